@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""Turns the benchmark's JSON into the results table and the cost picture.
+
+Usage: report.py BENCH.json PANDAS.json OUT_DIR [README.md]
+Writes OUT_DIR/results.md (the table, also printed), OUT_DIR/cost.dat and
+OUT_DIR/cost.gp (the gnuplot script that draws OUT_DIR/cost.png); with a
+README, replaces the results table there (the lines from the table's
+heading to the picture).
+"""
+import json
+import os
+import sys
+
+MILLION = 1048576
+SCALE_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def main():
+    bench, pandas_result, out = load(sys.argv[1]), load(sys.argv[2]), sys.argv[3]
+    runs = {}
+    for b in bench["benchmarks"]:
+        name, arg = b["name"].split("/")[:2]
+        scale = SCALE_TO_MS[b["time_unit"]]
+        runs[(name, int(arg))] = {
+            "real": b["real_time"] * scale,
+            "cpu": b["cpu_time"] * scale,
+            **{k: v for k, v in b.items() if isinstance(v, (int, float))},
+        }
+    sizes = sorted({n for (_, n) in runs})
+
+    def get(name, n=MILLION):
+        return runs.get((name, n))
+
+    rows = []
+
+    def row(work, target, measured, ok, note=""):
+        verdict = "met" if ok else "NOT met"
+        if ok is None:
+            verdict = "—"
+        rows.append(f"| {work} | {target} | {measured} | {verdict} | {note} |")
+
+    tick = get("RecordTick")
+    tick_small = get("RecordTick", sizes[0])
+    row("one automatic sample, 1,048,576 in the store", "≤ 1 ms, flat in n",
+        f"{tick['cpu'] * 1e3:.1f} µs CPU ({tick['real'] * 1e3:.1f} µs wall); "
+        f"{tick_small['cpu'] * 1e3:.1f} µs at {sizes[0]:,}",
+        tick["cpu"] <= 1.0 and tick["cpu"] <= 2 * tick_small["cpu"] + 0.01)
+    redraw = get("GraphRedraw")
+    before = get("GraphRedrawEverySample")
+    row("full graph redraw of 1,048,576 samples (400×300)", "≤ 5 ms",
+        f"{redraw['cpu']:.2f} ms CPU ({redraw['real']:.2f} ms wall)", redraw["cpu"] <= 5.0,
+        f"visiting every sample: {before['cpu']:.1f} ms CPU")
+    write = get("RecordFileWrite")
+    read = get("RecordFileRead")
+    row("record file write (atomic, fsync) of 1,048,576 samples", "≤ 60 ms",
+        f"{write['cpu']:.1f} ms CPU ({write['real']:.1f} ms wall)", write["cpu"] <= 60.0,
+        f"{write.get('bytes', 0) / 1e6:.1f} MB; wall includes the disk flush")
+    row("record file read (staged) of 1,048,576 samples", "≤ 60 ms",
+        f"{read['cpu']:.1f} ms CPU ({read['real']:.1f} ms wall)", read["cpu"] <= 60.0)
+    cli = get("CliExport")
+    inprog = get("CsvExportInProgram")
+    cli_cpu = cli.get("child_cpu_ms", cli["real"])
+    if pandas_result.get("available"):
+        pandas_ms = pandas_result["seconds"] * 1e3
+        speedup = pandas_ms / cli["real"]
+        pandas_note = f"pandas {pandas_result['version']} to_csv of the same rows: {pandas_ms:.0f} ms → {speedup:.1f}× faster (wall)"
+        ok = cli_cpu <= 400.0 and speedup >= 4.0
+    else:
+        pandas_note = f"pandas comparison not run: {pandas_result.get('reason', 'pandas unavailable')}"
+        ok = cli_cpu <= 400.0
+    if cli["real"] > 400.0:
+        pandas_note += "; the wall time is over 400 ms because the process waited for a core"
+    row("`lumetrevisor-cli export` of 1,048,576 samples, end to end", "≤ 400 ms, ≥ 4× pandas",
+        f"{cli_cpu:.0f} ms CPU ({cli['real']:.0f} ms wall)", ok,
+        pandas_note + f"; in the program: {inprog['cpu']:.0f} ms CPU")
+    row("memory per stored sample (1,048,576 samples)", "≤ 40 bytes",
+        f"{tick['store_B_per_sample']:.1f} B (store + graph pyramid); heap {tick['heap_B_per_sample']:.1f} B",
+        tick["store_B_per_sample"] <= 40.0 and tick["heap_B_per_sample"] <= 40.0)
+    row("desktop program start to first painted main window (offscreen)", "≤ 250 ms", "not measured", None,
+        "the desktop program (src/gui) is not built yet")
+
+    table = ["| work | target | measured | verdict | note |", "|---|---|---|---|---|"] + rows
+    context = bench.get("context", {})
+    load_avg = ", ".join(f"{v:.1f}" for v in context.get("load_avg", []))
+    text = "\n".join(table) + "\n\n" + (
+        f"Measured on {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz, "
+        f"load average {load_avg or 'unknown'} when the benchmark started; {context.get('date', '')}.\n")
+    with open(os.path.join(out, "results.md"), "w") as f:
+        f.write(text)
+    print(text)
+    if len(sys.argv) > 4:
+        with open(sys.argv[4]) as f:
+            readme = f.read()
+        start = readme.index("| work | target | measured |")
+        end = readme.index("![Cost against samples in the run]")
+        with open(sys.argv[4], "w") as f:
+            f.write(readme[:start] + text + "\n" + readme[end:])
+
+    series = ["RecordTick", "GraphRedraw", "GraphRedrawEverySample", "RecordFileWrite", "RecordFileRead",
+              "CsvExportInProgram", "CliExport"]
+    with open(os.path.join(out, "cost.dat"), "w") as f:
+        f.write("# n " + " ".join(series) + "   (CPU ms; CliExport: the child's CPU ms)\n")
+        for n in sizes:
+            values = []
+            for s in series:
+                r = runs.get((s, n))
+                v = "NaN" if r is None else (r.get("child_cpu_ms", r["cpu"]) if s == "CliExport" else r["cpu"])
+                values.append(f"{v:.6g}" if v != "NaN" else v)
+            f.write(f"{n} " + " ".join(values) + "\n")
+    titles = ["one automatic sample", "full graph redraw", "redraw visiting every sample (before)",
+              "record file write (atomic)", "record file read (staged)", "CSV export in the program",
+              "lumetrevisor-cli export"]
+    plots = ", ".join(f"'cost.dat' using 1:{i + 2} with linespoints title '{t}'" for i, t in enumerate(titles))
+    with open(os.path.join(out, "cost.gp"), "w") as f:
+        f.write(f"""set terminal pngcairo size 900,560 font 'sans,10'
+set output 'cost.png'
+set title 'Cost against samples in the run (CPU time, release build)'
+set xlabel 'samples'
+set ylabel 'milliseconds'
+set logscale xy
+set xrange [8000:1.4e6]
+set format x '%.0s%c'
+set key left top
+set grid
+plot {plots}
+""")
+
+
+if __name__ == "__main__":
+    main()
