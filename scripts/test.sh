@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test, then builds the tests of
-# the threaded parts with ThreadSanitizer and runs them again.
+# UndefinedBehaviorSanitizer and runs every test, builds the tests of the
+# threaded parts with ThreadSanitizer and runs them again, then runs every
+# fuzz target for 20 s on its seeds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,3 +19,5 @@ ctest --test-dir build/test --output-on-failure -j"$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLMV_TSAN=ON >/dev/null
 cmake --build build/tsan -j"$jobs" --target lumetrevisor-cli test_link test_engine test_record test_memory test_sheet
 ctest --test-dir build/tsan --output-on-failure -j"$jobs"
+
+bash scripts/fuzz.sh --time 20
