@@ -244,13 +244,21 @@ QPushButton* MainWindowWidget::button(int control) const {
 }
 
 bool MainWindowWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) lastKey_ = {};
   if (event->type() != QEvent::KeyPress || !keyHandler_) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this) return false;
-  // Only the widget that has the focus takes a key: the event also passes
-  // its parents on the way.
-  if (QApplication::focusWidget() && w != QApplication::focusWidget()) return false;
+  // A key press reaches the filter once for the widget it is meant for and
+  // again for each parent it is passed on to. Only the first counts: the
+  // focus may have moved meanwhile (a dialog the command opened), so the
+  // focus widget cannot tell the copies apart.
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != this) target = this;
+  if (w != target) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // The same press passed on to a parent: already handled.
+  if (key == lastKey_.event && key->timestamp() == lastKey_.timestamp && key->key() == lastKey_.key) return false;
+  lastKey_ = {key, key->timestamp(), key->key()};
   Key k = Key::Other;
   switch (key->key()) {
     case Qt::Key_Return:
@@ -262,9 +270,12 @@ bool MainWindowWidget::eventFilter(QObject* watched, QEvent* event) {
     default: return false;
   }
   const Qt::KeyboardModifiers mods = key->modifiers();
-  int focused = 0;
-  if (QWidget* f = QApplication::focusWidget()) focused = f->property(kControlProperty).toInt();
-  return keyHandler_(k, mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier), focused);
+  const bool ctrl = mods.testFlag(Qt::ControlModifier);
+  const int focused = target == this ? 0 : target->property(kControlProperty).toInt();
+  const bool consumed = keyHandler_(k, ctrl, mods.testFlag(Qt::ShiftModifier), focused);
+  // A command key has run its command: nothing else may run it again.
+  const bool command = k == Key::F1 || (ctrl && (k == Key::O || k == Key::S));
+  return consumed || command;
 }
 
 void MainWindowWidget::moveEvent(QMoveEvent* event) {

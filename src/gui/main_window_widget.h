@@ -53,6 +53,13 @@ class MainWindowWidget : public QMainWindow {
   void buildControls(QWidget* client);
 
   KeyHandler keyHandler_;
+  // The key press the handler saw last: its copies on the way to the
+  // parents are not handled again.
+  struct {
+    const QEvent* event = nullptr;
+    quint64 timestamp = 0;
+    int key = 0;
+  } lastKey_;
   bool closeAllowed_ = false;
   QTabBar* tabs_ = nullptr;
   QComboBox* mode_ = nullptr;
