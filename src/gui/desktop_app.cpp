@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include "base/paths.h"
 #include "dialog_units.h"
@@ -33,6 +34,7 @@
 #include "simulator.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
+#include "ui/window_placement.h"
 
 namespace lmv::gui {
 namespace {
@@ -264,17 +266,12 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     about_->setWindowTitle(QString::fromStdString(languageTable()[TextAboutTitle]));
     about_->exec();
   };
-  hooks.placeWindow = [this](std::optional<IntRect> rect) {
-    if (rect && rect->right > rect->left && rect->bottom > rect->top) {
-      window_->move(rect->left, rect->top);
-      return;
-    }
-    QPoint origin(0, 0);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) origin = screen->availableGeometry().topLeft();
-    window_->move(origin + QPoint(kFirstStartOffset, kFirstStartOffset));
-  };
+  // The stored rectangle is the window's own, without the frame the window
+  // manager adds, and it is put back as such: mixing the two made the
+  // window creep by the title bar's height at every start.
+  hooks.placeWindow = [this](std::optional<IntRect> rect) { placeMainWindow(rect); };
   hooks.windowRect = [this] {
-    const QRect r = window_->frameGeometry();
+    const QRect r = window_->geometry();
     return IntRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
   };
   hooks.endProgram = [this] {
@@ -283,6 +280,29 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     emit finished();
   };
   return hooks;
+}
+
+void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {
+  const QSize size = window_->size();
+  QPoint origin(0, 0);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (stored && stored->right > stored->left && stored->bottom > stored->top) {
+    origin = QPoint(stored->left, stored->top);
+    if (QScreen* at = QGuiApplication::screenAt(origin)) screen = at;
+  } else if (screen) {
+    origin = screen->availableGeometry().topLeft() + QPoint(kFirstStartOffset, kFirstStartOffset);
+  } else {
+    origin = QPoint(kFirstStartOffset, kFirstStartOffset);
+  }
+  IntRect client{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
+  if (screen) {
+    const QRect available = screen->availableGeometry();
+    // The frame as far as the window system has told it.
+    const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    client = keepInside(client, {m.left(), m.top(), m.right(), m.bottom()},
+                        {available.left(), available.top(), available.right() + 1, available.bottom() + 1});
+  }
+  window_->setGeometry(QRect(client.left, client.top, size.width(), size.height()));
 }
 
 bool DesktopApp::start(std::string* error) {

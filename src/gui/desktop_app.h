@@ -90,6 +90,9 @@ class DesktopApp : public QObject {
   MonitorHooks monitorHooks();
   PasteHooks pasteHooks();
   void onClearButton();
+  // The main window at its stored place (nothing: the first-start place),
+  // moved wholly onto the screen.
+  void placeMainWindow(std::optional<IntRect> stored);
   void runMemoryDownload(std::function<void()> done);
   void createPasteWindows();
   // The paste dialog's copy of the record settings: at start-up and after
