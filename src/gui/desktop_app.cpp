@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "base/paths.h"
+#include "base/preferences.h"
 #include "dialog_units.h"
 #include "files/csv_text.h"
 #include "files/record_file.h"
@@ -115,6 +116,8 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   journal_ = std::make_unique<RecordJournal>(journalFilePath(options_.dataDirectory), logic_->settings(), *recording_);
   recording_->setJournal(journal_.get());
   files_->setJournal(journal_.get());
+  preferences_ = std::make_unique<Preferences>(preferencesFilePath(options_.dataDirectory));
+  files_->setPreferences(preferences_.get());
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
   // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
   paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
@@ -167,6 +170,7 @@ DesktopApp::~DesktopApp() {
   recording_->stop();
   recording_->setJournal(nullptr);
   files_->setJournal(nullptr);
+  files_->setPreferences(nullptr);
   // A download still running is stopped and joined while the port, the
   // window and the host it reports to are all there.
   memoryDialog_.reset();

@@ -19,6 +19,7 @@
 
 namespace lmv {
 class MemoryDialog;
+class Preferences;
 }
 
 namespace lmv::sim {
@@ -107,6 +108,8 @@ class DesktopApp : public QObject {
   // Every sample the recording takes, on disk until it is saved; goes after
   // the recording that writes to it.
   std::unique_ptr<RecordJournal> journal_;
+  // What the program keeps between runs beside the settings file.
+  std::unique_ptr<Preferences> preferences_;
   // The recording outlives the window: its pages' widgets observe it.
   std::unique_ptr<RecordEnvironment> recordEnvironment_;
   std::unique_ptr<Recording> recording_;

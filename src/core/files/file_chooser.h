@@ -16,6 +16,7 @@ struct FileDialogRequest {
   std::string defaultExtension;  // "lxrd", added when the name has none
   std::string initialName;       // "*.lxrd"
   std::string filter;            // "description|pattern||" (language entry 128 or 129)
+  std::string initialDirectory;  // where the dialog starts; empty: where it would
 };
 
 class FileChooser {

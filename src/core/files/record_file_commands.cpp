@@ -1,5 +1,8 @@
 #include "files/record_file_commands.h"
 
+#include <filesystem>
+
+#include "base/preferences.h"
 #include "base/settings.h"
 #include "ui/ui_host.h"
 #include "files/file_chooser.h"
@@ -13,11 +16,35 @@
 namespace lmv {
 namespace {
 
-FileDialogRequest recordFileDialog(FileDialogRequest::Kind kind, const LanguageTable& texts) {
-  return {kind, "lxrd", "*.lxrd", texts.text(TextRecordFileFilter)};
+constexpr std::string_view kRecordFolderKey = "recordFolder";
+
+std::string folderOf(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(parent, ec);
+  return ec ? parent.string() : absolute.lexically_normal().string();
 }
 
 }  // namespace
+
+FileDialogRequest RecordFileCommands::recordFileDialog(FileDialogRequest::Kind kind) const {
+  FileDialogRequest request{kind, "lxrd", "*.lxrd", texts_.text(TextRecordFileFilter)};
+  request.initialDirectory = recordFolder();
+  return request;
+}
+
+std::string RecordFileCommands::recordFolder() const {
+  const std::string& current = recording_.store().recordFilePath;
+  if (!current.empty()) return folderOf(current);
+  if (!lastRecordFolder_.empty()) return lastRecordFolder_;
+  return preferences_ ? preferences_->value(kRecordFolderKey) : std::string();
+}
+
+void RecordFileCommands::rememberRecordFolder(const std::string& filePath) {
+  lastRecordFolder_ = folderOf(filePath);
+  if (preferences_ && !lastRecordFolder_.empty()) preferences_->setValue(kRecordFolderKey, lastRecordFolder_);
+}
 
 RecordFileCommands::RecordFileCommands(UiHost& ui, FileChooser& chooser, Recording& recording,
                                        RecordEnvironment& environment, AppSettings& settings,
@@ -34,7 +61,7 @@ void RecordFileCommands::onOpen() {
     // Whether the records get saved or not, the open goes on.
     if (ui_.showMessage(box) == MessageAnswer::Yes) onSaveAs();
   }
-  const auto path = chooser_.chooseFile(recordFileDialog(FileDialogRequest::Kind::Open, texts_));
+  const auto path = chooser_.chooseFile(recordFileDialog(FileDialogRequest::Kind::Open));
   if (!path) return;
   openFile(*path);
 }
@@ -50,7 +77,7 @@ void RecordFileCommands::onSave() {
 }
 
 void RecordFileCommands::onSaveAs() {
-  const auto path = chooser_.chooseFile(recordFileDialog(FileDialogRequest::Kind::Save, texts_));
+  const auto path = chooser_.chooseFile(recordFileDialog(FileDialogRequest::Kind::Save));
   if (!path) return;
   saveFile(*path);
 }
@@ -66,6 +93,7 @@ bool RecordFileCommands::openFile(const std::string& path) {
   RecordStore& store = recording_.store();
   if (!readRecordFile(path, {settings_, store, recording_.graph().state()}, ui_, texts_)) return false;
   if (journal_) journal_->discard();
+  rememberRecordFolder(path);
   showReplacedStore();
   return true;
 }
@@ -140,6 +168,7 @@ bool RecordFileCommands::saveFile(const std::string& path) {
     return false;
   }
   if (journal_) journal_->discard();
+  rememberRecordFolder(path);
   return true;
 }
 

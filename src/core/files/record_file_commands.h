@@ -4,6 +4,8 @@
 // open. Runs on the user-interface thread.
 #include <string>
 
+#include "files/file_chooser.h"
+
 namespace lmv {
 
 struct AppSettings;
@@ -13,6 +15,7 @@ class FileChooser;
 class Recording;
 class RecordEnvironment;
 class RecordJournal;
+class Preferences;
 
 class RecordFileCommands {
  public:
@@ -35,6 +38,11 @@ class RecordFileCommands {
 
   // A save or an open leaves nothing unsaved behind: the journal goes.
   void setJournal(RecordJournal* journal) { journal_ = journal; }
+  // Where the record file dialogs start: the folder of the current record
+  // file, else the one last opened from or saved to, which the preferences
+  // keep between runs.
+  void setPreferences(Preferences* preferences) { preferences_ = preferences; }
+  std::string recordFolder() const;
   // Start-up: a journal left by a run of the program that ended abnormally
   // is offered for recovery (Yes preselected). Yes puts its records into
   // the store as unsaved records of no file, shows them as an open does,
@@ -55,6 +63,10 @@ class RecordFileCommands {
   void showReplacedStore();
 
   RecordJournal* journal_ = nullptr;
+  Preferences* preferences_ = nullptr;
+  std::string lastRecordFolder_;
+  void rememberRecordFolder(const std::string& filePath);
+  FileDialogRequest recordFileDialog(FileDialogRequest::Kind kind) const;
 };
 
 }  // namespace lmv

@@ -1,6 +1,7 @@
 #include "record/qt_file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace lmv::gui {
 
@@ -35,6 +36,8 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request, QW
   const QStringList filters = qtNameFilters(request.filter);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   // The initial name ("*.lxrd") is a pattern: the name filter shows it.
+  const QString folder = QString::fromStdString(request.initialDirectory);
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog->setDirectory(folder);
   return dialog;
 }
 
