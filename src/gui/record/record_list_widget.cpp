@@ -41,6 +41,9 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The list is one stop of the focus chain: Tab and Shift+Tab go on to the
+  // next and previous control, the arrow keys move within it.
+  table_->setTabKeyNavigation(false);
   table_->setShowGrid(true);
   table_->setWordWrap(false);
   table_->setTextElideMode(Qt::ElideNone);
@@ -72,9 +75,12 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   pageText_->setReadOnly(true);
   pageText_->setAlignment(Qt::AlignCenter);
   pageText_->setEnabled(false);
+  pageText_->setAccessibleName(QStringLiteral("Page"));
+  pageText_->setProperty(kLiveTextProperty, true);
   next_ = markControl(place(new QPushButton(this), 88, 174, 35, 14), kRecordListPage, kNextButton);
   pageNumber_ = markControl(place(new QLineEdit(this), 132, 174, 30, 14), kRecordListPage, kPageNumberEdit);
   pageNumber_->setEnabled(false);
+  pageNumber_->setAccessibleName(QStringLiteral("Page number"));
   jump_ = markControl(place(new QPushButton(this), 166, 174, 35, 14), kRecordListPage, kJumpButton);
   previous_->setEnabled(false);
   next_->setEnabled(false);
