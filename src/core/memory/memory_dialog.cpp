@@ -44,6 +44,10 @@ void MemoryDialog::open(const std::string& folder, const std::string& fileName, 
   open_ = true;
   ending_ = false;
   ui_.openDialog(kMemoryDialog);
+  // Each opening starts in the folder, with OK the default button: a window
+  // shown again would otherwise give the focus back to where it last was
+  // (Browse, after a download), and Enter would open the folder chooser.
+  ui_.setFocus(kMemoryDialog, kMemoryFolderEdit);
 }
 
 void MemoryDialog::onFolderChosen(const std::string& folder) {
