@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTabBar>
 
@@ -37,9 +38,9 @@ void GraphPlotWidget::showNow() {
   update();
 }
 
-QImage GraphPlotWidget::image() {
-  if (imageStale_) {
-    image_ = renderDrawing(drawing_);
+QImage GraphPlotWidget::image(qreal devicePixelRatio) {
+  if (imageStale_ || image_.devicePixelRatio() != qMax<qreal>(devicePixelRatio, 1.0)) {
+    image_ = renderDrawing(drawing_, devicePixelRatio);
     imageStale_ = false;
     ++renders_;
   }
@@ -48,8 +49,12 @@ QImage GraphPlotWidget::image() {
 
 void GraphPlotWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Drawn for the pixels it lands on (the screen's backing store, or the
+  // picture a grab makes), not enlarged from a picture of fewer pixels.
+  QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  const qreal ratio = device ? device->devicePixelRatio() : devicePixelRatio();
   painter.fillRect(rect(), Qt::white);
-  painter.drawImage(0, 0, image());
+  painter.drawImage(0, 0, image(ratio));
 }
 
 GraphPageWidget::GraphPageWidget(GraphPage& page, QWidget* parent) : QWidget(parent), page_(page) {

@@ -30,8 +30,9 @@ class GraphPlotWidget final : public QWidget, public GraphView {
 
   // The drawing the plot shows (also what a grab of it shows).
   const Drawing& drawing() const { return drawing_; }
-  // The rendered picture of the latest drawing.
-  QImage image();
+  // The rendered picture of the latest drawing, for a device of that many
+  // pixels per unit.
+  QImage image(qreal devicePixelRatio = 1.0);
   // How many times the plot was rendered for the screen.
   int renderCount() const { return renders_; }
   // The screen shows the latest drawing: no repaint is waiting.

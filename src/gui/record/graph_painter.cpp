@@ -1,6 +1,7 @@
 #include "record/graph_painter.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include "record/graph_raster.h"
 #include "record/page_fonts.h"
@@ -20,6 +21,60 @@ void setPixel(QImage& image, int x, int y, QRgb c) {
 QFont graphFont(GraphFont) { return gothicFont(13); }
 
 double graphFontWidthScale(GraphFont font) { return widthScale(graphFont(font), font == GraphFont::Page ? 6 : 5); }
+
+namespace {
+
+// A text in its rectangle, narrowed to the page's character width.
+void drawText(QPainter& painter, const DrawOp& op, QRgb color) {
+  painter.save();
+  painter.setFont(graphFont(op.font));
+  painter.setPen(QColor(color));
+  const QRect r(QPoint(op.rect.left, op.rect.top), QPoint(op.rect.right - 1, op.rect.bottom - 1));
+  painter.setClipRect(r);  // a text never marks pixels outside its rectangle
+  // Narrowed by scaling the painter, aligned in the scaled rectangle.
+  const double scale = graphFontWidthScale(op.font);
+  painter.translate(r.left(), 0);
+  painter.scale(scale, 1.0);
+  const QRectF scaled(0, r.top(), r.width() / scale, r.height());
+  const Qt::Alignment h = op.align == TextAlign::Left     ? Qt::AlignLeft
+                          : op.align == TextAlign::Center ? Qt::AlignHCenter
+                                                          : Qt::AlignRight;
+  painter.drawText(scaled, int(h | Qt::AlignVCenter | Qt::TextSingleLine), QString::fromStdString(op.text));
+  painter.restore();
+}
+
+// The operations through a painter in the drawing's units: the painter's
+// device maps them onto its own, finer pixels. A one-unit line covers one
+// unit, its last point left out as in the exact painter.
+void paintScaled(QPainter& painter, const Drawing& drawing) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const DrawOp& op : drawing.ops) {
+    const QRgb color = rgbOf(op.color);
+    switch (op.kind) {
+      case DrawKind::Fill:
+        painter.fillRect(QRect(QPoint(op.rect.left, op.rect.top), QPoint(op.rect.right - 1, op.rect.bottom - 1)),
+                         QColor(color));
+        break;
+      case DrawKind::Line:
+      case DrawKind::DottedLine: {
+        // Each unit pixel the exact painter sets becomes a filled unit square.
+        bool on = true;
+        const bool dotted = op.kind == DrawKind::DottedLine;
+        forEachLinePixel(op.x1, op.y1, op.x2, op.y2, [&](int x, int y) {
+          if (on) painter.fillRect(QRect(x, y, 1, 1), QColor(color));
+          if (dotted) on = !on;
+        });
+        break;
+      }
+      case DrawKind::Text:
+        drawText(painter, op, color);
+        break;
+    }
+  }
+}
+
+}  // namespace
 
 void paintDrawing(QImage& image, const Drawing& drawing) {
   for (const DrawOp& op : drawing.ops) {
@@ -49,23 +104,23 @@ void paintDrawing(QImage& image, const Drawing& drawing) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setFont(graphFont(op.font));
-        painter.setPen(QColor(color));
-        const QRect r(QPoint(op.rect.left, op.rect.top), QPoint(op.rect.right - 1, op.rect.bottom - 1));
-        painter.setClipRect(r);  // a text never marks pixels outside its rectangle
-        // Narrowed by scaling the painter, aligned in the scaled rectangle.
-        const double scale = graphFontWidthScale(op.font);
-        painter.translate(r.left(), 0);
-        painter.scale(scale, 1.0);
-        const QRectF scaled(0, r.top(), r.width() / scale, r.height());
-        const Qt::Alignment h = op.align == TextAlign::Left     ? Qt::AlignLeft
-                                : op.align == TextAlign::Center ? Qt::AlignHCenter
-                                                                : Qt::AlignRight;
-        painter.drawText(scaled, int(h | Qt::AlignVCenter | Qt::TextSingleLine), QString::fromStdString(op.text));
+        drawText(painter, op, color);
         break;
       }
     }
   }
+}
+
+QImage renderDrawing(const Drawing& drawing, qreal devicePixelRatio) {
+  if (devicePixelRatio <= 1.0) return renderDrawing(drawing);
+  const int w = qMax(drawing.width, 0);
+  const int h = qMax(drawing.height, 0);
+  QImage image(qCeil(w * devicePixelRatio), qCeil(h * devicePixelRatio), QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(rgbOf(kGraphBackground));
+  QPainter painter(&image);
+  paintScaled(painter, drawing);
+  return image;
 }
 
 QImage renderDrawing(const Drawing& drawing) {

@@ -21,6 +21,12 @@ double graphFontWidthScale(GraphFont font);
 // An RGB image of drawing.width x drawing.height, white where nothing is drawn.
 QImage renderDrawing(const Drawing& drawing);
 
+// The same drawing for a screen of devicePixelRatio pixels per unit: at 1
+// exactly renderDrawing's pixels; above 1 an image of that many more pixels
+// (its device pixel ratio set), with fills, lines and texts drawn at the
+// screen's resolution, so that nothing is an enlarged picture.
+QImage renderDrawing(const Drawing& drawing, qreal devicePixelRatio);
+
 // Paints the operations into an existing RGB32 image.
 void paintDrawing(QImage& image, const Drawing& drawing);
 
