@@ -46,14 +46,6 @@ QMessageBox::StandardButton standard(MessageAnswer a) {
   return QMessageBox::Ok;
 }
 
-// Whether a label in the same window names w (its buddy).
-bool namedByLabel(const QWidget* w) {
-  if (!w->parentWidget()) return false;
-  for (const QLabel* label : w->parentWidget()->findChildren<QLabel*>())
-    if (label->buddy() == w) return true;
-  return false;
-}
-
 }  // namespace
 
 QString plainCaption(const QString& caption) {
@@ -153,9 +145,11 @@ void QtUiHost::setText(int dialog, int control, std::string_view text) {
   } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
     group->setTitle(t);
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    // What the user types is the edit's value, never its name: a label or
+    // the logic names it (screen readers heard "0", "1", "10").
     edit->setText(t);
-    // What the user types is the edit's value; its label gives its name.
-    if (namedByLabel(edit)) return;
+    if (w->property(kLiveProperty).toBool()) w->setAccessibleDescription(t);
+    return;
   } else {
     return;
   }
@@ -164,6 +158,10 @@ void QtUiHost::setText(int dialog, int control, std::string_view text) {
   } else {
     w->setAccessibleName(plainCaption(t));
   }
+}
+
+void QtUiHost::setAccessibleName(int dialog, int control, std::string_view name) {
+  if (QWidget* w = widget(dialog, control)) w->setAccessibleName(qs(name));
 }
 
 void QtUiHost::setEnabled(int dialog, int control, bool enabled) {

@@ -46,6 +46,7 @@ class QtUiHost : public QObject, public UiHost {
   const QString& applicationName() const { return applicationName_; }
 
   void setText(int dialog, int control, std::string_view text) override;
+  void setAccessibleName(int dialog, int control, std::string_view name) override;
   void setEnabled(int dialog, int control, bool enabled) override;
   void setVisible(int dialog, int control, bool visible) override;
   void setComboItems(int dialog, int control, const std::vector<std::string>& items) override;

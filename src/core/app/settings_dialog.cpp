@@ -2,8 +2,11 @@
 
 #include <limits>
 
+#include "files/record_file.h"
 #include "link/port_numbering.h"
+#include "record/record_info.h"
 #include "record/record_store.h"
+#include "ui/field_names.h"
 #include "ui/language_table.h"
 #include "ui/settings_controls.h"
 
@@ -187,20 +190,17 @@ void SettingsDialog::showRecordPage() {
   setEdit(kRecordPage, kRecordSecondsEdit, std::to_string(s.recordSeconds));
   ui_.setComboItems(kRecordPage, kFastIntervalCombo, {});
 
+  // Every state is set, enabled ones too: the page keeps what an earlier
+  // opening (a radio clicked, then Cancel; a recording) left.
+  for (int control : {kNormalIntervalRadio, kByDataCountRadio, kByRecordTimeRadio, kTimeDisplayCombo})
+    ui_.setEnabled(kRecordPage, control, true);
   ui_.setChecked(kRecordPage, kFastIntervalRadio, s.intervalMode == 1);
   ui_.setChecked(kRecordPage, kNormalIntervalRadio, s.intervalMode != 1);
-  if (s.intervalMode == 1) {
-    enableIntervalFields(false);
-  } else {
-    ui_.setEnabled(kRecordPage, kFastIntervalCombo, false);
-  }
+  enableIntervalFields(s.intervalMode != 1);
   ui_.setChecked(kRecordPage, kByRecordTimeRadio, s.totalMode == 1);
   ui_.setChecked(kRecordPage, kByDataCountRadio, s.totalMode != 1);
-  if (s.totalMode == 1) {
-    enableDataCount(false);
-  } else {
-    enableRecordTime(false);
-  }
+  enableDataCount(s.totalMode != 1);
+  enableRecordTime(s.totalMode == 1);
   if (recording_) {
     for (int control : {kNormalIntervalRadio, kIntervalHoursEdit, kIntervalMinutesEdit, kIntervalSecondsEdit,
                         kFastIntervalRadio, kFastIntervalCombo, kByDataCountRadio, kDataCountEdit, kByRecordTimeRadio,
@@ -208,10 +208,15 @@ void SettingsDialog::showRecordPage() {
       ui_.setEnabled(kRecordPage, control, false);
     }
   }
-  for (int control : {kFastIntervalRadio, kFastIntervalCombo}) {
-    ui_.setEnabled(kRecordPage, control, false);
-    ui_.setVisible(kRecordPage, control, false);
-  }
+  // The fast interval is offered only when a record file brought it in:
+  // then the page shows it as chosen, with the interval it records at, and
+  // Normal switches back to the interval fields.
+  const bool fast = s.intervalMode == 1;
+  if (fast) ui_.setComboItems(kRecordPage, kFastIntervalCombo, {recordIntervalText(recordSettingsOf(s))});
+  if (fast) ui_.setComboSelection(kRecordPage, kFastIntervalCombo, 0);
+  ui_.setEnabled(kRecordPage, kFastIntervalRadio, fast && !recording_);
+  ui_.setEnabled(kRecordPage, kFastIntervalCombo, false);
+  for (int control : {kFastIntervalRadio, kFastIntervalCombo}) ui_.setVisible(kRecordPage, control, fast);
 }
 
 void SettingsDialog::updateDateControls() {
@@ -283,6 +288,32 @@ void SettingsDialog::setCaptions() {
       {kSemicolonSeparatorRadio, TextSemicolon}};
   for (const auto& [control, entry] : saveCaptions) ui_.setText(kSavePage, control, texts[entry]);
   ui_.setText(kSettingsDialog, kSettingsCancel, texts[TextCancel]);
+
+  // The edits' names: the number fields by what they count, the header
+  // texts by their check boxes' captions (without the closing colon).
+  const int language = texts.language();
+  const std::pair<int, FieldName> recordFields[] = {
+      {kIntervalHoursEdit, FieldName::IntervalHours}, {kIntervalMinutesEdit, FieldName::IntervalMinutes},
+      {kIntervalSecondsEdit, FieldName::IntervalSeconds}, {kDataCountEdit, FieldName::BufferSize},
+      {kRecordHoursEdit, FieldName::RecordHours},       {kRecordMinutesEdit, FieldName::RecordMinutes},
+      {kRecordSecondsEdit, FieldName::RecordSeconds}};
+  for (const auto& [control, field] : recordFields)
+    ui_.setAccessibleName(kRecordPage, control, fieldName(field, language));
+  const std::pair<int, FieldName> saveFields[] = {{kTemperatureEdit, FieldName::Temperature},
+                                                  {kHumidityEdit, FieldName::Humidity},
+                                                  {kDateEdit, FieldName::DateText}};
+  for (const auto& [control, field] : saveFields) ui_.setAccessibleName(kSavePage, control, fieldName(field, language));
+  const std::pair<int, int> headerEdits[] = {{kCompanyEdit, TextCompanyCheck},
+                                             {kTitleEdit, TextTitleCheck},
+                                             {kOperatorEdit, TextOperatorCheck},
+                                             {kMemoEdit, TextMemoCheck}};
+  for (const auto& [control, entry] : headerEdits) {
+    std::string name = texts[entry];
+    for (const std::string_view colon : {std::string_view("："), std::string_view(":")})
+      if (name.size() >= colon.size() && name.compare(name.size() - colon.size(), colon.size(), colon) == 0)
+        name.erase(name.size() - colon.size());
+    ui_.setAccessibleName(kSavePage, control, name);
+  }
 }
 
 void SettingsDialog::selectTab(int index) {
@@ -336,6 +367,10 @@ void SettingsDialog::onClicked(int control, bool checked) {
       s.intervalMode = 0;
       enableIntervalFields(true);
       ui_.setEnabled(kRecordPage, kFastIntervalCombo, false);
+      break;
+    case kFastIntervalRadio:
+      s.intervalMode = 1;
+      enableIntervalFields(false);
       break;
     case kByDataCountRadio:
       s.totalMode = 0;

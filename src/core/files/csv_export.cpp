@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "files/record_file.h"
 #include "monitor/format_value.h"
 #include "monitor/range_table.h"
 #include "monitor/value_codes.h"
@@ -57,7 +58,7 @@ std::vector<std::string> csvExportHeaderLines(const CsvExportHeader& header, con
   if (s.tempHumidOn != 0) {
     lines.push_back(item(TextTempHumid, s.temperatureText + texts.text(TextCelsius) + "/" + s.humidityText + "%rh"));
   }
-  lines.push_back(item(TextInterval, intervalText(s.intervalHours, s.intervalMinutes, s.intervalSeconds)));
+  lines.push_back(item(TextInterval, recordIntervalText(recordSettingsOf(s))));
   lines.push_back(item(TextFunction, std::string(kFunctionText)));
   lines.push_back(item(TextRange, header.lastRangeText));
   if (s.memoOn != 0) lines.push_back(item(TextMemo, s.memoText));

@@ -25,6 +25,12 @@ std::string intervalText(int32_t hours, int32_t minutes, int32_t seconds) {
   return text;
 }
 
+std::string recordIntervalText(const RecordSettings& settings) {
+  if (settings.intervalMode != 1)
+    return intervalText(settings.intervalHours, settings.intervalMinutes, settings.intervalSeconds);
+  return std::to_string(int64_t{fastIntervalUnits(settings)} * 100) + "ms";
+}
+
 std::string tempHumidText(std::string_view temperature, std::string_view humidity) {
   std::string text(temperature);
   text += "℃/";
@@ -50,7 +56,7 @@ void RecordInfoPage::refreshRecordInfo(const RecordHeader& header, const RecordS
   set(kInfoDate, header.dateText);
   set(kInfoOperator, header.operatorText);
   set(kInfoTempHumid, tempHumidText(header.temperatureText, header.humidityText));
-  set(kInfoInterval, intervalText(settings.intervalHours, settings.intervalMinutes, settings.intervalSeconds));
+  set(kInfoInterval, recordIntervalText(settings));
   set(kInfoMemo, header.memoText);
   if (!meterConnected && !fileBound) {
     set(kInfoModel, "");

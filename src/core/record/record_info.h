@@ -15,6 +15,9 @@ namespace lmv {
 
 // "1s", "1h 30s", "10m"; "0s" when all three are 0.
 std::string intervalText(int32_t hours, int32_t minutes, int32_t seconds);
+// The interval a recording with these settings takes samples at: the
+// normal interval as above, or the fast one in milliseconds ("100ms").
+std::string recordIntervalText(const RecordSettings& settings);
 // temperature + "℃/" + humidity + "%rh".
 std::string tempHumidText(std::string_view temperature, std::string_view humidity);
 // "LX5810", "LX5811", or empty for any other model index.

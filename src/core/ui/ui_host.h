@@ -77,6 +77,9 @@ class UiHost {
   // text), by command id; a popup's caption by its position in the bar.
   virtual void setMenuText(int /*command*/, std::string_view /*text*/) {}
   virtual void setMenuBarText(int /*position*/, std::string_view /*text*/) {}
+  // What a screen reader calls a control whose caption is not one label
+  // beside it (an edit's value is never its name).
+  virtual void setAccessibleName(int /*dialog*/, int /*control*/, std::string_view /*name*/) {}
   virtual void setTabText(int /*dialog*/, int /*control*/, int /*index*/, std::string_view /*text*/) {}
   virtual void setColumnHeading(int /*dialog*/, int /*control*/, int /*column*/, std::string_view /*text*/) {}
   // Replaces what the picture control shows; a layer whose file cannot be
