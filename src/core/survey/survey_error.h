@@ -24,6 +24,17 @@ enum class SurveyProblem {
   ReadingNoSensor,          // no values
   RequiredIlluminanceInvalid,  // values: illuminance
   RequiredUniformityInvalid,   // values: uniformity
+  WorkbookExists,           // values: path
+  WorkbookCannotOpen,       // values: path, the system's reason
+  WorkbookReadOnly,         // values: path
+  WorkbookLocked,           // values: path
+  WorkbookForeign,          // values: path
+  WorkbookNewer,            // values: path, its version, this program's version
+  WorkbookDamaged,          // values: path, SQLite's reason
+  WorkbookWriteFailed,      // values: path, SQLite's reason
+  NoSuchArea,               // values: area id
+  NoSuchPoint,              // values: survey id, point number
+  PointWithoutReading,      // values: point number
 };
 
 struct SurveyError {
@@ -49,6 +60,7 @@ class Checked {
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   const T& value() const { return *value_; }
+  T& value() { return *value_; }  // to move a move-only value out
   const T& operator*() const { return *value_; }
   const T* operator->() const { return &*value_; }
   const SurveyError& error() const { return *error_; }

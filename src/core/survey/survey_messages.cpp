@@ -10,7 +10,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 13> kEnglish = {
+constexpr std::array<std::string_view, 24> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -24,8 +24,20 @@ constexpr std::array<std::string_view, 13> kEnglish = {
     "No sensor is connected to the meter: connect it and wait for a reading.",
     "The required illuminance must be a positive number of lux, not %1.",
     "The required uniformity must be a number above 0 and at most 1, not %1.",
+    "%1 already exists: choose another name for the new workbook.",
+    "The workbook %1 cannot be opened: %2",
+    "The workbook %1 is read-only (the file or its folder cannot be written); it was left unchanged.",
+    "The workbook %1 is in use by another program; it was left unchanged.",
+    "%1 is not a survey workbook; it was left unchanged.",
+    "The workbook %1 was written by a newer version of this program (layout %2; this one reads up to %3); it "
+    "was left unchanged.",
+    "The workbook %1 is damaged (%2); it was left unchanged.",
+    "The workbook %1 could not be written (%2); the last change was not kept.",
+    "There is no area %1 in the workbook.",
+    "Survey %1 has no point %2.",
+    "Point %1 has no reading to count as measured.",
 };
-static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::RequiredUniformityInvalid) + 1);
+static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointWithoutReading) + 1);
 
 }  // namespace
 
