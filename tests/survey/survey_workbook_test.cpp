@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -320,6 +323,42 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFileCase{"HeldByAnother", [](const std::string& p) { makeWorkbook(p); },
                         SurveyProblem::WorkbookLocked, "in use by another program"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SurveyWorkbook, RefusesAWorkbookHeldByAnotherProcess) {
+  TempDir dir;
+  const std::string path = dir.file("book.lmvw");
+  makeWorkbook(path);
+  // The child holds the workbook until told to let go; no connection is
+  // open in this process when it forks.
+  int held[2];
+  int release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Checked<std::unique_ptr<SurveyWorkbook>> book = SurveyWorkbook::open(path);
+    const char ok = book.ok() ? 'y' : 'n';
+    char ignored;
+    if (::write(held[1], &ok, 1) != 1 || ::read(release[0], &ignored, 1) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  char childOpened = 0;
+  ASSERT_EQ(::read(held[0], &childOpened, 1), 1);
+  EXPECT_EQ(childOpened, 'y');
+  const auto before = folderContents(dir.path());
+  const Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path);
+  EXPECT_EQ(folderContents(dir.path()), before);
+  const char go = 'g';
+  EXPECT_EQ(::write(release[1], &go, 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().problem, SurveyProblem::WorkbookLocked);
+  // Once the other program lets go, the workbook opens.
+  EXPECT_TRUE(openOrFail(path));
+}
 
 TEST(SurveyWorkbook, NeverReplacesAnExistingFile) {
   TempDir dir;
