@@ -88,13 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                  4 - 4.0 / 14},
         // Desk 1.6 × 0.8 m, longer side exactly twice the shorter: d = 0.8,
         // p = 0.171; 1.6/0.171 = 9.35, 0.8/0.171 = 4.68. Cells 0.178 m long.
-        GridCase{"DeskRatioTwoOf2021", area(1.6, 0.8, 0, k2021), 0.8, 0.171, 9, 5, true, 1.6 / 18, 0.08,
-                 1.6 - 1.6 / 18, 0.72},
+        GridCase{"DeskRatioTwoOf2021", area(1.6, 0.8, 0, k2021), 0.8, 0.171, 9, 5, true, 1.6 / 18, 0.08, 1.6 - 1.6 / 18,
+                 0.72},
         // A desk of 1.2 × 0.8 m less a 0.2 m border: 0.8 × 0.4 m, ratio 2,
         // which the doubles give as 0.7999999999999999 against 0.4. d = 0.4,
         // p = 0.105; 0.8/0.105 = 7.59, 0.4/0.105 = 3.80.
-        GridCase{"RatioTwoLeftByBorder", area(1.2, 0.8, 0.2, k2021), 0.4, 0.105, 8, 4, false, 0.25, 0.25, 0.95,
-                 0.55},
+        GridCase{"RatioTwoLeftByBorder", area(1.2, 0.8, 0.2, k2021), 0.4, 0.105, 8, 4, false, 0.25, 0.25, 0.95, 0.55},
         // The usual 0.5 m border: 3 × 2 m measured, d = 3, p = 0.431;
         // 3/0.431 = 6.96, 2/0.431 = 4.64.
         GridCase{"Room4x3WithBorder", area(4, 3, 0.5, k2021), 3, 0.431, 7, 5, false, 0.5 + 3.0 / 14, 0.7,
@@ -112,22 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"Free4x2", freeGrid(4, 3, 0, 4, 2), 4, 0.527, 4, 2, true, 0.5, 0.75, 3.5, 2.25},
         GridCase{"FreeSinglePoint", freeGrid(4, 3, 0, 1, 1), 4, 0.527, 1, 1, true, 2, 1.5, 2, 1.5},
         // Room index k = 6·4 / (2·10) = 1.2: 9 points, 3 × 3 over 5 × 3 m.
-        GridCase{"RoomIndex1_2", roomIndexGrid(6, 4, 0.5, 2), 5, 0.616, 3, 3, true, 0.5 + 5.0 / 6, 1, 5.5 - 5.0 / 6,
-                 3},
+        GridCase{"RoomIndex1_2", roomIndexGrid(6, 4, 0.5, 2), 5, 0.616, 3, 3, true, 0.5 + 5.0 / 6, 1, 5.5 - 5.0 / 6, 3},
         // ±5 %: 18 points, the smallest square holding them is 5 × 5.
-        GridCase{"RoomIndex1_2Within5Percent", roomIndexGrid(6, 4, 0.5, 2, RoomIndexAccuracy::Within5Percent), 5,
-                 0.616, 5, 5, true, 1, 0.8, 5, 3.2},
+        GridCase{"RoomIndex1_2Within5Percent", roomIndexGrid(6, 4, 0.5, 2, RoomIndexAccuracy::Within5Percent), 5, 0.616,
+                 5, 5, true, 1, 0.8, 5, 3.2},
         // k = 4·4 / (4·8) = 0.5: 4 points.
         GridCase{"RoomIndexBelow1", roomIndexGrid(4, 4, 0, 4), 4, 0.527, 2, 2, true, 1, 1, 3, 3},
         // k exactly 2 and 3, which the doubles give as 1.9999999999999996
         // and 2.9999999999999996: 16 and 25 points.
         GridCase{"RoomIndexExactly2", roomIndexGrid(3.5, 1.4, 0, 0.5), 1.4, 0.253, 4, 4, true, 3.5 / 8, 0.175,
                  3.5 - 3.5 / 8, 1.225},
-        GridCase{"RoomIndexExactly3", roomIndexGrid(2.8, 2.1, 0, 0.4), 2.8, 0.411, 5, 5, true, 0.28, 0.21, 2.52,
-                 1.89},
+        GridCase{"RoomIndexExactly3", roomIndexGrid(2.8, 2.1, 0, 0.4), 2.8, 0.411, 5, 5, true, 0.28, 0.21, 2.52, 1.89},
         // Classroom 8 × 7 m with the usual border: 3 × 3 over 7 × 6 m.
-        GridCase{"JapaneseSchool", area(8, 7, 0.5, GridRule::JapaneseSchool), 7, 0.779, 3, 3, true, 0.5 + 7.0 / 6,
-                 1.5, 7.5 - 7.0 / 6, 5.5}),
+        GridCase{"JapaneseSchool", area(8, 7, 0.5, GridRule::JapaneseSchool), 7, 0.779, 3, 3, true, 0.5 + 7.0 / 6, 1.5,
+                 7.5 - 7.0 / 6, 5.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurveyGrid, NumbersPointsRowByRowAcrossTheLength) {
@@ -195,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoColumns", freeGrid(4, 3, 0, 0, 3), SurveyProblem::ColumnsInvalid, "not 0."},
         RefusedCase{"NegativeRows", freeGrid(4, 3, 0, 3, -2), SurveyProblem::RowsInvalid, "not -2."},
         RefusedCase{"NoLuminaireHeight", roomIndexGrid(6, 4, 0.5, 0), SurveyProblem::LuminaireHeightInvalid, "not 0."},
-        RefusedCase{"NaNLuminaireHeight", roomIndexGrid(6, 4, 0.5, kNaN), SurveyProblem::LuminaireHeightInvalid,
-                    "nan"},
+        RefusedCase{"NaNLuminaireHeight", roomIndexGrid(6, 4, 0.5, kNaN), SurveyProblem::LuminaireHeightInvalid, "nan"},
         RefusedCase{"FreeGridOverTheLimit", freeGrid(10, 10, 0, 101, 100), SurveyProblem::TooManyPoints,
                     "10100 points (101 by 100); at most 10000"},
         RefusedCase{"FreeGridTooLargeToMultiply", freeGrid(10, 10, 0, int64_t{1} << 40, int64_t{1} << 40),

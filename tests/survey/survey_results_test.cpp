@@ -149,7 +149,7 @@ TEST(SurveyResults, FootCandleReadingsAreJudgedInLux) {
     Outcome outcome;
   };
   const CustomCase cases[] = {
-      {480, 0.6, CustomJudging::Average, Outcome::Pass},          // 484.38 ≥ 480, 0.667 ≥ 0.6
+      {480, 0.6, CustomJudging::Average, Outcome::Pass},           // 484.38 ≥ 480, 0.667 ≥ 0.6
       {490, std::nullopt, CustomJudging::Average, Outcome::Fail},  // 484.38 < 490
       {480, 0.7, CustomJudging::Average, Outcome::Fail},           // 0.667 < 0.7
       {320, std::nullopt, CustomJudging::Minimum, Outcome::Pass},  // 322.92 ≥ 320
@@ -172,10 +172,10 @@ TEST(SurveyResults, LampsOffPassGivesTheArtificialLight) {
     bool daylightHigh;
   };
   const Case cases[] = {
-      {500, 50, 450, false},  // 50 ≤ 100
-      {400, 100, 300, true},  // 100 > 80
-      {300, 350, 0, true},    // daylight rose between the passes: clamped
-      {600, 120, 480, false}, // exactly 20 % is not flagged
+      {500, 50, 450, false},   // 50 ≤ 100
+      {400, 100, 300, true},   // 100 > 80
+      {300, 350, 0, true},     // daylight rose between the passes: clamped
+      {600, 120, 480, false},  // exactly 20 % is not flagged
   };
   std::vector<PointValue> points;
   for (const Case& c : cases) {

@@ -102,8 +102,8 @@ TEST(SurveyWorkbook, KeepsEveryFactAndReadingAcrossReopening) {
     EXPECT_FALSE(book->capture(surveyId, 1, lux(480, 3, kStart + 1min)));
     EXPECT_FALSE(book->capture(surveyId, 1, lux(520, 3, kStart + 2min)));
     // Point 2 in foot-candles: 46.5 fc = 500.526 lx.
-    EXPECT_FALSE(book->capture(surveyId, 2, Capture{SurveyPass::LampsOn, {465, 3, UnitFootCandle}, "46.5 FC",
-                                                    kStart + 3min}));
+    EXPECT_FALSE(
+        book->capture(surveyId, 2, Capture{SurveyPass::LampsOn, {465, 3, UnitFootCandle}, "46.5 FC", kStart + 3min}));
     EXPECT_FALSE(book->capture(surveyId, 2, lux(60, 3, kStart + 30min, SurveyPass::LampsOff)));
     EXPECT_FALSE(book->capture(surveyId, 3, lux(700, 3, kStart + 4min)));
     EXPECT_FALSE(book->setPointState(surveyId, 3, PointState::Obstructed));
@@ -287,41 +287,44 @@ TEST_P(RefusedWorkbooks, AreLeftUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedWorkbooks,
-    ::testing::Values(
-        RefusedFileCase{"TextFile",
-                        [](const std::string& p) { test::writeFileBytes(p, {'a', ';', 'b', '\n', '1', ';', '2', '\n'}); },
-                        SurveyProblem::WorkbookForeign, "is not a survey workbook"},
-        RefusedFileCase{"EmptyFile", [](const std::string& p) { test::writeFileBytes(p, {}); },
-                        SurveyProblem::WorkbookForeign, "is not a survey workbook"},
-        RefusedFileCase{"OtherDatabase",
-                        [](const std::string& p) { runSql(p, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('x');"); },
-                        SurveyProblem::WorkbookForeign, "is not a survey workbook"},
-        RefusedFileCase{"NewerLayout",
-                        [](const std::string& p) {
-                          makeWorkbook(p);
-                          runSql(p, "PRAGMA user_version=2");
-                        },
-                        SurveyProblem::WorkbookNewer, "(layout 2; this one reads up to 1)"},
-        RefusedFileCase{"DamagedPage",
-                        [](const std::string& p) {
-                          makeWorkbook(p);
-                          overwrite(p, 4096 + 8, 4000, 0xA5);  // page 2 past its header
-                        },
-                        SurveyProblem::WorkbookDamaged, "is damaged"},
-        RefusedFileCase{"CutShort",
-                        [](const std::string& p) {
-                          makeWorkbook(p);
-                          std::filesystem::resize_file(p, 3 * 4096 + 100);
-                        },
-                        SurveyProblem::WorkbookDamaged, "is damaged"},
-        RefusedFileCase{"ReadOnly",
-                        [](const std::string& p) {
-                          makeWorkbook(p);
-                          ::chmod(p.c_str(), 0444);
-                        },
-                        SurveyProblem::WorkbookReadOnly, "is read-only"},
-        RefusedFileCase{"HeldByAnother", [](const std::string& p) { makeWorkbook(p); },
-                        SurveyProblem::WorkbookLocked, "in use by another program"}),
+    ::testing::Values(RefusedFileCase{"TextFile",
+                                      [](const std::string& p) {
+                                        test::writeFileBytes(p, {'a', ';', 'b', '\n', '1', ';', '2', '\n'});
+                                      },
+                                      SurveyProblem::WorkbookForeign, "is not a survey workbook"},
+                      RefusedFileCase{"EmptyFile", [](const std::string& p) { test::writeFileBytes(p, {}); },
+                                      SurveyProblem::WorkbookForeign, "is not a survey workbook"},
+                      RefusedFileCase{"OtherDatabase",
+                                      [](const std::string& p) {
+                                        runSql(p, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('x');");
+                                      },
+                                      SurveyProblem::WorkbookForeign, "is not a survey workbook"},
+                      RefusedFileCase{"NewerLayout",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        runSql(p, "PRAGMA user_version=2");
+                                      },
+                                      SurveyProblem::WorkbookNewer, "(layout 2; this one reads up to 1)"},
+                      RefusedFileCase{"DamagedPage",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        overwrite(p, 4096 + 8, 4000, 0xA5);  // page 2 past its header
+                                      },
+                                      SurveyProblem::WorkbookDamaged, "is damaged"},
+                      RefusedFileCase{"CutShort",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        std::filesystem::resize_file(p, 3 * 4096 + 100);
+                                      },
+                                      SurveyProblem::WorkbookDamaged, "is damaged"},
+                      RefusedFileCase{"ReadOnly",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        ::chmod(p.c_str(), 0444);
+                                      },
+                                      SurveyProblem::WorkbookReadOnly, "is read-only"},
+                      RefusedFileCase{"HeldByAnother", [](const std::string& p) { makeWorkbook(p); },
+                                      SurveyProblem::WorkbookLocked, "in use by another program"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurveyWorkbook, RefusesAWorkbookHeldByAnotherProcess) {

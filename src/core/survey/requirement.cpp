@@ -21,8 +21,8 @@ constexpr std::string_view kSafetyOrdinance = "Japanese ordinance (unchanged)";
 const std::array kPresets = {
     RequirementPreset{"en12464-2021-office-writing",
                       "EN 12464-1:2021 Offices — writing, typing, reading, data processing",
-                      "EN 12464-1:2021 事務所 — 筆記、タイピング、読書、データ処理", kAverage, 500, 1000, 0.60,
-                      nullopt, nullopt, nullopt, kEnOffices},
+                      "EN 12464-1:2021 事務所 — 筆記、タイピング、読書、データ処理", kAverage, 500, 1000, 0.60, nullopt,
+                      nullopt, nullopt, kEnOffices},
     RequirementPreset{"en12464-2021-office-filing", "EN 12464-1:2021 Offices — filing, copying",
                       "EN 12464-1:2021 事務所 — ファイリング、コピー", kAverage, 300, 500, 0.40, nullopt, nullopt,
                       nullopt, kEnOffices},

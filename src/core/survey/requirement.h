@@ -21,12 +21,12 @@ struct RequirementPreset {
   std::string_view nameEnglish;
   std::string_view nameJapanese;
   Judging judging;
-  double illuminance;                              // Ēm or the lowest point's illuminance, lx
-  std::optional<double> modifiedIlluminance;       // the raised Ēm where the context needs it
-  std::optional<double> uniformity;                // U0 at least
-  std::optional<double> maxToMin;                  // E_max/E_min at most
-  std::optional<double> desirableIlluminance;      // shown beside the verdict, never decides it
-  std::optional<double> desirableMaxToMin;         // likewise
+  double illuminance;                          // Ēm or the lowest point's illuminance, lx
+  std::optional<double> modifiedIlluminance;   // the raised Ēm where the context needs it
+  std::optional<double> uniformity;            // U0 at least
+  std::optional<double> maxToMin;              // E_max/E_min at most
+  std::optional<double> desirableIlluminance;  // shown beside the verdict, never decides it
+  std::optional<double> desirableMaxToMin;     // likewise
   std::string_view source;
 };
 
@@ -44,8 +44,8 @@ struct Requirement {
   std::string key;  // the preset's key, or kCustomRequirementKey
   std::string nameEnglish;
   std::string nameJapanese;
-  std::string source;                // empty for custom values
-  bool modified = false;             // the preset's modified Ēm is used
+  std::string source;     // empty for custom values
+  bool modified = false;  // the preset's modified Ēm is used
   Judging judging = Judging::AverageAndUniformity;
   double illuminance = 0.0;
   std::optional<double> uniformity;  // judged whenever present

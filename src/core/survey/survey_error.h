@@ -11,30 +11,30 @@
 namespace lmv {
 
 enum class SurveyProblem {
-  LengthInvalid,            // values: length
-  WidthInvalid,             // values: width
-  BorderInvalid,            // values: border
-  BorderLeavesNothing,      // values: border, length, width
-  ColumnsInvalid,           // values: points along the length
-  RowsInvalid,              // values: points across the width
-  LuminaireHeightInvalid,   // values: height above the plane
-  TooManyPoints,            // values: points, columns, rows, limit
-  ReadingOverRange,         // values: displayed text
-  ReadingNoValue,           // no values
-  ReadingNoSensor,          // no values
+  LengthInvalid,               // values: length
+  WidthInvalid,                // values: width
+  BorderInvalid,               // values: border
+  BorderLeavesNothing,         // values: border, length, width
+  ColumnsInvalid,              // values: points along the length
+  RowsInvalid,                 // values: points across the width
+  LuminaireHeightInvalid,      // values: height above the plane
+  TooManyPoints,               // values: points, columns, rows, limit
+  ReadingOverRange,            // values: displayed text
+  ReadingNoValue,              // no values
+  ReadingNoSensor,             // no values
   RequiredIlluminanceInvalid,  // values: illuminance
   RequiredUniformityInvalid,   // values: uniformity
-  WorkbookExists,           // values: path
-  WorkbookCannotOpen,       // values: path, the system's reason
-  WorkbookReadOnly,         // values: path
-  WorkbookLocked,           // values: path
-  WorkbookForeign,          // values: path
-  WorkbookNewer,            // values: path, its version, this program's version
-  WorkbookDamaged,          // values: path, SQLite's reason
-  WorkbookWriteFailed,      // values: path, SQLite's reason
-  NoSuchArea,               // values: area id
-  NoSuchPoint,              // values: survey id, point number
-  PointWithoutReading,      // values: point number
+  WorkbookExists,              // values: path
+  WorkbookCannotOpen,          // values: path, the system's reason
+  WorkbookReadOnly,            // values: path
+  WorkbookLocked,              // values: path
+  WorkbookForeign,             // values: path
+  WorkbookNewer,               // values: path, its version, this program's version
+  WorkbookDamaged,             // values: path, SQLite's reason
+  WorkbookWriteFailed,         // values: path, SQLite's reason
+  NoSuchArea,                  // values: area id
+  NoSuchPoint,                 // values: survey id, point number
+  PointWithoutReading,         // values: point number
 };
 
 struct SurveyError {

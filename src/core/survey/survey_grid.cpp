@@ -50,9 +50,7 @@ double gridReferenceSize(double measuredLength, double measuredWidth) {
   return atLeast(longer, 2.0 * shorter) ? shorter : longer;
 }
 
-double gridMaxCellSize(double referenceSize) {
-  return std::min(10.0, 0.2 * std::pow(5.0, std::log10(referenceSize)));
-}
+double gridMaxCellSize(double referenceSize) { return std::min(10.0, 0.2 * std::pow(5.0, std::log10(referenceSize))); }
 
 double roomIndex(double length, double width, double luminaireHeight) {
   return length * width / (luminaireHeight * (length + width));
@@ -112,8 +110,7 @@ Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
       break;
   }
   if (columns * rows > static_cast<double>(kMaxGridPoints)) {
-    return error(SurveyProblem::TooManyPoints,
-                 {columns * rows, columns, rows, static_cast<double>(kMaxGridPoints)});
+    return error(SurveyProblem::TooManyPoints, {columns * rows, columns, rows, static_cast<double>(kMaxGridPoints)});
   }
 
   g.columns = static_cast<int>(columns);

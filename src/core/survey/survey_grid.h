@@ -30,9 +30,9 @@ struct GridRequest {
   double width = 0.0;   // W, metres
   double border = kDefaultBorder;
   GridRule rule = GridRule::En12464_2021;
-  int64_t freeColumns = 0;          // n_x of a free grid
-  int64_t freeRows = 0;             // n_y of a free grid
-  double luminaireHeight = 0.0;     // H_m above the working plane, for the room index
+  int64_t freeColumns = 0;       // n_x of a free grid
+  int64_t freeRows = 0;          // n_y of a free grid
+  double luminaireHeight = 0.0;  // H_m above the working plane, for the room index
   RoomIndexAccuracy accuracy = RoomIndexAccuracy::Within10Percent;
 };
 
@@ -51,15 +51,15 @@ struct MeasuringGrid {
   // d and the maximum cell size p of EN 12464-1 for the measured rectangle.
   // Every layout gives them, so that a report can set the real spacings
   // beside p whatever rule made the grid.
-  double referenceSize = 0.0;   // d
-  double maxCellSize = 0.0;     // p
-  int columns = 0;              // n_x
-  int rows = 0;                 // n_y
-  double spacingX = 0.0;        // L' / n_x
-  double spacingY = 0.0;        // W' / n_y
+  double referenceSize = 0.0;      // d
+  double maxCellSize = 0.0;        // p
+  int columns = 0;                 // n_x
+  int rows = 0;                    // n_y
+  double spacingX = 0.0;           // L' / n_x
+  double spacingY = 0.0;           // W' / n_y
   bool spacingExceedsMax = false;  // L'/n_x > p or W'/n_y > p
-  double roomIndex = 0.0;       // k, only for GridRule::RoomIndex
-  int minimumPoints = 0;        // the room index's minimum, only for GridRule::RoomIndex
+  double roomIndex = 0.0;          // k, only for GridRule::RoomIndex
+  int minimumPoints = 0;           // the room index's minimum, only for GridRule::RoomIndex
   std::vector<GridPoint> points;
 };
 

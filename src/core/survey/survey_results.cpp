@@ -20,7 +20,7 @@ JudgedItem judged(JudgedQuantity quantity, Bound bound, double required, std::op
                   bool advisory) {
   const bool passed =
       measured.has_value() && (bound == Bound::AtLeast ? *measured >= required * (1.0 - kRelativeSlack)
-                                                      : *measured <= required * (1.0 + kRelativeSlack));
+                                                       : *measured <= required * (1.0 + kRelativeSlack));
   return JudgedItem{quantity, bound, required, measured, passed, advisory};
 }
 
@@ -95,8 +95,8 @@ Verdict judgeSurvey(const SurveyResults& results, const Requirement* requirement
     v.items.push_back(judged(JudgedQuantity::Minimum, Bound::AtLeast, *q.desirableIlluminance, results.minimum, true));
   }
   if (q.desirableMaxToMin) {
-    v.items.push_back(judged(JudgedQuantity::MaximumToMinimum, Bound::AtMost, *q.desirableMaxToMin,
-                             results.maximumToMinimum, true));
+    v.items.push_back(
+        judged(JudgedQuantity::MaximumToMinimum, Bound::AtMost, *q.desirableMaxToMin, results.maximumToMinimum, true));
   }
   const bool allPassed =
       std::all_of(v.items.begin(), v.items.end(), [](const JudgedItem& i) { return i.advisory || i.passed; });

@@ -22,8 +22,8 @@ struct PointValue {
 
 // The artificial light at a point from a lamps-on and a lamps-off reading.
 struct ArtificialLight {
-  double lux = 0.0;            // E_on − E_off, never below 0
-  bool daylightHigh = false;   // E_off > 20 % of E_on: the daylight swamps the lamps
+  double lux = 0.0;           // E_on − E_off, never below 0
+  bool daylightHigh = false;  // E_off > 20 % of E_on: the daylight swamps the lamps
 };
 ArtificialLight artificialLight(double lampsOnLux, double lampsOffLux);
 
@@ -35,10 +35,10 @@ enum class LightBasis {
 
 struct SurveyResults {
   LightBasis basis = LightBasis::Total;
-  int measured = 0;     // points the values are over
+  int measured = 0;  // points the values are over
   int skipped = 0;
   int obstructed = 0;
-  int open = 0;         // not yet measured
+  int open = 0;             // not yet measured
   int withoutLampsOff = 0;  // measured but left out of an artificial-light result
   int daylightHigh = 0;     // points whose lamps-off reading exceeds 20 % of the lamps-on one
   // The following are meaningful only when measured > 0.
@@ -46,10 +46,10 @@ struct SurveyResults {
   double minimum = 0.0;  // E_min
   double maximum = 0.0;  // E_max
   // A ratio is given only when its divisor is above zero.
-  std::optional<double> uniformity;          // U0 = E_min / Ē
-  std::optional<double> diversity;           // Ud = E_min / E_max
-  std::optional<double> meanToMinimum;       // Ē / E_min
-  std::optional<double> maximumToMinimum;    // E_max / E_min
+  std::optional<double> uniformity;        // U0 = E_min / Ē
+  std::optional<double> diversity;         // Ud = E_min / E_max
+  std::optional<double> meanToMinimum;     // Ē / E_min
+  std::optional<double> maximumToMinimum;  // E_max / E_min
 };
 
 // One pass over the points, without allocating.

@@ -99,8 +99,8 @@ std::string timeText(SurveyTime t) {
 SurveyTime timeFromText(const std::string& text) {
   std::tm tm{};
   int milli = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                  &tm.tm_min, &tm.tm_sec, &milli) != 7)
+  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                  &tm.tm_sec, &milli) != 7)
     return SurveyTime{};
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
@@ -248,8 +248,7 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
     version = s.integer(0);
   }
   if (version > kWorkbookVersion) {
-    return problem(SurveyProblem::WorkbookNewer,
-                   {path, std::to_string(version), std::to_string(kWorkbookVersion)});
+    return problem(SurveyProblem::WorkbookNewer, {path, std::to_string(version), std::to_string(kWorkbookVersion)});
   }
   if (version < 1) return problem(SurveyProblem::WorkbookDamaged, {path, "no layout version"});
   {
@@ -259,8 +258,9 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
     if (s.text(0) != "ok") return problem(SurveyProblem::WorkbookDamaged, {path, s.text(0)});
   }
   {
-    Statement s(db.db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name IN "
-                       "('area','survey','point','reading')");
+    Statement s(db.db,
+                "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name IN "
+                "('area','survey','point','reading')");
     if (s.step() != SQLITE_ROW || s.integer(0) != 4)
       return problem(SurveyProblem::WorkbookDamaged, {path, "tables are missing"});
   }
@@ -307,8 +307,9 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
     if (s.step() != SQLITE_ROW) return problem(SurveyProblem::NoSuchArea, {std::to_string(f.areaId)});
   }
   if (!exec(db_, "BEGIN IMMEDIATE")) return *writeFailed();
-  const std::string insert = std::string("INSERT INTO survey(") + kSurveyColumns +
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  const std::string insert =
+      std::string("INSERT INTO survey(") + kSurveyColumns +
+      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
   Statement s(db_, insert.c_str());
   const Requirement* q = f.requirement ? &*f.requirement : nullptr;
   s.bind(1, f.areaId)
@@ -348,7 +349,12 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   Statement p(db_, "INSERT INTO point(survey_id, number, row, col, x_m, y_m, state) VALUES (?, ?, ?, ?, ?, ?, 'open')");
   for (const GridPoint& g : grid->points) {
     p.reset();
-    p.bind(1, id).bind(2, int64_t{g.number}).bind(3, int64_t{g.row}).bind(4, int64_t{g.column}).bind(5, g.x).bind(6, g.y);
+    p.bind(1, id)
+        .bind(2, int64_t{g.number})
+        .bind(3, int64_t{g.row})
+        .bind(4, int64_t{g.column})
+        .bind(5, g.x)
+        .bind(6, g.y);
     if (!p.run()) return *writeFailed();
   }
   if (!exec(db_, "COMMIT")) return *writeFailed();
@@ -443,8 +449,9 @@ std::optional<SurveyError> SurveyWorkbook::capture(int64_t surveyId, int pointNu
       return problem(SurveyProblem::NoSuchPoint, {std::to_string(surveyId), std::to_string(pointNumber)});
     }
   }
-  Statement s(db_, "INSERT INTO reading(survey_id, point_number, pass, value_code, range_index, unit_code, "
-                   "shown_text, lux, taken_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement s(db_,
+              "INSERT INTO reading(survey_id, point_number, pass, value_code, range_index, unit_code, "
+              "shown_text, lux, taken_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   s.bind(1, surveyId)
       .bind(2, int64_t{pointNumber})
       .bind(3, kPassNames[static_cast<int>(c.pass)])
@@ -492,8 +499,8 @@ std::vector<StoredPoint> SurveyWorkbook::points(int64_t surveyId) const {
     }
   }
   // Readings in the order taken: the last one of each pass is the point's.
-  const std::string query = std::string("SELECT point_number, ") + kReadingColumns +
-                            " FROM reading WHERE survey_id = ? ORDER BY id";
+  const std::string query =
+      std::string("SELECT point_number, ") + kReadingColumns + " FROM reading WHERE survey_id = ? ORDER BY id";
   Statement s(db_, query.c_str());
   s.bind(1, surveyId);
   while (s.step() == SQLITE_ROW) {

@@ -37,16 +37,16 @@ struct AreaRecord {
 // What a survey states beside its values.
 struct SurveyFacts {
   int64_t areaId = 0;
-  std::string areaName;  // as surveyed; the area may be renamed later
-  GridRequest grid;      // dimensions, border, rule and its parameters
-  std::optional<double> planeHeight;          // working plane above the floor, metres
-  std::optional<Requirement> requirement;     // none: results without a verdict
+  std::string areaName;                    // as surveyed; the area may be renamed later
+  GridRequest grid;                        // dimensions, border, rule and its parameters
+  std::optional<double> planeHeight;       // working plane above the floor, metres
+  std::optional<Requirement> requirement;  // none: results without a verdict
   std::string operatorName;
   SurveyTime startedAt{};
   std::string meterModel;
   std::string meterSerial;
   std::string meterFirmware;
-  std::optional<double> warmUpMinutes;        // lamp warm-up before the first point
+  std::optional<double> warmUpMinutes;  // lamp warm-up before the first point
   bool daylightExcluded = false;
   std::string note;
 };
@@ -80,7 +80,7 @@ struct StoredReading {
 struct StoredPoint {
   GridPoint place;
   PointState state = PointState::Open;
-  std::optional<StoredReading> latestLampsOn;   // the reading that counts
+  std::optional<StoredReading> latestLampsOn;  // the reading that counts
   std::optional<StoredReading> latestLampsOff;
   int readingCount = 0;  // all readings kept, both passes
 };
