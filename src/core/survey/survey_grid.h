@@ -15,7 +15,12 @@ enum class GridRule {
   En12464_2011,    // n = next whole number at or above side / p
   Din5035_6,       // n = next odd whole number at or above side / p
   Free,            // n_x × n_y as the user gives them
-  RoomIndex,       // fewest points for the room index, as a square grid
+  // The room index k of the whole room (L and W, not what the border
+  // leaves) gives the fewest points; the grid is the nearest square one
+  // holding them: n × n with the smallest n where n² reaches the minimum
+  // (4, 9, 16, 25 give 2 × 2 to 5 × 5; 8, 18, 32, 50 give 3 × 3, 5 × 5,
+  // 6 × 6, 8 × 8), laid at cell centres over the measured rectangle.
+  RoomIndex,
   JapaneseSchool,  // the classroom's 9 fixed points, 3 × 3
 };
 
