@@ -81,6 +81,13 @@ def main():
     row("memory per stored sample (1,048,576 samples)", "≤ 40 bytes",
         f"{tick['store_B_per_sample']:.1f} B (store + graph pyramid); heap {tick['heap_B_per_sample']:.1f} B",
         tick["store_B_per_sample"] <= 40.0 and tick["heap_B_per_sample"] <= 40.0)
+    survey = get("SurveyResults", 10000)
+    survey_lamps = get("SurveyResultsArtificial", 10000)
+    if survey and survey_lamps:
+        row("survey results and verdict over 10,000 points", "< 1 ms",
+            f"{survey['cpu'] * 1e3:.1f} µs CPU ({survey['real'] * 1e3:.1f} µs wall)",
+            survey["cpu"] < 1.0 and survey_lamps["cpu"] < 1.0,
+            f"over the artificial light of a lamps-off pass: {survey_lamps['cpu'] * 1e3:.1f} µs CPU")
     desktop_path = os.path.join(out, "desktop.json")
     desktop = load(desktop_path) if os.path.exists(desktop_path) else {"available": False, "reason": "not run"}
     if desktop.get("available"):

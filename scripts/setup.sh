@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev udev
+  libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools fonts-noto-cjk
   libreoffice-calc libreoffice-dev
   gnuplot-nox python3-pandas

@@ -1,0 +1,73 @@
+#pragma once
+// Why the survey logic refuses an input or a reading, in a form the caller
+// can show: the problem, the values it names, and the text built from them.
+// All texts live in survey_messages.cpp so that they can move into the
+// program's two-language table as a whole.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lmv {
+
+enum class SurveyProblem {
+  LengthInvalid,               // values: length
+  WidthInvalid,                // values: width
+  BorderInvalid,               // values: border
+  BorderLeavesNothing,         // values: border, length, width
+  ColumnsInvalid,              // values: points along the length
+  RowsInvalid,                 // values: points across the width
+  LuminaireHeightInvalid,      // values: height above the plane
+  TooManyPoints,               // values: points, columns, rows, limit
+  ReadingOverRange,            // values: displayed text
+  ReadingNoValue,              // no values
+  ReadingNoSensor,             // no values
+  RequiredIlluminanceInvalid,  // values: illuminance
+  RequiredUniformityInvalid,   // values: uniformity
+  WorkbookExists,              // values: path
+  WorkbookCannotOpen,          // values: path, the system's reason
+  WorkbookReadOnly,            // values: path
+  WorkbookLocked,              // values: path
+  WorkbookForeign,             // values: path
+  WorkbookNewer,               // values: path, its version, this program's version
+  WorkbookDamaged,             // values: path, SQLite's reason
+  WorkbookWriteFailed,         // values: path, SQLite's reason
+  NoSuchArea,                  // values: area id
+  NoSuchPoint,                 // values: survey id, point number
+  PointWithoutReading,         // values: point number
+};
+
+struct SurveyError {
+  SurveyProblem problem;
+  std::vector<std::string> values;  // the values the text names, in its order
+
+  // The English text that names the values.
+  std::string message() const;
+};
+
+// A number as the messages show it: whole numbers as integers, others as the
+// shortest text that reads back as the same double ("0.5", "-3", "1000000",
+// "1e+300", "nan", "inf").
+std::string surveyNumberText(double value);
+
+// A value or the reason why there is none.
+template <class T>
+class Checked {
+ public:
+  Checked(T value) : value_(std::move(value)) {}
+  Checked(SurveyError error) : error_(std::move(error)) {}
+
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const T& value() const { return *value_; }
+  T& value() { return *value_; }  // to move a move-only value out
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return &*value_; }
+  const SurveyError& error() const { return *error_; }
+
+ private:
+  std::optional<T> value_;
+  std::optional<SurveyError> error_;
+};
+
+}  // namespace lmv

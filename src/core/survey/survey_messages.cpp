@@ -1,0 +1,69 @@
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "survey/survey_error.h"
+
+namespace lmv {
+namespace {
+
+// "%1", "%2", ... stand for the error's values in order, so that a
+// translation may name them in another order.
+constexpr std::array<std::string_view, 24> kEnglish = {
+    "The length of the area must be a positive number of metres, not %1.",
+    "The width of the area must be a positive number of metres, not %1.",
+    "The border band must be zero or a positive number of metres, not %1.",
+    "A border band of %1 m leaves nothing to measure of an area of %2 m by %3 m.",
+    "The number of points along the length must be at least 1, not %1.",
+    "The number of points across the width must be at least 1, not %1.",
+    "The height of the luminaires above the working plane must be a positive number of metres, not %1.",
+    "The grid would have %1 points (%2 by %3); at most %4 points can be measured.",
+    "The reading is over the range (%1): choose a higher range and wait for a valid reading.",
+    "The meter shows no valid reading yet: wait for one.",
+    "No sensor is connected to the meter: connect it and wait for a reading.",
+    "The required illuminance must be a positive number of lux, not %1.",
+    "The required uniformity must be a number above 0 and at most 1, not %1.",
+    "%1 already exists: choose another name for the new workbook.",
+    "The workbook %1 cannot be opened: %2",
+    "The workbook %1 is read-only (the file or its folder cannot be written); it was left unchanged.",
+    "The workbook %1 is in use by another program; it was left unchanged.",
+    "%1 is not a survey workbook; it was left unchanged.",
+    "The workbook %1 was written by a newer version of this program (layout %2; this one reads up to %3); it "
+    "was left unchanged.",
+    "The workbook %1 is damaged (%2); it was left unchanged.",
+    "The workbook %1 could not be written (%2); the last change was not kept.",
+    "There is no area %1 in the workbook.",
+    "Survey %1 has no point %2.",
+    "Point %1 has no reading to count as measured.",
+};
+static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointWithoutReading) + 1);
+
+}  // namespace
+
+std::string SurveyError::message() const {
+  const std::string_view pattern = kEnglish[static_cast<size_t>(problem)];
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
+      if (n < values.size()) out += values[n];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string surveyNumberText(double value) {
+  // Counts and whole metres read as integers ("1000000", not "1e+06").
+  if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+    return std::to_string(static_cast<long long>(value));
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace lmv

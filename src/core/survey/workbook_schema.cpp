@@ -1,0 +1,46 @@
+#include "survey/workbook_schema.h"
+
+#include <array>
+#include <utility>
+
+namespace lmv {
+namespace {
+
+// Stored words stay as they are once written: a workbook outlives versions.
+constexpr std::array<std::pair<GridRule, std::string_view>, 6> kRuleKeys = {{
+    {GridRule::En12464_2021, "EN 12464-1:2021"},
+    {GridRule::En12464_2011, "EN 12464-1:2011"},
+    {GridRule::Din5035_6, "DIN 5035-6"},
+    {GridRule::Free, "free"},
+    {GridRule::RoomIndex, "room index"},
+    {GridRule::JapaneseSchool, "Japanese school"},
+}};
+
+constexpr std::array<std::pair<Judging, std::string_view>, 3> kJudgingKeys = {{
+    {Judging::AverageAndUniformity, "average and uniformity"},
+    {Judging::EveryPointMinimum, "every point"},
+    {Judging::SchoolMinimumAndRatio, "minimum and max/min"},
+}};
+
+template <class E, size_t N>
+std::string_view keyOf(const std::array<std::pair<E, std::string_view>, N>& table, E value) {
+  for (const auto& [e, key] : table)
+    if (e == value) return key;
+  return {};
+}
+
+template <class E, size_t N>
+std::optional<E> valueOf(const std::array<std::pair<E, std::string_view>, N>& table, std::string_view key) {
+  for (const auto& [e, k] : table)
+    if (k == key) return e;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view gridRuleKey(GridRule rule) { return keyOf(kRuleKeys, rule); }
+std::optional<GridRule> gridRuleFromKey(std::string_view key) { return valueOf(kRuleKeys, key); }
+std::string_view judgingKey(Judging judging) { return keyOf(kJudgingKeys, judging); }
+std::optional<Judging> judgingFromKey(std::string_view key) { return valueOf(kJudgingKeys, key); }
+
+}  // namespace lmv

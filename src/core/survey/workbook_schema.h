@@ -1,0 +1,98 @@
+#pragma once
+// The layout of a survey workbook and the words it stores for the program's
+// enumerations. Only the workbook's own code uses this.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "survey/requirement.h"
+#include "survey/survey_grid.h"
+
+namespace lmv {
+
+// PRAGMA application_id of a workbook: "LMVS".
+inline constexpr int64_t kWorkbookApplicationId = 0x4C4D5653;
+
+// The tables of layout version 1. Every reading is kept; a point's value is
+// its latest reading of each pass (the highest id).
+inline constexpr const char* kWorkbookSchema = R"sql(
+CREATE TABLE area (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  length_m REAL NOT NULL,
+  width_m REAL NOT NULL
+);
+CREATE TABLE survey (
+  id INTEGER PRIMARY KEY,
+  area_id INTEGER NOT NULL REFERENCES area(id),
+  area_name TEXT NOT NULL,
+  length_m REAL NOT NULL,
+  width_m REAL NOT NULL,
+  border_m REAL NOT NULL,
+  plane_height_m REAL,
+  grid_rule TEXT NOT NULL,
+  columns INTEGER NOT NULL,
+  rows INTEGER NOT NULL,
+  luminaire_height_m REAL,
+  room_index_accuracy_percent INTEGER NOT NULL,
+  operator TEXT NOT NULL,
+  started_at TEXT NOT NULL,
+  meter_model TEXT NOT NULL,
+  meter_serial TEXT NOT NULL,
+  meter_firmware TEXT NOT NULL,
+  warm_up_minutes REAL,
+  daylight_excluded INTEGER NOT NULL,
+  note TEXT NOT NULL,
+  requirement_key TEXT,
+  requirement_name_en TEXT,
+  requirement_name_ja TEXT,
+  requirement_source TEXT,
+  requirement_modified INTEGER,
+  requirement_judging TEXT,
+  required_lux REAL,
+  required_uniformity REAL,
+  required_max_to_min REAL,
+  desirable_lux REAL,
+  desirable_max_to_min REAL
+);
+CREATE TABLE point (
+  survey_id INTEGER NOT NULL REFERENCES survey(id),
+  number INTEGER NOT NULL,
+  row INTEGER NOT NULL,
+  col INTEGER NOT NULL,
+  x_m REAL NOT NULL,
+  y_m REAL NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('open', 'measured', 'skipped', 'obstructed')),
+  PRIMARY KEY (survey_id, number)
+);
+CREATE TABLE reading (
+  id INTEGER PRIMARY KEY,
+  survey_id INTEGER NOT NULL,
+  point_number INTEGER NOT NULL,
+  pass TEXT NOT NULL CHECK (pass IN ('lamps_on', 'lamps_off')),
+  value_code INTEGER NOT NULL,
+  range_index INTEGER NOT NULL,
+  unit_code INTEGER NOT NULL,
+  shown_text TEXT NOT NULL,
+  lux REAL NOT NULL,
+  taken_at TEXT NOT NULL,
+  FOREIGN KEY (survey_id, point_number) REFERENCES point(survey_id, number)
+);
+CREATE INDEX reading_of_point ON reading(survey_id, point_number);
+)sql";
+
+// Columns in the order of kInsertSurvey's placeholders, also read back in
+// this order.
+inline constexpr const char* kSurveyColumns =
+    "area_id, area_name, length_m, width_m, border_m, plane_height_m, grid_rule, columns, rows, "
+    "luminaire_height_m, room_index_accuracy_percent, operator, started_at, meter_model, meter_serial, "
+    "meter_firmware, warm_up_minutes, daylight_excluded, note, requirement_key, requirement_name_en, "
+    "requirement_name_ja, requirement_source, requirement_modified, requirement_judging, required_lux, "
+    "required_uniformity, required_max_to_min, desirable_lux, desirable_max_to_min";
+
+std::string_view gridRuleKey(GridRule rule);
+std::optional<GridRule> gridRuleFromKey(std::string_view key);
+std::string_view judgingKey(Judging judging);
+std::optional<Judging> judgingFromKey(std::string_view key);
+
+}  // namespace lmv
