@@ -79,8 +79,12 @@ TEST(ExposureJudgement, AgainstEachResponsivityClass) {
     EXPECT_EQ(j.hoursAboveLimit, c.hoursAbove);
     EXPECT_EQ(j.shareAboveLimit, c.hoursAbove);  // of one hour covered
     EXPECT_EQ(j.annualLimitShareUsed.has_value(), c.used.has_value());
-    if (c.used) EXPECT_DOUBLE_EQ(*j.annualLimitShareUsed, *c.used);
-    if (c.projectedShare) EXPECT_DOUBLE_EQ(*j.projectedAnnualLimitShare, *c.projectedShare);
+    if (c.used) {
+      EXPECT_DOUBLE_EQ(*j.annualLimitShareUsed, *c.used);
+    }
+    if (c.projectedShare) {
+      EXPECT_DOUBLE_EQ(*j.projectedAnnualLimitShare, *c.projectedShare);
+    }
     EXPECT_EQ(responsivityFromKey(responsivityKey(c.r)), c.r);
   }
   EXPECT_FALSE(responsivityFromKey("medium-high"));

@@ -42,7 +42,7 @@ RecordArray randomRecording(size_t n, uint32_t seed) {
   return test::recordsOf(samples);
 }
 
-TEST(RecordingSummary, SpanQueriesEqualThePlainComputationOnRandomSpans) {
+TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRandomSpans) {
   const size_t n = 20000;
   const RecordArray records = randomRecording(n, 20231213);
   RecordingSummary summary(kInterval);
@@ -63,27 +63,31 @@ TEST(RecordingSummary, SpanQueriesEqualThePlainComputationOnRandomSpans) {
     SCOPED_TRACE(::testing::Message() << "[" << first << ", " << last << ")");
 
     const test::PlainStatistics want = test::plainStatistics(records, first, last, kInterval);
-    const SpanStatistics got = spanStatistics(summary, first, last);
-    const SpanSummary& s = got.summary;
-    EXPECT_EQ(s.counts.valid, want.valid);
-    EXPECT_EQ(s.counts.over, want.over);
-    EXPECT_EQ(s.counts.noValue, want.noValue);
-    EXPECT_EQ(s.counts.noSensor, want.noSensor);
-    ASSERT_EQ(s.mean.has_value(), want.mean.has_value());
-    if (want.mean) {
-      const double scale = 1.0 + std::abs(*want.mean) + *want.deviation;
-      EXPECT_NEAR(*s.mean, *want.mean, 1e-10 * scale);
-      EXPECT_NEAR(*s.standardDeviation, *want.deviation, 1e-7 * scale);
-      EXPECT_EQ(s.minimum->lux, want.min->lux);
-      EXPECT_EQ(s.minimum->index, want.min->index);
-      EXPECT_EQ(s.maximum->lux, want.max->lux);
-      EXPECT_EQ(s.maximum->index, want.max->index);
-      EXPECT_EQ(got.ranks->median, *want.median);
-      EXPECT_EQ(got.ranks->percentile5, *want.p5);
-      EXPECT_EQ(got.ranks->percentile95, *want.p95);
+    const SpanStatistics fromSummary = spanStatistics(summary, first, last);
+    const SpanStatistics fromRecords = spanStatistics(records, first, last, kInterval);
+    for (const SpanStatistics* got : {&fromSummary, &fromRecords}) {
+      SCOPED_TRACE(got == &fromSummary ? "from the summary" : "from the records");
+      const SpanSummary& s = got->summary;
+      EXPECT_EQ(s.counts.valid, want.valid);
+      EXPECT_EQ(s.counts.over, want.over);
+      EXPECT_EQ(s.counts.noValue, want.noValue);
+      EXPECT_EQ(s.counts.noSensor, want.noSensor);
+      ASSERT_EQ(s.mean.has_value(), want.mean.has_value());
+      if (want.mean) {
+        const double scale = 1.0 + std::abs(*want.mean) + *want.deviation;
+        EXPECT_NEAR(*s.mean, *want.mean, 1e-10 * scale);
+        EXPECT_NEAR(*s.standardDeviation, *want.deviation, 1e-7 * scale);
+        EXPECT_EQ(s.minimum->lux, want.min->lux);
+        EXPECT_EQ(s.minimum->index, want.min->index);
+        EXPECT_EQ(s.maximum->lux, want.max->lux);
+        EXPECT_EQ(s.maximum->index, want.max->index);
+        EXPECT_EQ(got->ranks->median, *want.median);
+        EXPECT_EQ(got->ranks->percentile5, *want.p5);
+        EXPECT_EQ(got->ranks->percentile95, *want.p95);
+      }
+      EXPECT_NEAR(s.exposure.luxHours, want.luxHours, 1e-10 * (1.0 + want.luxHours));
+      EXPECT_NEAR(s.exposure.hoursCovered, want.hours, 1e-10 * (1.0 + want.hours));
     }
-    EXPECT_NEAR(s.exposure.luxHours, want.luxHours, 1e-10 * (1.0 + want.luxHours));
-    EXPECT_NEAR(s.exposure.hoursCovered, want.hours, 1e-10 * (1.0 + want.hours));
   }
 }
 

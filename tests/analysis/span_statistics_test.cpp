@@ -131,7 +131,9 @@ const StatisticsCase kCases[] = {
 
 void expectNear(std::optional<double> got, std::optional<double> want, const char* what) {
   ASSERT_EQ(got.has_value(), want.has_value()) << what;
-  if (want) EXPECT_NEAR(*got, *want, 1e-9 * (1.0 + std::abs(*want))) << what;
+  if (want) {
+    EXPECT_NEAR(*got, *want, 1e-9 * (1.0 + std::abs(*want))) << what;
+  }
 }
 
 void expectMatches(const SpanStatistics& got, const test::PlainStatistics& want, const RecordArray& records) {

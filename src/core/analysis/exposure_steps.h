@@ -4,7 +4,9 @@
 // the same steps and the same straight line between the two readings (the
 // trapezoid rule's assumption), so a share of time always refers to the
 // hours the exposure covers.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "record/record_settings.h"
 
@@ -39,12 +41,21 @@ class GapRule {
                        (recordIntervalSeconds > kSampleTimeResolutionSeconds ? recordIntervalSeconds
                                                                              : kSampleTimeResolutionSeconds))) {}
 
-  // Hours from a sample at fromDays to the next at toDays, or 0 when the
-  // step is a gap: too long, backwards (the clock set back, a change of
-  // daylight saving time) or with a time unknown (NaN).
+  // Whole milliseconds from a sample at fromDays to the next at toDays, or 0
+  // when the step is a gap: too long, backwards (the clock set back, a change
+  // of daylight saving time) or with a time unknown (NaN). Sums of steps are
+  // kept in milliseconds, exact in a double, and turned into hours once.
+  double stepMilliseconds(double fromDays, double toDays) const {
+    const double ms = (toDays - fromDays) * kMillisecondsPerDay;
+    // The range check first (it also turns NaN away), then the rounding,
+    // half up, by truncation: std::round is a library call, and this runs
+    // for every step of a million-sample span.
+    if (!(ms > -0.5 && ms < longestStepMilliseconds_ + 0.5)) return 0.0;
+    return static_cast<double>(static_cast<int64_t>(ms + 0.5));
+  }
+
   double stepHours(double fromDays, double toDays) const {
-    const double ms = std::round((toDays - fromDays) * kMillisecondsPerDay);
-    return ms >= 0.0 && ms <= longestStepMilliseconds_ ? ms / kMillisecondsPerHour : 0.0;
+    return stepMilliseconds(fromDays, toDays) / kMillisecondsPerHour;
   }
 
  private:
@@ -60,8 +71,8 @@ struct StepSplit {
 };
 
 inline StepSplit splitStep(double luxFrom, double luxTo, double hours, double threshold) {
-  const double lo = std::fmin(luxFrom, luxTo);
-  const double hi = std::fmax(luxFrom, luxTo);
+  const double lo = std::min(luxFrom, luxTo);
+  const double hi = std::max(luxFrom, luxTo);
   if (lo > threshold) return {hours, 0.0};
   if (hi < threshold) return {0.0, hours};
   if (hi == lo) return {};  // flat on the threshold

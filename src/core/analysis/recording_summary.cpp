@@ -15,7 +15,7 @@ RecordingSummary::RecordingSummary(double recordIntervalSeconds) : gapRule_(reco
 
 void RecordingSummary::append(const _RECORD_DATA& sample) {
   const LuxReading reading = luxOfSample(sample);
-  lux_.push_back(reading.kind == SampleKind::Valid ? reading.lux : kUnknown);
+  lux_.push_back(reading.kind == ReadingKind::Valid ? reading.lux : kUnknown);
   days_.push_back(sample.dtTimeStatus == OleDate::Valid ? sample.dtTimeDays : kUnknown);
   kind_.push_back(reading.kind);
   const size_t n = lux_.size();
@@ -46,41 +46,46 @@ void RecordingSummary::reserve(size_t samples) {
   kind_.reserve(samples);
 }
 
+size_t RecordingSummary::memoryBytes() const {
+  size_t bytes = lux_.capacity() * sizeof(double) + days_.capacity() * sizeof(double) +
+                 kind_.capacity() * sizeof(ReadingKind) + levels_.capacity() * sizeof(levels_[0]);
+  for (const std::vector<Partial>& level : levels_) bytes += level.capacity() * sizeof(Partial);
+  return bytes;
+}
+
 RecordingSummary::Partial RecordingSummary::summarise(size_t first, size_t last) const {
   Partial p;
+  uint32_t kinds[4] = {};
   double sum = 0.0;
+  double luxMilliseconds = 0.0;  // twice the exposure, in lx.ms
+  double milliseconds = 0.0;
   for (size_t i = first; i < last; ++i) {
-    switch (kind_[i]) {
-      case SampleKind::Valid: {
-        const double x = lux_[i];
-        sum += x;
-        if (p.valid == 0 || x < p.min) p.min = x, p.minIndex = i;
-        if (p.valid == 0 || x > p.max) p.max = x, p.maxIndex = i;
-        ++p.valid;
-        if (i > first && kind_[i - 1] == SampleKind::Valid) {
-          const double h = stepHours(i);
-          p.luxHours += 0.5 * (lux_[i - 1] + x) * h;
-          p.hours += h;
-        }
-        break;
-      }
-      case SampleKind::Over:
-        ++p.over;
-        break;
-      case SampleKind::NoValue:
-        ++p.noValue;
-        break;
-      case SampleKind::NoSensor:
-        ++p.noSensor;
-        break;
+    const ReadingKind kind = kind_[i];
+    ++kinds[static_cast<size_t>(kind)];
+    if (kind != ReadingKind::Valid) continue;
+    const double x = lux_[i];
+    sum += x;
+    const bool firstValue = kinds[static_cast<size_t>(ReadingKind::Valid)] == 1;
+    if (firstValue || x < p.min) p.min = x, p.minIndex = i;
+    if (firstValue || x > p.max) p.max = x, p.maxIndex = i;
+    if (i > first && kind_[i - 1] == ReadingKind::Valid) {
+      const double ms = stepMilliseconds(i);
+      luxMilliseconds += (lux_[i - 1] + x) * ms;
+      milliseconds += ms;
     }
   }
+  p.luxHours = 0.5 * luxMilliseconds / kMillisecondsPerHour;
+  p.hours = milliseconds / kMillisecondsPerHour;
+  p.valid = kinds[static_cast<size_t>(ReadingKind::Valid)];
+  p.over = kinds[static_cast<size_t>(ReadingKind::Over)];
+  p.noValue = kinds[static_cast<size_t>(ReadingKind::NoValue)];
+  p.noSensor = kinds[static_cast<size_t>(ReadingKind::NoSensor)];
   if (p.valid == 0) return p;
   // Two passes: the deviations from the block's own mean lose nothing to
   // cancellation.
   p.mean = sum / p.valid;
   for (size_t i = first; i < last; ++i) {
-    if (kind_[i] == SampleKind::Valid) p.squaredDeviations += (lux_[i] - p.mean) * (lux_[i] - p.mean);
+    if (kind_[i] == ReadingKind::Valid) p.squaredDeviations += (lux_[i] - p.mean) * (lux_[i] - p.mean);
   }
   return p;
 }
@@ -94,10 +99,10 @@ RecordingSummary::Partial RecordingSummary::merge(const Partial& left, const Par
   m.noSensor = left.noSensor + right.noSensor;
   m.luxHours = left.luxHours + right.luxHours;
   m.hours = left.hours + right.hours;
-  if (bridge && kind_[boundary - 1] == SampleKind::Valid && kind_[boundary] == SampleKind::Valid) {
-    const double h = stepHours(boundary);
-    m.luxHours += 0.5 * (lux_[boundary - 1] + lux_[boundary]) * h;
-    m.hours += h;
+  if (bridge && kind_[boundary - 1] == ReadingKind::Valid && kind_[boundary] == ReadingKind::Valid) {
+    const double ms = stepMilliseconds(boundary);
+    m.luxHours += 0.5 * (lux_[boundary - 1] + lux_[boundary]) * ms / kMillisecondsPerHour;
+    m.hours += ms / kMillisecondsPerHour;
   }
   if (left.valid == 0 || right.valid == 0) {
     const Partial& only = left.valid == 0 ? right : left;
@@ -187,36 +192,27 @@ std::vector<ThresholdTime> RecordingSummary::thresholdTimes(size_t first, size_t
                                                             std::span<const double> thresholds) const {
   last = std::min(last, size());
   first = std::min(first, last);
-  std::vector<ThresholdTime> out(thresholds.size());
-  for (size_t t = 0; t < thresholds.size(); ++t) out[t].lux = thresholds[t];
-  double covered = 0.0;
+  ThresholdTally tally(thresholds);
   for (size_t i = first + 1; i < last; ++i) {
-    if (kind_[i - 1] != SampleKind::Valid || kind_[i] != SampleKind::Valid) continue;
-    const double h = stepHours(i);
-    if (h == 0.0) continue;
-    covered += h;
-    for (ThresholdTime& t : out) {
-      const StepSplit split = splitStep(lux_[i - 1], lux_[i], h, t.lux);
-      t.hoursAbove += split.above;
-      t.hoursBelow += split.below;
-    }
+    if (kind_[i - 1] != ReadingKind::Valid || kind_[i] != ReadingKind::Valid) continue;
+    const double ms = stepMilliseconds(i);
+    if (ms > 0.0) tally.addStep(lux_[i - 1], lux_[i], ms);
   }
-  if (covered > 0.0) {
-    for (ThresholdTime& t : out) {
-      t.shareAbove = t.hoursAbove / covered;
-      t.shareBelow = t.hoursBelow / covered;
-    }
-  }
-  return out;
+  return tally.times();
 }
 
 void RecordingSummary::validLux(size_t first, size_t last, std::vector<double>& out) const {
   last = std::min(last, size());
   first = std::min(first, last);
-  out.clear();
+  // Written without a branch per sample: each value goes in, and the end
+  // moves on past the valid ones only.
+  out.resize(last - first);
+  size_t n = 0;
   for (size_t i = first; i < last; ++i) {
-    if (kind_[i] == SampleKind::Valid) out.push_back(lux_[i]);
+    out[n] = lux_[i];
+    n += kind_[i] == ReadingKind::Valid;
   }
+  out.resize(n);
 }
 
 }  // namespace lmv

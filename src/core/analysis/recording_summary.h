@@ -25,6 +25,7 @@
 #include "analysis/exposure.h"
 #include "analysis/exposure_steps.h"
 #include "analysis/lux_reading.h"
+#include "analysis/threshold_time.h"
 #include "base/ole_date.h"
 #include "record/record_data.h"
 
@@ -59,17 +60,6 @@ struct SpanSummary {
   size_t samples() const { return last - first; }
 };
 
-// The time a span's light spent above and below a threshold, by the steps
-// and the straight lines of the exposure; the shares are of the hours
-// covered and empty when none are.
-struct ThresholdTime {
-  double lux = 0.0;
-  double hoursAbove = 0.0;
-  double hoursBelow = 0.0;
-  std::optional<double> shareAbove;
-  std::optional<double> shareBelow;
-};
-
 class RecordingSummary {
  public:
   static constexpr size_t kBlockSamples = 64;
@@ -82,6 +72,8 @@ class RecordingSummary {
   void clear();
   void reserve(size_t samples);
   size_t size() const { return lux_.size(); }
+  // Bytes the summary holds on the heap.
+  size_t memoryBytes() const;
   const GapRule& gapRule() const { return gapRule_; }
 
   // The span [first, last) of the samples appended so far; last is clamped
@@ -98,7 +90,7 @@ class RecordingSummary {
   // A sample in lux (NaN unless valid) and its time in days (NaN unless valid).
   double lux(size_t index) const { return lux_[index]; }
   double days(size_t index) const { return days_[index]; }
-  SampleKind kind(size_t index) const { return kind_[index]; }
+  ReadingKind kind(size_t index) const { return kind_[index]; }
 
  private:
   // A block's or a span's sums: counts, mean and sum of squared deviations
@@ -117,13 +109,13 @@ class RecordingSummary {
   // Left covers [.., boundary), right [boundary, ..); the step across the
   // boundary belongs to neither and is added here when bridge is set.
   Partial merge(const Partial& left, const Partial& right, size_t boundary, bool bridge) const;
-  double stepHours(size_t to) const { return gapRule_.stepHours(days_[to - 1], days_[to]); }
+  double stepMilliseconds(size_t to) const { return gapRule_.stepMilliseconds(days_[to - 1], days_[to]); }
   OleDate timeOf(size_t index) const;
 
   GapRule gapRule_;
   std::vector<double> lux_;
   std::vector<double> days_;
-  std::vector<SampleKind> kind_;
+  std::vector<ReadingKind> kind_;
   // levels_[k][j] summarises blocks [j 2^k, (j + 1) 2^k).
   std::vector<std::vector<Partial>> levels_;
 };

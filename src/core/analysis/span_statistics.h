@@ -11,6 +11,7 @@
 #include "analysis/exposure.h"
 #include "analysis/rank_values.h"
 #include "analysis/recording_summary.h"
+#include "analysis/threshold_time.h"
 #include "record/record_data.h"
 
 namespace lmv {
@@ -25,8 +26,8 @@ struct SpanStatistics {
 SpanStatistics spanStatistics(const RecordingSummary& recording, size_t first, size_t last,
                               std::span<const double> thresholds = {});
 
-// For a caller holding only the samples (the command line): summarises
-// records[first, last) on the way. Indices in the result are those of records.
+// For a caller holding only the samples (the command line): one pass over
+// records[first, last) that keeps no summary. Indices are those of records.
 SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
                               std::span<const double> thresholds = {});
 
