@@ -81,6 +81,15 @@ def main():
     row("memory per stored sample (1,048,576 samples)", "≤ 40 bytes",
         f"{tick['store_B_per_sample']:.1f} B (store + graph pyramid); heap {tick['heap_B_per_sample']:.1f} B",
         tick["store_B_per_sample"] <= 40.0 and tick["heap_B_per_sample"] <= 40.0)
+    stats, stats_records = get("RunStatistics"), get("RunStatisticsFromRecords")
+    row("whole-run statistics of 1,048,576 samples (median, percentiles, time above thresholds)", "≤ 30 ms",
+        f"{stats['cpu']:.1f} ms CPU from the summary; {stats_records['cpu']:.1f} ms CPU from the records",
+        stats["cpu"] <= 30.0 and stats_records["cpu"] <= 30.0)
+    span, summary = get("SpanQuery"), get("SummaryAppend")
+    row("a span's minimum, maximum, mean and exposure from the summary (1,048,576 samples)", "≤ 1 ms",
+        f"{span['cpu'] * 1e3:.2f} µs CPU", span["cpu"] <= 1.0,
+        f"the summary: {summary['summary_B_per_sample']:.1f} B a sample, built sample by sample in "
+        f"{summary['cpu']:.1f} ms CPU")
     desktop_path = os.path.join(out, "desktop.json")
     desktop = load(desktop_path) if os.path.exists(desktop_path) else {"available": False, "reason": "not run"}
     if desktop.get("available"):
