@@ -206,11 +206,15 @@ TEST(SpanExposureJudgement, TimeAboveTheLimitingIlluminance) {
   const RecordArray records = test::recordsOf(ramp({0, 100, 0}, 0, 3600));
   RecordingSummary summary(3600);
   for (const _RECORD_DATA& r : records) summary.append(r);
-  const ExposureJudgement j = judgeSpanExposure(summary, 0, 3, Responsivity::Medium);
-  EXPECT_NEAR(*j.hoursAboveLimit, 1.0, 1e-9);
-  EXPECT_NEAR(j.exposure.luxHours, 100.0, 1e-9);
-  EXPECT_NEAR(*j.projectedAnnualLimitShare, 100.0 * 8760 / 2 / 150000, 1e-12);
+  const ExposureJudgement fromSummary = judgeSpanExposure(summary, 0, 3, Responsivity::Medium);
+  const ExposureJudgement fromRecords = judgeSpanExposure(records, 0, 3, 3600, Responsivity::Medium);
+  for (const ExposureJudgement& j : {fromSummary, fromRecords}) {
+    EXPECT_NEAR(*j.hoursAboveLimit, 1.0, 1e-9);
+    EXPECT_NEAR(j.exposure.luxHours, 100.0, 1e-9);
+    EXPECT_NEAR(*j.projectedAnnualLimitShare, 100.0 * 8760 / 2 / 150000, 1e-12);
+  }
   EXPECT_FALSE(judgeSpanExposure(summary, 0, 3, Responsivity::Irresponsive).hoursAboveLimit);
+  EXPECT_FALSE(judgeSpanExposure(records, 0, 3, 3600, Responsivity::Irresponsive).hoursAboveLimit);
 }
 
 }  // namespace

@@ -111,4 +111,12 @@ ExposureJudgement judgeSpanExposure(const RecordingSummary& recording, size_t fi
   return judgeExposure(responsivity, recording.span(first, last).exposure, hoursAbove);
 }
 
+ExposureJudgement judgeSpanExposure(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
+                                    Responsivity responsivity) {
+  const ResponsivityLimits limits = cie157Limits(responsivity);
+  const double limit[] = {limits.limitingLux.value_or(0.0)};
+  const SpanStatistics s = spanStatistics(records, first, last, recordIntervalSeconds, limit);
+  return judgeExposure(responsivity, s.summary.exposure, s.thresholds.front().hoursAbove);
+}
+
 }  // namespace lmv

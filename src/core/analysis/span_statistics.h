@@ -31,8 +31,11 @@ SpanStatistics spanStatistics(const RecordingSummary& recording, size_t first, s
 SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
                               std::span<const double> thresholds = {});
 
-// The exposure of a span judged for one responsivity class.
+// The exposure of a span judged for one responsivity class, from the summary
+// or from bare records.
 ExposureJudgement judgeSpanExposure(const RecordingSummary& recording, size_t first, size_t last,
+                                    Responsivity responsivity);
+ExposureJudgement judgeSpanExposure(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
                                     Responsivity responsivity);
 
 }  // namespace lmv
