@@ -47,6 +47,10 @@ TEST(GapRule, AStepLongerThanThreeIntervalsOrBackwardsAddsNothing) {
       {0.1, 0, 1, 1 / 3600.0},
       {0.1, 0, 3, 3 / 3600.0},
       {0.1, 0, 4, 0},
+      {-5, 0, 3, 3 / 3600.0},
+      {std::nan(""), 0, 3, 3 / 3600.0},
+      // An absurd interval from a damaged file: every forward step counts.
+      {1e300, 0, 86400e3, 24000.0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(GapRule(c.interval).stepHours(at(c.fromSeconds), at(c.toSeconds)), c.hours, 1e-9)

@@ -33,13 +33,19 @@ inline double recordIntervalSeconds(const RecordSettings& s) {
   return s.intervalMode == 1 ? 0.1 * fastIntervalUnits(s) : static_cast<double>(normalIntervalSeconds(s));
 }
 
+// Longer intervals (a damaged settings or record file) are read as this,
+// which keeps every step in milliseconds far inside a 64-bit integer.
+inline constexpr double kLongestIntervalSeconds = 1e12;
+
 class GapRule {
  public:
+  // An interval below the time resolution, or none (NaN), counts as the
+  // resolution.
   explicit GapRule(double recordIntervalSeconds)
-      : longestStepMilliseconds_(
-            std::round(kGapIntervals * 1000.0 *
-                       (recordIntervalSeconds > kSampleTimeResolutionSeconds ? recordIntervalSeconds
-                                                                             : kSampleTimeResolutionSeconds))) {}
+      : longestStepMilliseconds_(std::round(kGapIntervals * 1000.0 *
+                                            (recordIntervalSeconds > kSampleTimeResolutionSeconds
+                                                 ? std::min(recordIntervalSeconds, kLongestIntervalSeconds)
+                                                 : kSampleTimeResolutionSeconds))) {}
 
   // Whole milliseconds from a sample at fromDays to the next at toDays, or 0
   // when the step is a gap: too long, backwards (the clock set back, a change
