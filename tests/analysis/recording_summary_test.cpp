@@ -63,8 +63,11 @@ TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRan
     SCOPED_TRACE(::testing::Message() << "[" << first << ", " << last << ")");
 
     const test::PlainStatistics want = test::plainStatistics(records, first, last, kInterval);
-    const SpanStatistics fromSummary = spanStatistics(summary, first, last);
-    const SpanStatistics fromRecords = spanStatistics(records, first, last, kInterval);
+    // Below every reading, between, above every reading.
+    const double low = want.min ? want.min->lux - 1 : 0, high = want.max ? want.max->lux + 1 : 0;
+    const double thresholds[] = {low, want.median.value_or(0), high};
+    const SpanStatistics fromSummary = spanStatistics(summary, first, last, thresholds);
+    const SpanStatistics fromRecords = spanStatistics(records, first, last, kInterval, thresholds);
     for (const SpanStatistics* got : {&fromSummary, &fromRecords}) {
       SCOPED_TRACE(got == &fromSummary ? "from the summary" : "from the records");
       const SpanSummary& s = got->summary;
@@ -87,6 +90,12 @@ TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRan
       }
       EXPECT_NEAR(s.exposure.luxHours, want.luxHours, 1e-10 * (1.0 + want.luxHours));
       EXPECT_NEAR(s.exposure.hoursCovered, want.hours, 1e-10 * (1.0 + want.hours));
+      const std::vector<ThresholdTime>& t = got->thresholds;
+      EXPECT_NEAR(t[0].hoursAbove, want.hours, 1e-10 * (1.0 + want.hours));
+      EXPECT_EQ(t[0].hoursBelow, 0.0);
+      EXPECT_LE(t[1].hoursAbove + t[1].hoursBelow, want.hours * (1 + 1e-12));
+      EXPECT_EQ(t[2].hoursAbove, 0.0);
+      EXPECT_NEAR(t[2].hoursBelow, want.hours, 1e-10 * (1.0 + want.hours));
     }
   }
 }
