@@ -88,6 +88,15 @@ def main():
             f"{survey['cpu'] * 1e3:.1f} µs CPU ({survey['real'] * 1e3:.1f} µs wall)",
             survey["cpu"] < 1.0 and survey_lamps["cpu"] < 1.0,
             f"over the artificial light of a lamps-off pass: {survey_lamps['cpu'] * 1e3:.1f} µs CPU")
+    stats, stats_records = get("RunStatistics"), get("RunStatisticsFromRecords")
+    row("whole-run statistics of 1,048,576 samples (median, percentiles, time above thresholds)", "≤ 30 ms",
+        f"{stats['cpu']:.1f} ms CPU from the summary; {stats_records['cpu']:.1f} ms CPU from the records",
+        stats["cpu"] <= 30.0 and stats_records["cpu"] <= 30.0)
+    span, summary = get("SpanQuery"), get("SummaryAppend")
+    row("a span's minimum, maximum, mean and exposure from the summary (1,048,576 samples)", "≤ 1 ms",
+        f"{span['cpu'] * 1e3:.2f} µs CPU", span["cpu"] <= 1.0,
+        f"the summary: {summary['summary_B_per_sample']:.1f} B a sample, built sample by sample in "
+        f"{summary['cpu']:.1f} ms CPU")
     desktop_path = os.path.join(out, "desktop.json")
     desktop = load(desktop_path) if os.path.exists(desktop_path) else {"available": False, "reason": "not run"}
     if desktop.get("available"):
