@@ -108,6 +108,13 @@ void MemoryWindow::browse() {
   emit folderChosen(folder);
 }
 
+void MemoryWindow::showEvent(QShowEvent* event) {
+  // A button that had the focus when the dialog was hidden may have kept
+  // the default role: every opening starts with OK the default.
+  ok_->setDefault(true);
+  QDialog::showEvent(event);
+}
+
 void MemoryWindow::reject() {
   if (cancel_->isEnabled()) emit cancelClicked();
 }

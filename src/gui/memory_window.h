@@ -41,6 +41,7 @@ class MemoryWindow : public QDialog, public ProgressBars {
   // Esc and the close box count as Cancel, but only while Cancel can be
   // used: never during a download.
   void reject() override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

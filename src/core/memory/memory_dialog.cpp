@@ -43,11 +43,12 @@ void MemoryDialog::open(const std::string& folder, const std::string& fileName, 
   enableInputs(true);
   open_ = true;
   ending_ = false;
-  ui_.openDialog(kMemoryDialog);
   // Each opening starts in the folder, with OK the default button: a window
   // shown again would otherwise give the focus back to where it last was
   // (Browse, after a download), and Enter would open the folder chooser.
+  // Set before the dialog shows, so that showing it focuses the folder.
   ui_.setFocus(kMemoryDialog, kMemoryFolderEdit);
+  ui_.openDialog(kMemoryDialog);
 }
 
 void MemoryDialog::onFolderChosen(const std::string& folder) {
