@@ -287,26 +287,34 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {
-  const QSize size = window_->size();
-  QPoint origin(0, 0);
-  QScreen* screen = QGuiApplication::primaryScreen();
+  QPoint origin(kFirstStartOffset, kFirstStartOffset);
   if (stored && stored->right > stored->left && stored->bottom > stored->top) {
     origin = QPoint(stored->left, stored->top);
-    if (QScreen* at = QGuiApplication::screenAt(origin)) screen = at;
-  } else if (screen) {
-    origin = screen->availableGeometry().topLeft() + QPoint(kFirstStartOffset, kFirstStartOffset);
-  } else {
-    origin = QPoint(kFirstStartOffset, kFirstStartOffset);
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    origin += screen->availableGeometry().topLeft();
   }
-  IntRect client{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
-  if (screen) {
-    const QRect available = screen->availableGeometry();
-    // The frame as far as the window system has told it.
-    const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
-    client = keepInside(client, {m.left(), m.top(), m.right(), m.bottom()},
-                        {available.left(), available.top(), available.right() + 1, available.bottom() + 1});
-  }
-  window_->setGeometry(QRect(client.left, client.top, size.width(), size.height()));
+  // The window's own rectangle, without the frame: as windowRect reads it.
+  window_->setGeometry(QRect(origin, window_->size()));
+  keepMainWindowOnScreen();
+}
+
+void DesktopApp::keepMainWindowOnScreen() {
+  // The window's size as it is laid out now: the menu bar gets its height
+  // only once its captions are there, and the frame once the window
+  // manager has framed the window; so this runs again after both.
+  const QRect client = window_->geometry();
+  QScreen* screen = QGuiApplication::screenAt(client.center());
+  if (!screen) screen = QGuiApplication::screenAt(client.topLeft());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QMargins m = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+  const IntRect inside =
+      keepInside({client.left(), client.top(), client.right() + 1, client.bottom() + 1},
+                 {m.left(), m.top(), m.right(), m.bottom()},
+                 {available.left(), available.top(), available.right() + 1, available.bottom() + 1});
+  if (inside.left != client.left() || inside.top != client.top())
+    window_->setGeometry(QRect(QPoint(inside.left, inside.top), client.size()));
 }
 
 bool DesktopApp::start(std::string* error) {
@@ -325,6 +333,9 @@ bool DesktopApp::start(std::string* error) {
   }
   window_->show();
   logic_->startUp({options_.programDirectory, options_.dataDirectory});
+  // Laid out with its captions now; the frame may follow later.
+  keepMainWindowOnScreen();
+  connect(window_.get(), &MainWindowWidget::framed, this, &DesktopApp::keepMainWindowOnScreen);
   applyPasteRecordSettings();
   if (demo_) {
     // The demo meter is the port to use, whatever the settings named.

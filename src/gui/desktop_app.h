@@ -94,6 +94,7 @@ class DesktopApp : public QObject {
   // The main window at its stored place (nothing: the first-start place),
   // moved wholly onto the screen.
   void placeMainWindow(std::optional<IntRect> stored);
+  void keepMainWindowOnScreen();
   void runMemoryDownload(std::function<void()> done);
   void createPasteWindows();
   // The paste dialog's copy of the record settings: at start-up and after

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QWindow>
 
 #include "dialog_units.h"
 #include "picture_view.h"
@@ -278,8 +279,22 @@ bool MainWindowWidget::eventFilter(QObject* watched, QEvent* event) {
   return consumed || command;
 }
 
+void MainWindowWidget::noteFrame() {
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (frame == frame_) return;
+  frame_ = frame;
+  emit framed();
+}
+
+bool MainWindowWidget::event(QEvent* event) {
+  const bool done = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) noteFrame();
+  return done;
+}
+
 void MainWindowWidget::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  noteFrame();
   if (!centralWidget()) return;
   // The client area is the controls' area, below the menu bar. Counted from
   // the new position itself: the platform may not know it yet.

@@ -42,16 +42,22 @@ class MainWindowWidget : public QMainWindow {
   void closeRequested();
   // The window moved: where its client area's top-left corner is now.
   void moved(int x, int y);
+  // The window system told the frame around the window (or a new one).
+  void framed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void buildMenu();
   void buildControls(QWidget* client);
 
+  // Tells a frame the window system reported since the last look.
+  void noteFrame();
+  QMargins frame_;
   KeyHandler keyHandler_;
   // The key press the handler saw last: its copies on the way to the
   // parents are not handled again.
