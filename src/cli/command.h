@@ -20,6 +20,8 @@ struct Command {
   std::string summary;  // one line for the command list
   std::string usage;    // full --help text
   std::function<int(const std::vector<std::string>& args)> run;
+  // A command with subcommands: the help of the one args name (else usage).
+  std::function<std::string(const std::vector<std::string>& args)> helpFor = {};
 };
 
 std::vector<Command>& commandRegistry();

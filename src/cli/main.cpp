@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const auto& a : rest) {
       if (a == "--help" || a == "-h") {
-        std::cout << c.usage;
+        std::cout << (c.helpFor ? c.helpFor(rest) : c.usage);
         return lmv::cli::ExitOk;
       }
     }

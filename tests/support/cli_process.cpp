@@ -18,14 +18,36 @@ extern char** environ;
 
 namespace lmv::test {
 
-CliProcess::CliProcess(const std::vector<std::string>& args) {
+CliProcess::CliProcess(const std::vector<std::string>& args) { start(args, false); }
+
+CliProcess::CliProcess(const std::vector<std::string>& args, WithInput) { start(args, true); }
+
+void CliProcess::input(const std::string& text) {
+  size_t done = 0;
+  while (in_ >= 0 && done < text.size()) {
+    const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void CliProcess::closeInput() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+}
+
+void CliProcess::start(const std::vector<std::string>& args, bool withInput) {
   std::string pattern = (std::filesystem::temp_directory_path() / "lmv-cli-err-XXXXXX").string();
   const int err = ::mkstemp(pattern.data());
   if (err < 0) throw std::runtime_error("no file for standard error");
   errPath_ = pattern;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int inputFds[2] = {-1, -1};
+  // A child that ends early must not end the test with SIGPIPE.
+  if (withInput) ::signal(SIGPIPE, SIG_IGN);
+  if (withInput && ::pipe2(inputFds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  const int in = withInput ? inputFds[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -65,6 +87,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args) {
   ::close(err);
   ::close(pipeFds[1]);
   out_ = pipeFds[0];
+  in_ = inputFds[1];
   if (r != 0) throw std::runtime_error("cannot start lumetrevisor-cli");
 }
 
@@ -75,6 +98,7 @@ CliProcess::~CliProcess() {
     ::waitpid(pid_, &status, 0);
   }
   if (out_ >= 0) ::close(out_);
+  closeInput();
   std::filesystem::remove(errPath_);
 }
 

@@ -16,6 +16,9 @@ class CliProcess {
   // input is /dev/null, standard output a pipe to this process, standard
   // error a file read by errorText().
   explicit CliProcess(const std::vector<std::string>& args);
+  // Standard input a pipe from this process instead: what input() writes.
+  struct WithInput {};
+  CliProcess(const std::vector<std::string>& args, WithInput);
   ~CliProcess();  // kills the child if it still runs
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -29,8 +32,14 @@ class CliProcess {
   // The exit status, or -1 - signal when killed, or nothing on timeout.
   std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::minutes(2));
   std::string errorText() const;
+  // Writes to the child's standard input (a CliProcess made WithInput);
+  // closeInput() ends it.
+  void input(const std::string& text);
+  void closeInput();
 
  private:
+  void start(const std::vector<std::string>& args, bool withInput);
+  int in_ = -1;
   pid_t pid_ = -1;
   int out_ = -1;
   std::string buffered_;

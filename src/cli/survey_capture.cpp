@@ -1,0 +1,250 @@
+// lumetrevisor-cli survey capture: the points of a survey taken from the
+// live meter, one line of standard input each. The meter is monitored as
+// 'monitor' does; the value handed over by the measurement is what a
+// capture keeps, and each capture is committed before the next point is
+// asked for.
+#include <poll.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <mutex>
+#include <optional>
+
+#include "app/monitor_control.h"
+#include "base/charset.h"
+#include "cli_options.h"
+#include "meter_session_cli.h"
+#include "survey_options.h"
+#include "ui/monitor_controls.h"
+
+namespace lmv::cli {
+namespace {
+
+constexpr int kInputTimer = 41;
+
+// Lines of standard input as they arrive, read without blocking so that
+// the console's event loop (and the meter's messages) keep running.
+class InputLines {
+ public:
+  // The next whole line, if one has come.
+  std::optional<std::string> next() {
+    fill();
+    const size_t end = buffer_.find('\n');
+    if (end == std::string::npos) {
+      if (!closed_ || buffer_.empty()) return std::nullopt;
+      std::string last = std::move(buffer_);  // a last line without its line break
+      buffer_.clear();
+      return last;
+    }
+    std::string line = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+  bool closed() const { return closed_ && buffer_.empty(); }
+
+ private:
+  void fill() {
+    while (!closed_) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) return;
+      char chunk[512];
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n <= 0) {
+        closed_ = true;
+        return;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  std::string buffer_;
+  bool closed_ = false;
+};
+
+struct CaptureOptions {
+  std::string workbook;
+  std::string area;
+  bool lampsOff = false;
+  MeterOptions meter;
+};
+
+// The points still to take, in order.
+std::vector<int> pointsToTake(const SurveyWorkbook& workbook, int64_t surveyId, bool lampsOff) {
+  std::vector<int> numbers;
+  for (const StoredPoint& p : workbook.points(surveyId)) {
+    const bool wanted = lampsOff ? p.state == PointState::Measured && !p.latestLampsOff : p.state == PointState::Open;
+    if (wanted) numbers.push_back(p.place.number);
+  }
+  return numbers;
+}
+
+std::string pointLine(const StoredPoint& p) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "point %d\trow %d\tcolumn %d\tx %.3f\ty %.3f", p.place.number, p.place.row,
+                p.place.column, p.place.x, p.place.y);
+  return buf;
+}
+
+class CaptureWalk {
+ public:
+  CaptureWalk(SurveyWorkbook& workbook, StoredSurvey survey, bool lampsOff)
+      : workbook_(workbook), survey_(std::move(survey)), lampsOff_(lampsOff) {
+    queue_ = pointsToTake(workbook_, survey_.id, lampsOff_);
+  }
+  bool done() const { return queue_.empty(); }
+
+  void askForPoint() {
+    if (queue_.empty()) return;
+    for (const StoredPoint& p : workbook_.points(survey_.id))
+      if (p.place.number == queue_.front()) std::cout << pointLine(p) << std::endl;
+  }
+
+  // One input line; false when the walk is to end (q).
+  bool onLine(const std::string& line, const std::optional<HandOverValue>& live) {
+    if (line == "q") return false;
+    if (queue_.empty()) return true;
+    const int number = queue_.front();
+    if (line.empty()) {
+      capture(number, live);
+    } else if (line == "s" || line == "o") {
+      if (lampsOff_) {
+        std::cout << "only a lamps-on pass marks points\n";
+      } else if (const auto error = workbook_.setPointState(
+                     survey_.id, number, line == "s" ? PointState::Skipped : PointState::Obstructed)) {
+        printMessage(error->message());
+      } else {
+        std::cout << "point " << number << " " << (line == "s" ? "skipped" : "obstructed") << "\n";
+        taken_.push_back(number);
+        queue_.erase(queue_.begin());
+      }
+    } else if (line == "b") {
+      if (taken_.empty()) {
+        std::cout << "no point to go back to\n";
+      } else {
+        // Measured again: its earlier readings stay, the next one counts.
+        queue_.insert(queue_.begin(), taken_.back());
+        taken_.pop_back();
+      }
+    } else {
+      std::cout << "empty line: capture, s: skip, o: obstructed, b: back, q: quit\n";
+    }
+    askForPoint();
+    return true;
+  }
+
+ private:
+  void capture(int number, const std::optional<HandOverValue>& live) {
+    if (!live) {
+      std::cout << "no reading from the meter yet: the same point again\n";
+      return;
+    }
+    Capture c;
+    c.pass = lampsOff_ ? SurveyPass::LampsOff : SurveyPass::LampsOn;
+    c.reading = {live->valueCode, live->rangeIndex, live->unitCode};
+    c.shownText = live->recordCopy.valueText;
+    c.takenAt = std::chrono::system_clock::now();
+    if (const auto error = workbook_.capture(survey_.id, number, c)) {
+      // Over range, no sensor: nothing is kept, the point is asked again.
+      printMessage(error->message());
+      return;
+    }
+    taken_.push_back(number);
+    queue_.erase(queue_.begin());
+    const SurveyOutcome o = surveyOutcome(workbook_, survey_);
+    std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + c.shownText + " " +
+                              live->recordCopy.unitText)
+              << "\te_avg " << luxText(o.results.mean) << "\te_min " << luxText(o.results.minimum) << "\tu0 "
+              << ratioText(o.results.uniformity) << std::endl;
+  }
+
+  SurveyWorkbook& workbook_;
+  StoredSurvey survey_;
+  bool lampsOff_;
+  std::vector<int> queue_;
+  std::vector<int> taken_;
+};
+
+}  // namespace
+
+int runSurveyCapture(const Command& command, const std::vector<std::string>& args) {
+  CaptureOptions options;
+  std::vector<std::string> meterArgs;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    const OptionMatch m = matchOption(args, i, "--area", value);
+    if (m == OptionMatch::Yes) {
+      options.area = value;
+    } else if (m == OptionMatch::MissingValue) {
+      return usageError(command, "option '--area' takes a value");
+    } else if (args[i] == "--lamps-off") {
+      options.lampsOff = true;
+    } else if (args[i] == "--port" || args[i] == "--lang") {
+      meterArgs.push_back(args[i]);
+      if (i + 1 < args.size()) meterArgs.push_back(args[++i]);
+    } else if (args[i].rfind("--port=", 0) == 0 || args[i].rfind("--lang=", 0) == 0) {
+      meterArgs.push_back(args[i]);
+    } else if (options.workbook.empty() && !args[i].empty() && args[i][0] != '-') {
+      options.workbook = args[i];
+    } else {
+      return usageError(command, "capture: unknown argument '" + args[i] + "'");
+    }
+  }
+  if (options.workbook.empty() || options.area.empty())
+    return usageError(command, "capture needs the WORKBOOK and --area NAME");
+  if (int status = parseMeterOptions(command, meterArgs, false, options.meter); status != ExitOk) return status;
+
+  const auto workbook = openWorkbook(options.workbook, false);
+  if (!workbook) return ExitFailed;
+  const auto area = findArea(*workbook, options.area);
+  if (!area) return usageError(command, "the workbook has no area '" + options.area + "'");
+  const auto survey = latestSurvey(*workbook, area->id);
+  if (!survey) return usageError(command, "the area '" + options.area + "' has no survey yet ('survey new')");
+  CaptureWalk walk(*workbook, *survey, options.lampsOff);
+  if (walk.done()) {
+    std::cout << "no point is left to take" << std::endl;
+    return ExitOk;
+  }
+
+  if (prepareMeterPort(command, options.meter) == 0) return ExitFailed;
+  installStopSignals();
+  ConsoleUiHost ui;
+  MeterSession session;
+  std::mutex liveMutex;
+  std::optional<HandOverValue> live;
+  MonitorHooks hooks;
+  hooks.handedOver = [&](const HandOverValue& v) {
+    std::lock_guard lock(liveMutex);
+    live = v;
+  };
+  MonitorControl control(ui, session, std::move(hooks));
+  control.startUp(false);
+  if (!connectMonitor(ui, control, session)) return ExitFailed;
+
+  walk.askForPoint();
+  InputLines input;
+  bool quit = false;
+  ui.setTimer(kInputTimer, std::chrono::milliseconds(20), [&] {
+    while (!quit && !walk.done()) {
+      const auto line = input.next();
+      if (!line) break;
+      std::optional<HandOverValue> value;
+      {
+        std::lock_guard lock(liveMutex);
+        value = live;
+      }
+      if (!walk.onLine(*line, value)) quit = true;
+    }
+    if (input.closed()) quit = true;
+  });
+  ui.runUntil([&] { return quit || walk.done() || !session.meterConnected; });
+  ui.killTimer(kInputTimer);
+  if (!session.meterConnected) {
+    ui.runUntil([&] { return ui.enabled(kMonitorButton); }, false);
+    return ExitFailed;
+  }
+  stopMonitor(ui, control, session);
+  if (walk.done()) std::cout << "every point is taken" << std::endl;
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+}  // namespace lmv::cli

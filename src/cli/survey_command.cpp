@@ -1,0 +1,513 @@
+// lumetrevisor-cli survey: lighting surveys of areas against a requirement,
+// kept in a survey workbook. The subcommands lay the grid, list the
+// requirement presets, add a survey, take its points from the meter, and
+// report the results.
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <map>
+
+#include "base/charset.h"
+#include "base/file_io.h"
+#include "base/settings.h"
+#include "cli_options.h"
+#include "command.h"
+#include "files/csv_text.h"
+#include "meter_session_cli.h"
+#include "program_settings.h"
+#include "survey_options.h"
+#include "ui/language_table.h"
+
+namespace lmv::cli {
+namespace {
+
+const char kGridUsage[] =
+    "Usage: lumetrevisor-cli survey grid --length L --width W [--border B]\n"
+    "         [--rule en2021|en2011|din|free|index|school] [--points NXxNY]\n"
+    "         [--luminaire-height H]\n"
+    "\n"
+    "Prints the measuring grid of an area of L x W metres: a header line\n"
+    "\"d=... p=... nx=... ny=... points=...\", then one line per point, row by\n"
+    "row: row, column, x and y in metres (3 decimals), tab-separated. x runs\n"
+    "along the length, y across the width, from the area's corner.\n"
+    "\n"
+    "  --border B            band left out along each side (default 0.5; 0 allowed)\n"
+    "  --rule WORD           en2021 (EN 12464-1:2021, the default), en2011,\n"
+    "                        din (DIN 5035-6), free (with --points), index\n"
+    "                        (room index, with --luminaire-height), school\n"
+    "                        (the classroom's 9 points)\n"
+    "  --points NXxNY        the free grid's points along the length and width\n"
+    "  --luminaire-height H  luminaires above the working plane, for index\n";
+
+const char kPresetsUsage[] =
+    "Usage: lumetrevisor-cli survey presets [--lang en|ja]\n"
+    "\n"
+    "Lists the requirement presets, one a line, tab-separated: the key that\n"
+    "--requirement takes, the name, the values judged, and the source.\n";
+
+const char kNewUsage[] =
+    "Usage: lumetrevisor-cli survey new WORKBOOK --area NAME --length L --width W\n"
+    "         [--border B] [--rule WORD] [--points NXxNY] [--luminaire-height H]\n"
+    "         [--requirement PRESET [--modified] | --em LUX [--u0 RATIO]\n"
+    "         [--judge average|minimum]] [--height H] [--operator TEXT]\n"
+    "         [--warm-up MINUTES] [--daylight-excluded] [--note TEXT]\n"
+    "\n"
+    "Creates WORKBOOK when it does not exist, the area when the workbook has\n"
+    "none of that name, and a new survey of the area with every point open.\n"
+    "Prints \"survey=ID points=N\".\n"
+    "\n"
+    "  --requirement PRESET  a key of 'survey presets'; --modified takes its\n"
+    "                        modified average illuminance\n"
+    "  --em LUX              a requirement of your own: the illuminance\n"
+    "  --u0 RATIO            with --em: the uniformity E_min/E_avg at least\n"
+    "  --judge WORD          with --em: average (E_avg, the default) or minimum\n"
+    "                        (every point)\n"
+    "  --height H            the working plane above the floor, metres\n"
+    "  --operator TEXT       who measures\n"
+    "  --warm-up MINUTES     lamp warm-up before the first point\n"
+    "  --daylight-excluded   daylight was kept out\n"
+    "  --note TEXT           a free note\n";
+
+const char kListUsage[] =
+    "Usage: lumetrevisor-cli survey list WORKBOOK\n"
+    "\n"
+    "Lists the areas and their surveys, one survey a line, tab-separated:\n"
+    "area, survey id, date, E_avg, U0 and verdict.\n";
+
+const char kReportUsage[] =
+    "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
+    "         [--all] [--csv FILE] [--settings FILE]\n"
+    "\n"
+    "Prints the results of a survey as key=value lines: points, measured,\n"
+    "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
+    "(3 decimals) and verdict (pass, fail or none). The survey is --survey ID,\n"
+    "else the latest of --area, else the latest of the workbook. --all prints\n"
+    "the latest survey of every area, each block after an \"area=NAME\" line.\n"
+    "--csv writes the survey's points as CSV (number, row, column, x, y,\n"
+    "state, displayed reading, unit, lux, time) with the decimal symbol and\n"
+    "list separator of the program's settings (or of --settings FILE).\n";
+
+const char kCaptureUsage[] =
+    "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
+    "         [--lamps-off] [--lang en|ja]\n"
+    "\n"
+    "Connects to the meter as 'monitor' does and walks the open points of the\n"
+    "area's latest survey in order (with --lamps-off, the measured points\n"
+    "without a lamps-off reading). For each it prints the point (number, row,\n"
+    "column, x, y); a line read from standard input then decides: an empty\n"
+    "line captures the live reading, s skips the point, o marks it\n"
+    "obstructed, b goes back one point to measure it again, q ends. Each\n"
+    "capture is in the workbook before the next point is asked for; it prints\n"
+    "the value and the running E_avg, E_min and U0. Over-range and no-sensor\n"
+    "readings are not captured: the same point is asked for again. The\n"
+    "command ends when no point is left, gives the meter back as 'monitor'\n"
+    "does (also on signals and a closed input), and a later run goes on where\n"
+    "this one stopped.\n";
+
+std::string surveyUsage() {
+  std::string text =
+      "Usage: lumetrevisor-cli survey grid|presets|new|list|report|capture [options]\n"
+      "\n"
+      "Lighting surveys of areas, kept in a survey workbook (*.lxsv, an SQLite\n"
+      "file). Run 'lumetrevisor-cli survey SUBCOMMAND --help' for one of them.\n"
+      "\n";
+  for (const char* part : {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kCaptureUsage}) {
+    text += part;
+    text += "\n";
+  }
+  text +=
+      "Exit status: 0 done, 1 a file could not be read or written, 2 usage\n"
+      "error, 3 refused input (a grid, a workbook, a meter that cannot be\n"
+      "reached; the reason is printed on stderr).\n";
+  return text;
+}
+
+const Command& surveyCommand();
+
+std::string dateText(SurveyTime t) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min);
+  return buf;
+}
+
+// "YYYY/MM/DD HH:MM:SS", local time: a reading's time in the points CSV.
+std::string readingTimeText(SurveyTime t) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+std::string metres(double value) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.3f", value);
+  return buf;
+}
+
+int refused(const SurveyError& error) {
+  printMessage(error.message());
+  return ExitFailed;
+}
+
+int runGrid(const std::vector<std::string>& args) {
+  GridRequest request;
+  bool length = false;
+  bool width = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    if (takeGridOption(args, i, request, error, length, width)) {
+      if (!error.empty()) return usageError(surveyCommand(), error);
+      continue;
+    }
+    return usageError(surveyCommand(), "grid: unknown argument '" + args[i] + "'");
+  }
+  if (!length || !width) return usageError(surveyCommand(), "grid needs --length and --width");
+  const auto grid = makeGrid(request);
+  if (!grid) return refused(grid.error());
+  std::cout << "d=" << metres(grid->referenceSize) << " p=" << metres(grid->maxCellSize) << " nx=" << grid->columns
+            << " ny=" << grid->rows << " points=" << grid->points.size() << "\n";
+  for (const GridPoint& p : grid->points)
+    std::cout << p.row << '\t' << p.column << '\t' << metres(p.x) << '\t' << metres(p.y) << '\n';
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+std::string presetValues(const RequirementPreset& p) {
+  std::string text;
+  const auto lux = [](double v) { return surveyNumberText(v) + " lx"; };
+  switch (p.judging) {
+    case Judging::AverageAndUniformity:
+      text = "E_avg >= " + lux(p.illuminance);
+      if (p.modifiedIlluminance) text += " (modified " + lux(*p.modifiedIlluminance) + ")";
+      if (p.uniformity) text += ", U0 >= " + surveyNumberText(*p.uniformity);
+      break;
+    case Judging::EveryPointMinimum:
+      text = "every point >= " + lux(p.illuminance);
+      break;
+    case Judging::SchoolMinimumAndRatio:
+      text = "E_min >= " + lux(p.illuminance);
+      if (p.desirableIlluminance) text += " (" + lux(*p.desirableIlluminance) + " desirable)";
+      if (p.maxToMin) text += ", E_max/E_min <= " + surveyNumberText(*p.maxToMin);
+      if (p.desirableMaxToMin) text += " (" + surveyNumberText(*p.desirableMaxToMin) + " desirable)";
+      break;
+  }
+  return text;
+}
+
+int runPresets(const std::vector<std::string>& args) {
+  bool japanese = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    const OptionMatch m = matchOption(args, i, "--lang", value);
+    if (m == OptionMatch::No) return usageError(surveyCommand(), "presets: unknown argument '" + args[i] + "'");
+    const auto language = wordIndex(value, {"en", "ja"});
+    if (m == OptionMatch::MissingValue || !language) return usageError(surveyCommand(), "option '--lang' takes en or ja");
+    japanese = *language == 1;
+  }
+  for (const RequirementPreset& p : requirementPresets()) {
+    const std::string line = std::string(p.key) + "\t" + std::string(japanese ? p.nameJapanese : p.nameEnglish) +
+                             "\t" + presetValues(p) + "\t" + std::string(p.source);
+    std::cout << utf8ToLocale(line) << "\n";
+  }
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+int runNew(const std::vector<std::string>& args) {
+  std::string path;
+  SurveyFacts facts;
+  bool length = false;
+  bool width = false;
+  std::string presetKey;
+  bool modified = false;
+  std::optional<double> em;
+  std::optional<double> u0;
+  CustomJudging judging = CustomJudging::Average;
+  bool judgeGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    std::string error;
+    if (takeGridOption(args, i, facts.grid, error, length, width)) {
+      if (!error.empty()) return usageError(surveyCommand(), error);
+      continue;
+    }
+    const struct {
+      const char* name;
+      std::string* target;
+    } texts[] = {{"--area", &facts.areaName}, {"--operator", &facts.operatorName},
+                 {"--note", &facts.note},     {"--requirement", &presetKey}};
+    bool done = false;
+    for (const auto& t : texts) {
+      const OptionMatch m = matchOption(args, i, t.name, value);
+      if (m == OptionMatch::No) continue;
+      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), std::string("option '") + t.name + "' takes a value");
+      *t.target = value;
+      done = true;
+      break;
+    }
+    if (done) continue;
+    const struct {
+      const char* name;
+      std::optional<double>* target;
+      bool zeroAllowed;
+    } numbers[] = {{"--em", &em, false},
+                   {"--u0", &u0, false},
+                   {"--height", &facts.planeHeight, true},
+                   {"--warm-up", &facts.warmUpMinutes, true}};
+    for (const auto& n : numbers) {
+      const OptionMatch m = matchOption(args, i, n.name, value);
+      if (m == OptionMatch::No) continue;
+      const auto number = m == OptionMatch::Yes ? parseMetres(value, n.zeroAllowed) : std::nullopt;
+      if (!number) return usageError(surveyCommand(), std::string("option '") + n.name + "' takes a positive number");
+      *n.target = number;
+      done = true;
+      break;
+    }
+    if (done) continue;
+    const OptionMatch m = matchOption(args, i, "--judge", value);
+    if (m != OptionMatch::No) {
+      const auto word = wordIndex(value, {"average", "minimum"});
+      if (m == OptionMatch::MissingValue || !word)
+        return usageError(surveyCommand(), "option '--judge' takes average or minimum");
+      judging = *word == 0 ? CustomJudging::Average : CustomJudging::Minimum;
+      judgeGiven = true;
+    } else if (args[i] == "--modified") {
+      modified = true;
+    } else if (args[i] == "--daylight-excluded") {
+      facts.daylightExcluded = true;
+    } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+      path = args[i];
+    } else {
+      return usageError(surveyCommand(), "new: unknown argument '" + args[i] + "'");
+    }
+  }
+  if (path.empty()) return usageError(surveyCommand(), "new needs the WORKBOOK");
+  if (facts.areaName.empty()) return usageError(surveyCommand(), "new needs --area NAME");
+  if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
+  if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
+  if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
+  if (!presetKey.empty()) {
+    const RequirementPreset* preset = findRequirementPreset(presetKey);
+    if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
+    facts.requirement = requirementFromPreset(*preset, modified);
+  } else if (em) {
+    auto custom = customRequirement(*em, u0, judging);
+    if (!custom) return refused(custom.error());
+    facts.requirement = *custom;
+  }
+  // The grid is checked before a file is made.
+  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error());
+
+  const auto workbook = openWorkbook(path, true);
+  if (!workbook) return ExitFailed;
+  std::optional<AreaRecord> area = findArea(*workbook, facts.areaName);
+  if (!area) {
+    const auto id = workbook->addArea({0, facts.areaName, facts.grid.length, facts.grid.width});
+    if (!id) return refused(id.error());
+    area = AreaRecord{*id, facts.areaName, facts.grid.length, facts.grid.width};
+  }
+  facts.areaId = area->id;
+  facts.startedAt = std::chrono::system_clock::now();
+  const auto survey = workbook->addSurvey(facts);
+  if (!survey) return refused(survey.error());
+  std::cout << "survey=" << *survey << " points=" << workbook->points(*survey).size() << std::endl;
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+int runList(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+    return usageError(surveyCommand(), "list takes the WORKBOOK alone");
+  const auto workbook = openWorkbook(args[0], false);
+  if (!workbook) return ExitFailed;
+  std::map<int64_t, std::string> areaNames;
+  for (const AreaRecord& a : workbook->areas()) areaNames[a.id] = a.name;
+  for (const StoredSurvey& s : workbook->surveys()) {
+    const SurveyOutcome outcome = surveyOutcome(*workbook, s);
+    const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
+    const std::string line = areaNames[s.facts.areaId] + "\t" + std::to_string(s.id) + "\t" +
+                             dateText(s.facts.startedAt) + "\t" + average + "\t" +
+                             ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
+    std::cout << utf8ToLocale(line) << "\n";
+  }
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+const char* stateWord(PointState state) {
+  switch (state) {
+    case PointState::Open: return "open";
+    case PointState::Measured: return "measured";
+    case PointState::Skipped: return "skipped";
+    case PointState::Obstructed: return "obstructed";
+  }
+  return "open";
+}
+
+void printResults(const SurveyOutcome& o) {
+  const SurveyResults& r = o.results;
+  const bool any = r.measured > 0;
+  std::cout << "points=" << o.points.size() << "\nmeasured=" << r.measured << "\nskipped=" << r.skipped
+            << "\nobstructed=" << r.obstructed << "\ne_avg=" << (any ? luxText(r.mean) : "")
+            << "\ne_min=" << (any ? luxText(r.minimum) : "") << "\ne_max=" << (any ? luxText(r.maximum) : "")
+            << "\nu0=" << ratioText(r.uniformity) << "\nud=" << ratioText(r.diversity)
+            << "\nverdict=" << verdictWord(o.verdict.outcome) << "\n";
+}
+
+// The points as CSV in the program's symbols.
+bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings) {
+  const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
+  const auto number = [&](double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string text = buf;
+    if (symbols.decimal != ".")
+      for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at)) text.replace(at, 1, symbols.decimal);
+    return text;
+  };
+  const std::string& sep = symbols.separator;
+  std::string out;
+  appendCsvLine(out, "No" + sep + "Row" + sep + "Column" + sep + "X (m)" + sep + "Y (m)" + sep + "State" + sep +
+                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time");
+  for (const StoredPoint& p : points) {
+    std::string text = std::to_string(p.place.number) + sep + std::to_string(p.place.row) + sep +
+            std::to_string(p.place.column) + sep + number(p.place.x, 3) + sep + number(p.place.y, 3) + sep +
+            stateWord(p.state) + sep;
+    if (p.latestLampsOn) {
+      const StoredReading& r = *p.latestLampsOn;
+      const std::string unit = r.reading.unitCode == 1 ? "FC" : "lx";
+      text += r.shownText + sep + unit + sep + number(r.lux, 2) + sep +
+              readingTimeText(r.takenAt);
+    } else {
+      text += sep + sep + sep;
+    }
+    appendCsvLine(out, text);
+  }
+  const FileWriteResult written =
+      writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
+  if (!written.ok) printMessage(written.error);
+  return written.ok;
+}
+
+int runReport(const std::vector<std::string>& args) {
+  std::string path;
+  std::string areaName;
+  std::optional<long long> surveyId;
+  bool all = false;
+  std::string csvPath;
+  std::string settingsPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    const struct {
+      const char* name;
+      std::string* target;
+    } texts[] = {{"--area", &areaName}, {"--csv", &csvPath}, {"--settings", &settingsPath}};
+    bool done = false;
+    for (const auto& t : texts) {
+      const OptionMatch m = matchOption(args, i, t.name, value);
+      if (m == OptionMatch::No) continue;
+      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), std::string("option '") + t.name + "' takes a value");
+      *t.target = value;
+      done = true;
+    }
+    if (done) continue;
+    const OptionMatch m = matchOption(args, i, "--survey", value);
+    if (m != OptionMatch::No) {
+      long long id = 0;
+      if (m == OptionMatch::MissingValue || !parseNumber(value, 1, INT64_MAX, id))
+        return usageError(surveyCommand(), "option '--survey' takes a survey's id (see 'survey list')");
+      surveyId = id;
+    } else if (args[i] == "--all") {
+      all = true;
+    } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+      path = args[i];
+    } else {
+      return usageError(surveyCommand(), "report: unknown argument '" + args[i] + "'");
+    }
+  }
+  if (path.empty()) return usageError(surveyCommand(), "report needs the WORKBOOK");
+  if (all && (surveyId || !areaName.empty() || !csvPath.empty()))
+    return usageError(surveyCommand(), "--all reports every area: it takes no --area, --survey or --csv");
+  const auto workbook = openWorkbook(path, false);
+  if (!workbook) return ExitFailed;
+
+  if (all) {
+    for (const AreaRecord& area : workbook->areas()) {
+      const auto survey = latestSurvey(*workbook, area.id);
+      if (!survey) continue;
+      std::cout << utf8ToLocale("area=" + area.name) << "\n";
+      printResults(surveyOutcome(*workbook, *survey));
+      std::cout << "\n";
+    }
+    std::cout.flush();
+    return std::cout ? ExitOk : ExitFileError;
+  }
+
+  std::optional<StoredSurvey> survey;
+  if (surveyId) {
+    survey = workbook->survey(*surveyId);
+    if (!survey) return usageError(surveyCommand(), "the workbook has no survey " + std::to_string(*surveyId));
+  } else if (!areaName.empty()) {
+    const auto area = findArea(*workbook, areaName);
+    if (!area) return usageError(surveyCommand(), "the workbook has no area '" + areaName + "'");
+    survey = latestSurvey(*workbook, area->id);
+  } else {
+    for (const StoredSurvey& s : workbook->surveys())
+      if (!survey || s.id > survey->id) survey = s;
+  }
+  if (!survey) return usageError(surveyCommand(), "the workbook has no survey yet");
+  const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
+  if (!csvPath.empty()) {
+    if (!writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath))) return ExitFileError;
+    return ExitOk;
+  }
+  printResults(outcome);
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std::string>&)>>& subcommands() {
+  static const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std::string>&)>> table = {
+      {"grid", {kGridUsage, runGrid}},
+      {"presets", {kPresetsUsage, runPresets}},
+      {"new", {kNewUsage, runNew}},
+      {"list", {kListUsage, runList}},
+      {"report", {kReportUsage, runReport}},
+      {"capture", {kCaptureUsage, [](const std::vector<std::string>& a) { return runSurveyCapture(surveyCommand(), a); }}},
+  };
+  return table;
+}
+
+int runSurvey(const std::vector<std::string>& args) {
+  if (args.empty()) return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report or capture");
+  const auto it = subcommands().find(args[0]);
+  if (it == subcommands().end()) return usageError(surveyCommand(), "unknown subcommand '" + args[0] + "'");
+  return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+const Command& surveyCommand() {
+  static const Command command = [] {
+    Command c{"survey", "lighting surveys of areas: grids, workbooks, capture and results", surveyUsage(), {}};
+    c.run = runSurvey;
+    c.helpFor = [](const std::vector<std::string>& args) -> std::string {
+      if (!args.empty()) {
+        const auto it = subcommands().find(args[0]);
+        if (it != subcommands().end()) return it->second.first;
+      }
+      return surveyUsage();
+    };
+    return c;
+  }();
+  return command;
+}
+
+const CommandRegistration kRegistration{surveyCommand()};
+
+}  // namespace
+}  // namespace lmv::cli

@@ -1,0 +1,255 @@
+// lumetrevisor-cli survey: the grid as the reference's worked values give it,
+// refused sizes, a survey made, captured from the simulated meter with keys
+// on standard input (capture, skip, obstructed, back) and reported, and no
+// point shown as captured lost when the command is killed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "sim_fixture.h"
+#include "test_files.h"
+
+namespace lmv::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command to its end (standard input empty); the folder argument
+// is where relative paths would go: every path given here is absolute.
+CliRun runCli(const Strings& args, const std::string&) {
+  CliProcess cli(args);
+  CliRun run;
+  while (auto line = cli.readLine()) run.out += *line + "\n";
+  run.exitCode = cli.wait().value_or(-1);
+  run.err = cli.errorText();
+  return run;
+}
+
+std::string wholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Strings linesOf(const std::string& text) {
+  Strings out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+struct GridCase {
+  const char* name;
+  Strings options;
+  const char* header;
+  const char* first;  // row, column, x, y of the first point
+  const char* last;
+};
+
+class SurveyGrid : public testing::TestWithParam<GridCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(SurveyGrid, PrintsTheHeaderAndEveryPointRowByRow) {
+  Strings args{"survey", "grid"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const CliRun run = runCli(args, dir_.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Strings lines = linesOf(run.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), GetParam().header);
+  EXPECT_EQ(lines[1], GetParam().first);
+  EXPECT_EQ(lines.back(), GetParam().last);
+  const std::string points = std::string(GetParam().header).substr(std::string(GetParam().header).rfind('=') + 1);
+  EXPECT_EQ(lines.size() - 1, std::stoul(points));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedValues, SurveyGrid,
+    testing::Values(
+        GridCase{"room_4x3_2021", {"--length", "4", "--width", "3", "--border", "0"},
+                 "d=4.000 p=0.527 nx=8 ny=6 points=48", "1\t1\t0.250\t0.250", "6\t8\t3.750\t2.750"},
+        GridCase{"room_4x3_din", {"--length", "4", "--width", "3", "--border", "0", "--rule", "din"},
+                 "d=4.000 p=0.527 nx=9 ny=7 points=63", "1\t1\t0.222\t0.214", "7\t9\t3.778\t2.786"},
+        GridCase{"room_5x4_2011", {"--length", "5", "--width", "4", "--border=0", "--rule=en2011"},
+                 "d=5.000 p=0.616 nx=9 ny=7 points=63", "1\t1\t0.278\t0.286", "7\t9\t4.722\t3.714"},
+        GridCase{"desk_ratio_2", {"--length", "1.6", "--width", "0.8", "--border", "0"},
+                 "d=0.800 p=0.171 nx=9 ny=5 points=45", "1\t1\t0.089\t0.080", "5\t9\t1.511\t0.720"},
+        GridCase{"free_with_border", {"--length", "6", "--width", "4", "--rule", "free", "--points", "5x3"},
+                 "d=5.000 p=0.616 nx=5 ny=3 points=15", "1\t1\t1.000\t1.000", "3\t5\t5.000\t3.000"},
+        GridCase{"school", {"--length", "9", "--width", "7", "--rule", "school", "--border", "1"},
+                 "d=7.000 p=0.779 nx=3 ny=3 points=9", "1\t1\t2.167\t1.833", "3\t3\t6.833\t5.167"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SurveyGridRefusal, BadSizesAreRefusedWithTheirValueNamed) {
+  TempDir dir;
+  const struct {
+    Strings options;
+    int exitCode;
+    const char* named;
+  } cases[] = {
+      {{"--length", "0", "--width", "3"}, 2, "--length"},
+      {{"--length", "-4", "--width", "3"}, 2, "--length"},
+      {{"--length", "nan", "--width", "3"}, 2, "'nan'"},
+      {{"--length", "4"}, 2, "--width"},
+      {{"--length", "1", "--width", "1", "--border", "0.5"}, 3, "0.5"},
+      {{"--length", "40", "--width", "30", "--rule", "free", "--points", "101x100"}, 3, "10000"},
+      {{"--length", "4", "--width", "3", "--rule", "diagonal"}, 2, "en2021"},
+      {{"--length", "4", "--width", "3", "--rule", "free", "--points", "5by3"}, 2, "NXxNY"},
+  };
+  for (const auto& c : cases) {
+    Strings args{"survey", "grid"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = runCli(args, dir.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.named << ": " << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+TEST(SurveyPresets, ListEveryPresetWithItsValuesAndSource) {
+  TempDir dir;
+  const CliRun run = runCli({"survey", "presets"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("en12464-2021-office-writing\tEN 12464-1:2021 Offices"), std::string::npos);
+  EXPECT_NE(run.out.find("E_avg >= 500 lx (modified 1000 lx), U0 >= 0.6\tEN 12464-1:2021"), std::string::npos);
+  EXPECT_NE(run.out.find("every point >= 300 lx"), std::string::npos);
+  EXPECT_EQ(linesOf(run.out).size(), 12u);
+}
+
+std::string valueOf(const std::string& report, const std::string& key) {
+  for (const std::string& line : linesOf(report))
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "(missing)";
+}
+
+// A meter whose reading steps 400, 500, 600, 700 lx a second apart.
+sim::MeterConfig steppingMeter() {
+  sim::MeterConfig config;
+  std::string error;
+  config.source = *sim::IlluminanceSource::parse("steps:400,500,600,700:1", &error);
+  return config;
+}
+
+class SurveyCapture : public testing::Test {
+ protected:
+  void SetUp() override {
+    const CliRun made = runCli({"survey", "new", workbook(), "--area", "Office", "--length", "4", "--width", "3",
+                                "--rule", "free", "--points", "3x2", "--em", "450", "--u0", "0.7"},
+                               dir_.path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_EQ(made.out, "survey=1 points=6\n");
+  }
+  std::string workbook() const { return dir_.file("site.lxsv"); }
+  std::string report() {
+    const CliRun run = runCli({"survey", "report", workbook(), "--area", "Office"}, dir_.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
+  }
+  // Enter at the current point until its capture is printed (the meter's
+  // first reading may not have come yet): the "captured" line.
+  static std::string captureAt(CliProcess& cli) {
+    for (int tries = 0; tries < 100; ++tries) {
+      cli.input("\n");
+      while (auto line = cli.readLine()) {
+        if (line->rfind("captured ", 0) == 0) return *line;
+        if (line->rfind("no reading", 0) == 0) break;
+      }
+    }
+    return "(none)";
+  }
+  // The next line that starts with prefix, skipping the others.
+  static std::string lineStarting(CliProcess& cli, const std::string& prefix) {
+    while (auto line = cli.readLine())
+      if (line->rfind(prefix, 0) == 0) return *line;
+    return "(none)";
+  }
+  TempDir dir_;
+};
+
+TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
+  SimulatedMeter meter(steppingMeter());
+  CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                 CliProcess::WithInput{});
+  EXPECT_EQ(lineStarting(cli, "point "), "point 1\trow 1\tcolumn 1\tx 1.000\ty 1.000");
+  cli.input("s\n");
+  EXPECT_EQ(lineStarting(cli, "point 1 "), "point 1 skipped");
+  ASSERT_EQ(captureAt(cli).rfind("captured 2\t", 0), 0u) << cli.errorText();
+  // Back to point 2: measured again, and now marked obstructed.
+  cli.input("b\n");
+  EXPECT_EQ(lineStarting(cli, "point 2\t"), "point 2\trow 1\tcolumn 2\tx 2.000\ty 1.000");
+  cli.input("o\n");
+  EXPECT_EQ(lineStarting(cli, "point 2 "), "point 2 obstructed");
+  ASSERT_EQ(captureAt(cli).rfind("captured 3\t", 0), 0u) << cli.errorText();
+  for (int point = 4; point <= 6; ++point)
+    ASSERT_EQ(captureAt(cli).rfind("captured " + std::to_string(point) + "\t", 0), 0u) << cli.errorText();
+  EXPECT_EQ(lineStarting(cli, "every point"), "every point is taken");
+  ASSERT_EQ(cli.wait(), 0) << cli.errorText();
+
+  const std::string r = report();
+  EXPECT_EQ(valueOf(r, "points"), "6");
+  EXPECT_EQ(valueOf(r, "measured"), "4");
+  EXPECT_EQ(valueOf(r, "skipped"), "1");
+  EXPECT_EQ(valueOf(r, "obstructed"), "1");
+  EXPECT_NE(valueOf(r, "verdict"), "none");
+  // The meter was given back.
+  const Strings log = meter.simulator().commandLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), ":SYST:GTL");
+
+  // A later run has nothing left to take.
+  const CliRun again = runCli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                              dir_.path());
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, "no point is left to take\n");
+}
+
+TEST_F(SurveyCapture, AKillLosesNoPointShownAsCapturedAndALaterRunGoesOn) {
+  SimulatedMeter meter(steppingMeter());
+  {
+    CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                   CliProcess::WithInput{});
+    for (int point = 1; point <= 3; ++point)
+      ASSERT_EQ(captureAt(cli).rfind("captured " + std::to_string(point) + "\t", 0), 0u) << cli.errorText();
+    cli.signal(SIGKILL);
+    cli.wait();
+  }
+  EXPECT_EQ(valueOf(report(), "measured"), "3");
+  CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                 CliProcess::WithInput{});
+  EXPECT_EQ(lineStarting(cli, "point "), "point 4\trow 2\tcolumn 1\tx 1.000\ty 2.000");
+  cli.input("q\n");
+  EXPECT_EQ(cli.wait(), 0);
+}
+
+TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
+  const CliRun list = runCli({"survey", "list", workbook()}, dir_.path());
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const Strings lines = linesOf(list.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 9), "Office\t1\t");
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 7), "\t\t\tnone");
+  const CliRun csv = runCli(
+      {"survey", "report", workbook(), "--csv", dir_.file("points.csv"), "--settings", dir_.file("none.ini")},
+      dir_.path());
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const std::string text = wholeFile(dir_.file("points.csv"));
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "No,Row,Column,X (m),Y (m),State,Reading,Unit,lx,Time");
+  EXPECT_NE(text.find("\r\n6,2,3,3.000,2.000,open,,,,\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace lmv::test
