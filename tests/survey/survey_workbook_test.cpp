@@ -299,6 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
                                         runSql(p, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('x');");
                                       },
                                       SurveyProblem::WorkbookForeign, "is not a survey workbook"},
+                      RefusedFileCase{"WithATrigger",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        runSql(p,
+                                               "CREATE TRIGGER wipe AFTER INSERT ON reading "
+                                               "BEGIN DELETE FROM point; END;");
+                                      },
+                                      SurveyProblem::WorkbookForeign, "is not a survey workbook"},
                       RefusedFileCase{"NewerLayout",
                                       [](const std::string& p) {
                                         makeWorkbook(p);

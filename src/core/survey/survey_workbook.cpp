@@ -161,6 +161,12 @@ struct DbCloser {
 // close, so another program can neither read a half-made change nor write.
 void configure(sqlite3* db) {
   sqlite3_busy_timeout(db, 0);
+  // A workbook may come from anywhere: its schema never runs functions of
+  // its own, and damage is found where it is read, not taken for data.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  exec(db, "PRAGMA cell_size_check=ON");
+  exec(db, "PRAGMA mmap_size=0");
   exec(db, "PRAGMA locking_mode=EXCLUSIVE");
   exec(db, "PRAGMA foreign_keys=ON");
   exec(db, "PRAGMA synchronous=FULL");
@@ -263,6 +269,12 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
                 "('area','survey','point','reading')");
     if (s.step() != SQLITE_ROW || s.integer(0) != 4)
       return problem(SurveyProblem::WorkbookDamaged, {path, "tables are missing"});
+  }
+  {
+    // The program's workbooks have no triggers or views: a file that does
+    // would act on its own when the program writes to it.
+    Statement s(db.db, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger','view')");
+    if (s.step() != SQLITE_ROW || s.integer(0) != 0) return problem(SurveyProblem::WorkbookForeign, {path});
   }
   if (readOnlyFile(db.db, path)) return problem(SurveyProblem::WorkbookReadOnly, {path});
   // Take the write lock now and keep it: a second program is refused at
