@@ -36,8 +36,14 @@ endif()
 
 set(option_cases "")
 set(value_cases "")
+set(subcommand_cases "")
 foreach(command IN LISTS commands)
   program_help(command_help ${command})
+  # A command with subcommands names them in its usage line: "cmd a|b|c".
+  if(command_help MATCHES "Usage: [^ \n]+ ${command} ([a-z]+(\\|[a-z]+)+)")
+    string(REPLACE "|" " " subcommands "${CMAKE_MATCH_1}")
+    string(APPEND subcommand_cases "      ${command}) COMPREPLY=($(compgen -W \"${subcommands}\" -- \"$cur\")); return ;;\n")
+  endif()
   set(options "")
   # "--name" with what follows it: one blank and a value word, or nothing.
   string(REGEX MATCHALL "--[a-z][a-z-]*( [^] \n)]+)?" uses "${command_help}")
@@ -99,6 +105,10 @@ _lumetrevisor_cli() {
     return
   fi
   local command=\${COMP_WORDS[1]} prev=\${COMP_WORDS[COMP_CWORD-1]} options=
+  if ((COMP_CWORD == 2)) && [[ $cur != -* ]]; then
+    case $command in
+${subcommand_cases}    esac
+  fi
   case \"$command $prev\" in
 ${value_cases}  esac
   case $command in
