@@ -1,0 +1,295 @@
+// lumetrevisor-cli stats: the statistics and the light exposure of a record
+// file, or of a span of it, as key=value lines or one JSON object.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/span_statistics.h"
+#include "base/settings.h"
+#include "cli_options.h"
+#include "command.h"
+#include "files/record_file.h"
+#include "files/record_file_io.h"
+#include "meter_session_cli.h"
+#include "program_settings.h"
+#include "record/graph.h"
+#include "record/time_text.h"
+#include "ui/language_table.h"
+
+namespace lmv::cli {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// A span's end: the CSV's absolute form "YYYY/MM/DD,HH:MM:SS" (a blank may
+// stand for the comma), or "+H:M:S" after the first sample.
+struct TimeBound {
+  std::optional<OleDate> absolute;
+  std::optional<long long> offsetSeconds;
+};
+
+std::optional<TimeBound> parseTimeBound(const std::string& text) {
+  TimeBound bound;
+  if (!text.empty() && text[0] == '+') {
+    int hours = 0, minutes = 0, seconds = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str() + 1, "%d:%d:%d%c", &hours, &minutes, &seconds, &end) != 3 || hours < 0 ||
+        minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+      return std::nullopt;
+    bound.offsetSeconds = hours * 3600LL + minutes * 60LL + seconds;
+    return bound;
+  }
+  CalendarTime t;
+  char separator = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%d/%d/%d%c%d:%d:%d%c", &t.year, &t.month, &t.day, &separator, &t.hour, &t.minute,
+                  &t.second, &end) != 7 ||
+      (separator != ',' && separator != ' '))
+    return std::nullopt;
+  const OleDate date = oleDateFromFields(t);
+  if (date.status != OleDate::Valid) return std::nullopt;
+  bound.absolute = date;
+  return bound;
+}
+
+// The bound as an OLE date value, given the first sample's time.
+double boundValue(const TimeBound& bound, double firstValue) {
+  if (bound.absolute) return bound.absolute->value;
+  return firstValue + static_cast<double>(*bound.offsetSeconds) / kSecondsPerDay;
+}
+
+struct StatsOptions {
+  std::string recordFile;
+  std::optional<TimeBound> from;
+  std::optional<TimeBound> to;
+  std::vector<double> thresholds;
+  std::optional<Responsivity> responsivity;
+  bool json = false;
+  std::string settingsFile;
+};
+
+// One output value: a number with its decimals, a text, or nothing.
+struct Field {
+  std::string key;
+  std::optional<double> number;
+  int decimals = 2;
+  std::optional<std::string> text;
+  bool whole = false;
+};
+
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+std::string thresholdKey(double lux) {
+  std::string text = fixed(lux, 2);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string jsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void print(const std::vector<Field>& fields, bool json) {
+  if (!json) {
+    for (const Field& f : fields) {
+      std::cout << f.key << "=";
+      if (f.number) std::cout << (f.whole ? std::to_string(static_cast<long long>(*f.number)) : fixed(*f.number, f.decimals));
+      if (f.text) std::cout << *f.text;
+      std::cout << "\n";
+    }
+    return;
+  }
+  std::cout << "{";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    std::cout << (i ? ", " : "") << jsonText(f.key) << ": ";
+    if (f.number) {
+      std::cout << (f.whole ? std::to_string(static_cast<long long>(*f.number)) : fixed(*f.number, f.decimals));
+    } else if (f.text) {
+      std::cout << jsonText(*f.text);
+    } else {
+      std::cout << "null";
+    }
+  }
+  std::cout << "}\n";
+}
+
+int runStats(const Command& command, const std::vector<std::string>& args) {
+  StatsOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    bool done = false;
+    for (const auto& [name, target] : {std::pair{"--from", &options.from}, std::pair{"--to", &options.to}}) {
+      const OptionMatch m = matchOption(args, i, name, value);
+      if (m == OptionMatch::No) continue;
+      const auto bound = m == OptionMatch::Yes ? parseTimeBound(value) : std::nullopt;
+      if (!bound)
+        return usageError(command, std::string("option '") + name + "' takes YYYY/MM/DD,HH:MM:SS or +H:M:S");
+      *target = bound;
+      done = true;
+      break;
+    }
+    if (done) continue;
+    OptionMatch m = matchOption(args, i, "--threshold", value);
+    if (m != OptionMatch::No) {
+      double lux = 0.0;
+      char end = 0;
+      if (m == OptionMatch::MissingValue || std::sscanf(value.c_str(), "%lf%c", &lux, &end) != 1 ||
+          !std::isfinite(lux) || lux < 0)
+        return usageError(command, "option '--threshold' takes an illuminance in lux");
+      options.thresholds.push_back(lux);
+      continue;
+    }
+    m = matchOption(args, i, "--class", value);
+    if (m != OptionMatch::No) {
+      const auto responsivity = m == OptionMatch::Yes ? responsivityFromKey(value) : std::nullopt;
+      if (!responsivity || *responsivity == Responsivity::Irresponsive)
+        return usageError(command, "option '--class' takes low, medium or high");
+      options.responsivity = responsivity;
+      continue;
+    }
+    m = matchOption(args, i, "--settings", value);
+    if (m == OptionMatch::MissingValue) return usageError(command, "option '--settings' needs a path");
+    if (m == OptionMatch::Yes) {
+      options.settingsFile = value;
+    } else if (args[i] == "--json") {
+      options.json = true;
+    } else if (!args[i].empty() && args[i][0] != '-' && options.recordFile.empty()) {
+      options.recordFile = args[i];
+    } else {
+      return usageError(command, "unexpected argument '" + args[i] + "'");
+    }
+  }
+  if (options.recordFile.empty()) return usageError(command, "no record file given");
+
+  AppSettings settings = loadProgramSettings(options.settingsFile);
+  ConsoleUiHost ui;
+  RecordStore store;
+  GraphState graph;
+  // The file's own record settings (its interval) become the ones in use.
+  if (!readRecordFile(options.recordFile, {settings, store, graph}, ui, languageTable())) return ExitFileError;
+  const RecordArray& records = store.records;
+
+  // The span: the samples whose times lie within [from, to].
+  size_t first = 0;
+  size_t last = records.size();
+  if (!records.empty() && (options.from || options.to)) {
+    const double start = records.front().dtTimeDays;
+    // Times are whole seconds; half a second either way keeps a bound on
+    // a sample's own second inside.
+    const double halfSecond = 0.5 / kSecondsPerDay;
+    const double from = options.from ? boundValue(*options.from, start) - halfSecond : -INFINITY;
+    const double to = options.to ? boundValue(*options.to, start) + halfSecond : INFINITY;
+    first = records.size();
+    last = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const double t = records[i].dtTimeDays;
+      if (records[i].dtTimeStatus != OleDate::Valid || t < from || t > to) continue;
+      if (first == records.size()) first = i;
+      last = i + 1;
+    }
+    if (first == records.size()) first = last = 0;
+  }
+
+  const double interval = recordIntervalSeconds(recordSettingsOf(settings));
+  const SpanStatistics stats = spanStatistics(records, first, last, interval, options.thresholds);
+  const SpanSummary& s = stats.summary;
+  const auto lux = [](const char* key, std::optional<double> v) { return Field{key, v, 2, std::nullopt, false}; };
+  const auto ratio = [](std::string key, std::optional<double> v) {
+    return Field{std::move(key), v, 3, std::nullopt, false};
+  };
+  const auto count = [](const char* key, size_t v) {
+    return Field{key, static_cast<double>(v), 0, std::nullopt, true};
+  };
+  const auto time = [](const char* key, const std::optional<ValueAt>& v) {
+    return Field{key, std::nullopt, 0, v ? std::optional<std::string>(absoluteTimeText(v->time)) : std::nullopt,
+                 false};
+  };
+  std::vector<Field> fields = {
+      count("samples", s.samples()),
+      count("valid", s.counts.valid),
+      count("over", s.counts.over),
+      count("no_sensor", s.counts.noSensor),
+      lux("mean", s.mean),
+      lux("median", stats.ranks ? std::optional(stats.ranks->median) : std::nullopt),
+      lux("std", s.standardDeviation),
+      lux("min", s.minimum ? std::optional(s.minimum->lux) : std::nullopt),
+      time("min_time", s.minimum),
+      lux("max", s.maximum ? std::optional(s.maximum->lux) : std::nullopt),
+      time("max_time", s.maximum),
+      lux("p5", stats.ranks ? std::optional(stats.ranks->percentile5) : std::nullopt),
+      lux("p95", stats.ranks ? std::optional(stats.ranks->percentile95) : std::nullopt),
+      lux("exposure_lxh", s.exposure.luxHours),
+      ratio("hours", s.exposure.hoursCovered),
+      lux("annual_lxh", stats.projectedAnnualLuxHours),
+  };
+  for (const ThresholdTime& t : stats.thresholds) {
+    fields.push_back(ratio("above_" + thresholdKey(t.lux), t.shareAbove));
+    fields.push_back(ratio("below_" + thresholdKey(t.lux), t.shareBelow));
+  }
+  if (options.responsivity) {
+    const ExposureJudgement j = judgeSpanExposure(records, first, last, interval, *options.responsivity);
+    fields.push_back(Field{"class", std::nullopt, 0, std::string(responsivityKey(*options.responsivity)), false});
+    fields.push_back(lux("limit_lux", j.limits.limitingLux));
+    fields.push_back(ratio("hours_above_limit", j.hoursAboveLimit));
+    fields.push_back(lux("annual_limit_lxh", j.limits.annualLuxHours));
+    fields.push_back(ratio("annual_limit_used", j.annualLimitShareUsed));
+    fields.push_back(ratio("projected_annual_limit_share", j.projectedAnnualLimitShare));
+  }
+  print(fields, options.json);
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
+const Command kStatsCommand{
+    "stats",
+    "statistics and light exposure of a record file (.lxrd)",
+    "Usage: lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--threshold LUX]...\n"
+    "                             [--class low|medium|high] [--json] [--settings FILE]\n"
+    "\n"
+    "Prints the statistics of the record file's samples as key=value lines (or,\n"
+    "with --json, one JSON object with the same keys): samples, valid, over,\n"
+    "no_sensor, mean, median, std (of the population), min, min_time, max,\n"
+    "max_time, p5, p95 (nearest rank), exposure_lxh (trapezoid rule; a gap of\n"
+    "more than three recording intervals adds nothing), hours (the time the\n"
+    "exposure covers), annual_lxh (projected to a year), and for each\n"
+    "--threshold T the share of the covered time above_T and below_T. Lux with\n"
+    "2 decimals; samples of every range and of foot-candles are compared in lux.\n"
+    "A value that does not exist (no valid sample) is left empty (null).\n"
+    "\n"
+    "  --from TIME, --to TIME  only the samples between the two times, each\n"
+    "                          YYYY/MM/DD,HH:MM:SS as in the CSV, or +H:M:S\n"
+    "                          after the first sample\n"
+    "  --threshold LUX         a threshold (repeatable)\n"
+    "  --class WORD            judge the exposure for a CIE 157 responsivity:\n"
+    "                          low, medium or high (adds class, limit_lux,\n"
+    "                          hours_above_limit, annual_limit_lxh,\n"
+    "                          annual_limit_used, projected_annual_limit_share)\n"
+    "  --json                  one JSON object instead of key=value lines\n"
+    "  --settings FILE         the settings file to start from\n"
+    "\n"
+    "Exit status: 0 done, 1 the record file could not be read (the program's\n"
+    "message is printed), 2 usage error.\n",
+    {}};
+
+const CommandRegistration kRegistration{[] {
+  Command command = kStatsCommand;
+  command.run = [](const std::vector<std::string>& args) { return runStats(kStatsCommand, args); };
+  return command;
+}()};
+
+}  // namespace
+}  // namespace lmv::cli
