@@ -18,7 +18,7 @@
 
 #include "monitor/value_codes.h"
 #include "record/graph_painter.h"
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 #include "record/record_controls.h"
 #include "record_side.h"
 

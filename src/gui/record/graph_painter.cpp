@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QtMath>
 
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 #include "record/page_fonts.h"
 
 namespace lmv::gui {

@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QImage>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 
 namespace lmv::gui {
 

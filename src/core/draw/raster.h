@@ -4,7 +4,7 @@
 // eye; tests use it to compare drawings pixel by pixel.
 #include <vector>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 
 namespace lmv {
 

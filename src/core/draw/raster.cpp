@@ -1,4 +1,4 @@
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 
 #include <algorithm>
 

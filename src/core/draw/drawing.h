@@ -2,6 +2,8 @@
 // A picture as a list of drawing operations that any painter replays in
 // order: fills, solid and dotted one-pixel lines, and single-line texts in
 // rectangles. Coordinates are pixels, x to the right, y downwards.
+// The record graph is drawn with it, and every painter (screen, image, PDF
+// page) replays the same list.
 #include <cstdint>
 #include <string>
 #include <utility>
