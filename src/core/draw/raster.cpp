@@ -33,6 +33,9 @@ void PixelCanvas::draw(const DrawOp& op) {
       break;
     }
     case DrawKind::Text:
+    case DrawKind::Polyline:
+    case DrawKind::Polygon:
+    case DrawKind::Image:
       break;
   }
 }
