@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QRect>
 
+#include "render/fonts.h"
+
 namespace lmv::gui {
 
 // Logical pixels per dialog unit, both directions.
@@ -26,6 +28,6 @@ QFont unitFont();
 QFont footCandleUnitFont();
 
 // The face every font of the program uses.
-inline constexpr const char* kFontFamily = "Noto Sans CJK JP";
+inline constexpr const char* kFontFamily = render::kFontFamily;
 
 }  // namespace lmv::gui
