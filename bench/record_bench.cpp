@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "link/hand_over.h"
 #include "record/graph.h"
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 
 namespace lmv::bench {
 namespace {

@@ -1,10 +1,12 @@
-# Fails when any file below CORE_DIR includes a Qt header, or when a folder
-# of the core includes a folder above it. The folders, lowest first; folders
-# of one rank do not include each other.
+# Fails when any file below CORE_DIR includes a Qt header or a file of the
+# layers above the core (render/), or when a folder of the core includes a
+# folder above it; and when a file below RENDER_DIR (src/render, Qt Gui
+# only) includes a widget header or the desktop program's files. The core's
+# folders, lowest first; folders of one rank do not include each other.
 if(NOT CORE_DIR)
   set(CORE_DIR ${CMAKE_SOURCE_DIR}/src/core)
 endif()
-set(_ranks base=0 ui=1 monitor=2 link=3 record=4 survey=4 files=5 analysis=5 memory=6 sheet=6 app=7)
+set(_ranks base=0 draw=1 ui=1 monitor=2 link=3 record=4 survey=4 files=5 analysis=5 memory=6 sheet=6 app=7)
 foreach(_r IN LISTS _ranks)
   string(REPLACE "=" ";" _pair ${_r})
   list(GET _pair 0 _name)
@@ -17,6 +19,10 @@ foreach(_f IN LISTS _core_files)
   file(STRINGS ${_f} _qt_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q[A-Za-z]")
   if(_qt_lines)
     message(FATAL_ERROR "${_f} includes a Qt header (${_qt_lines}); the core library must not use Qt")
+  endif()
+  file(STRINGS ${_f} _up_lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(render|gui|cli)/")
+  if(_up_lines)
+    message(FATAL_ERROR "${_f} includes a file above the core (${_up_lines}); the core includes only its own folders")
   endif()
   file(RELATIVE_PATH _rel ${CORE_DIR} ${_f})
   string(REGEX MATCH "^[a-z]+" _own ${_rel})
@@ -33,4 +39,16 @@ foreach(_f IN LISTS _core_files)
       message(FATAL_ERROR "${_f} includes ${_other}/ from ${_own}/; a core folder includes only folders below it")
     endif()
   endforeach()
+endforeach()
+
+if(NOT RENDER_DIR)
+  set(RENDER_DIR ${CMAKE_SOURCE_DIR}/src/render)
+endif()
+file(GLOB_RECURSE _render_files ${RENDER_DIR}/*.h ${RENDER_DIR}/*.cpp)
+foreach(_f IN LISTS _render_files)
+  file(STRINGS ${_f} _up_lines
+       REGEX "^[ \t]*#[ \t]*include[ \t]*([<\"]QtWidgets/|<Q(Widget|Application|Dialog|MainWindow)>|\"(gui|cli|sheet)/|\"record/(graph_page|record_|clear_|dialog_units))")
+  if(_up_lines)
+    message(FATAL_ERROR "${_f} includes a widget or desktop-program header (${_up_lines}); render uses Qt Gui only")
+  endif()
 endforeach()

@@ -11,14 +11,7 @@ constexpr int kValueFontPixels = 56;
 constexpr int kUnitFontPixels = 24;
 constexpr int kFootCandleFontPixels = 20;
 
-QFont face(int pixels, bool italic = false) {
-  QFont f(QString::fromLatin1(kFontFamily));
-  f.setPixelSize(pixels);
-  f.setItalic(italic);
-  f.setWeight(QFont::Normal);
-  f.setStyleHint(QFont::SansSerif);
-  return f;
-}
+QFont face(int pixels, bool italic = false) { return render::programFont(pixels, italic); }
 
 }  // namespace
 

@@ -2,11 +2,13 @@
 // The dialog templates are laid out in dialog units. One fixed scale turns
 // them into logical pixels, so positions, sizes and the pictures do not
 // depend on the fonts a machine has; Qt scales logical pixels on
-// high-density screens. The template fonts map to Noto Sans CJK JP, which
-// draws Latin and Japanese, at sizes whose line height fits the template's
-// label heights.
+// high-density screens. The template fonts map to the program's face
+// (render/fonts.h), which draws Latin and Japanese, at sizes whose line
+// height fits the template's label heights.
 #include <QFont>
 #include <QRect>
+
+#include "render/fonts.h"
 
 namespace lmv::gui {
 
@@ -26,6 +28,6 @@ QFont unitFont();
 QFont footCandleUnitFont();
 
 // The face every font of the program uses.
-inline constexpr const char* kFontFamily = "Noto Sans CJK JP";
+inline constexpr const char* kFontFamily = render::kFontFamily;
 
 }  // namespace lmv::gui

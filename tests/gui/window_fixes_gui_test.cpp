@@ -18,7 +18,7 @@
 #include "files/record_file_commands.h"
 #include "memory_window.h"
 #include "record/graph_page_widget.h"
-#include "record/graph_painter.h"
+#include "render/graph_painter.h"
 #include "record/record_pages.h"
 #include "record_gui_fixture.h"
 #include "settings_window.h"
@@ -291,7 +291,7 @@ TEST_F(WindowFixes, TheGraphIsDrawnAtTheScreensResolution) {
   target.setDevicePixelRatio(2.0);
   target.fill(Qt::white);
   plot->render(&target);
-  const QImage expected = gui::renderDrawing(plot->drawing(), 2.0);
+  const QImage expected = render::renderDrawing(plot->drawing(), 2.0);
   ASSERT_EQ(expected.size(), target.size());
   EXPECT_EQ(target.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
   bool finerThanBlocks = false;
@@ -303,7 +303,7 @@ TEST_F(WindowFixes, TheGraphIsDrawnAtTheScreensResolution) {
   QImage one(plot->size(), QImage::Format_RGB32);
   one.fill(Qt::white);
   plot->render(&one);
-  EXPECT_EQ(one, gui::renderDrawing(plot->drawing()));
+  EXPECT_EQ(one, render::renderDrawing(plot->drawing()));
   EXPECT_TRUE(exitDiscarding());
 }
 

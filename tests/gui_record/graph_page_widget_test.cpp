@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "monitor/value_codes.h"
-#include "record/graph_painter.h"
-#include "record/graph_raster.h"
+#include "render/graph_painter.h"
+#include "draw/raster.h"
 #include "record/record_controls.h"
 #include "record_side.h"
 
@@ -206,7 +206,7 @@ TEST(GraphPageWidget, CopyGraphPutsThePictureWithItsTopEdgeOnTheClipboard) {
 TEST(GraphPainter, LinesLeaveOutTheirEndAndDotsSetEveryOtherPixel) {
   Drawing d{12, 4, {DrawOp::line(0, 0, 5, 0, kGraphBlack), DrawOp::dotted(0, 2, 9, 2, kGraphGrid),
                     DrawOp::line(11, 3, 11, 3, kGraphCurve)}};
-  const QImage image = gui::renderDrawing(d);
+  const QImage image = render::renderDrawing(d);
   for (int x = 0; x < 12; ++x) {
     EXPECT_EQ(image.pixel(x, 0), x < 5 ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x;
     EXPECT_EQ(image.pixel(x, 2), x < 9 && x % 2 == 0 ? qRgb(173, 173, 173) : qRgb(255, 255, 255)) << x;
@@ -216,7 +216,7 @@ TEST(GraphPainter, LinesLeaveOutTheirEndAndDotsSetEveryOtherPixel) {
 
 TEST(GraphPainter, TextsAreOneLineCentredVerticallyInTheirRectangles) {
   Drawing d{100, 40, {DrawOp::textIn({0, 0, 100, 40}, "00:00:10", TextAlign::Right, GraphFont::Page)}};
-  const QImage image = gui::renderDrawing(d);
+  const QImage image = render::renderDrawing(d);
   int top = -1, bottom = -1, left = 100, right = -1;
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) {
@@ -231,12 +231,12 @@ TEST(GraphPainter, TextsAreOneLineCentredVerticallyInTheirRectangles) {
   EXPECT_LE(std::abs((top + bottom) - 39), 4);  // ink centred within two pixels
   EXPECT_GE(right, 95);                          // right-aligned
   EXPECT_LE(bottom - top, 13);                   // one line of a 13-pixel font
-  const QFont font = gui::graphFont(GraphFont::Page);
+  const QFont font = render::graphFont(GraphFont::Page);
   EXPECT_EQ(font.pixelSize(), 13);
   EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK JP"));
   // Narrowed when drawn: the value labels more than the time labels.
-  EXPECT_LT(gui::graphFontWidthScale(GraphFont::ValueLabel), gui::graphFontWidthScale(GraphFont::Page));
-  EXPECT_LE(gui::graphFontWidthScale(GraphFont::Page), 1.0);
+  EXPECT_LT(render::graphFontWidthScale(GraphFont::ValueLabel), render::graphFontWidthScale(GraphFont::Page));
+  EXPECT_LE(render::graphFontWidthScale(GraphFont::Page), 1.0);
 }
 
 }  // namespace

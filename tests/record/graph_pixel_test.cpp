@@ -10,7 +10,7 @@
 
 #include "monitor/value_codes.h"
 #include "record/graph.h"
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 
 namespace lmv {
 namespace {

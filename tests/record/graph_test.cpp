@@ -5,7 +5,7 @@
 #include <random>
 
 #include "monitor/value_codes.h"
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 
 namespace lmv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "record/graph_curve.h"
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 #include "record/graph_index.h"
 #include "record/graph_mapping.h"
 #include "record/graph_trace.h"

@@ -8,7 +8,7 @@
 // pixels wide then costs a few hundred lines to paint.
 #include <vector>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 
 namespace lmv {
 

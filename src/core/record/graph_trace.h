@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 #include "record/graph_index.h"
 #include "record/graph_mapping.h"
 #include "record/record_data.h"

@@ -8,8 +8,8 @@
 
 #include "record/control_ids.h"
 #include "record/dialog_units.h"
-#include "record/page_fonts.h"
-#include "record/graph_painter.h"
+#include "render/fonts.h"
+#include "render/graph_painter.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 
@@ -40,7 +40,7 @@ void GraphPlotWidget::showNow() {
 
 QImage GraphPlotWidget::image(qreal devicePixelRatio) {
   if (imageStale_ || image_.devicePixelRatio() != qMax<qreal>(devicePixelRatio, 1.0)) {
-    image_ = renderDrawing(drawing_, devicePixelRatio);
+    image_ = render::renderDrawing(drawing_, devicePixelRatio);
     imageStale_ = false;
     ++renders_;
   }
@@ -60,7 +60,7 @@ void GraphPlotWidget::paintEvent(QPaintEvent*) {
 GraphPageWidget::GraphPageWidget(GraphPage& page, QWidget* parent) : QWidget(parent), page_(page) {
   markDialog(this, kGraphPage);
   setFixedSize(dluSize(219, 223));
-  setFont(pageFont());
+  setFont(render::pageFont());
   tabs_ = markControl(new QTabBar(this), kGraphPage, kGraphTabStrip);
   tabs_->addTab(QStringLiteral("LUX"));
   tabs_->setGeometry(dluRect(0, 0, 219, 14));
@@ -82,7 +82,7 @@ void GraphPageWidget::applyTexts(const LanguageTable& texts) {
 void GraphPageWidget::copyGraph() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;  // no clipboard: nothing happens, nothing is said
-  clipboard->setImage(renderDrawing(page_.copyGraph()));
+  clipboard->setImage(render::renderDrawing(page_.copyGraph()));
 }
 
 }  // namespace lmv::gui

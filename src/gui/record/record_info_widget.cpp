@@ -5,7 +5,7 @@
 
 #include "record/control_ids.h"
 #include "record/dialog_units.h"
-#include "record/page_fonts.h"
+#include "render/fonts.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 
@@ -48,7 +48,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, QRect geometry) {
 RecordInfoWidget::RecordInfoWidget(QWidget* parent) : QWidget(parent) {
   markDialog(this, kRecordInfoPage);
   setFixedSize(dluSize(219, 81));
-  setFont(pageFont());
+  setFont(render::pageFont());
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);  // nothing here takes input
   auto* group = new QGroupBox(this);

@@ -9,7 +9,7 @@
 
 #include "record/control_ids.h"
 #include "record/dialog_units.h"
-#include "record/page_fonts.h"
+#include "render/fonts.h"
 #include "record/record_controls.h"
 #include "record/record_table_model.h"
 #include "ui/language_table.h"
@@ -33,7 +33,7 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
     : QWidget(parent), page_(page), model_(new RecordTableModel(page.model(), this)) {
   markDialog(this, kRecordListPage);
   setFixedSize(dluSize(219, 223));
-  setFont(pageFont());
+  setFont(render::pageFont());
 
   table_ = markControl(place(new QTableView(this), 0, 0, 219, 170), kRecordListPage, kRecordList);
   table_->setModel(model_);
@@ -115,7 +115,7 @@ void RecordListWidget::setColumnWidths() {
   table_->setColumnWidth(1, w.value);
   table_->setColumnWidth(2, w.over);
   // A whole absolute time fits its column (less the cell's margins).
-  table_->setFont(fontFitting(font(), QStringLiteral("0000/00/00,00:00:00"), w.time - 8));
+  table_->setFont(render::fontFitting(font(), QStringLiteral("0000/00/00,00:00:00"), w.time - 8));
 }
 
 void RecordListWidget::applyTexts(const LanguageTable& texts) {

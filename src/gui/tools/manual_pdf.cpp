@@ -1,13 +1,11 @@
 // Prints a Markdown manual to PDF with Qt's own writer, in the CJK-capable
 // face the program uses, so that the Japanese manual needs no other tools.
 #include <QFile>
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QTextDocument>
 
 #include <cstdio>
+
+#include "render/pdf_document.h"
 
 bool printManual(const QString& markdownPath, const QString& pdfPath) {
   QFile in(markdownPath);
@@ -17,18 +15,13 @@ bool printManual(const QString& markdownPath, const QString& pdfPath) {
   }
   const QString markdown = QString::fromUtf8(in.readAll());
 
-  QPdfWriter writer(pdfPath);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
-  writer.setResolution(300);
-  writer.setTitle(markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed());
-  writer.setCreator(QStringLiteral("Lumetrevisor"));
-
-  QTextDocument doc;
-  QFont font(QStringLiteral("Noto Sans CJK JP"));
-  font.setPointSizeF(10.5);
-  doc.setDefaultFont(font);
-  doc.setMarkdown(markdown);
-  doc.print(&writer);
+  {
+    lmv::render::PdfDocument pdf(pdfPath,
+                                 markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed());
+    QTextDocument doc;
+    doc.setDefaultFont(lmv::render::PdfDocument::font(10.5));
+    doc.setMarkdown(markdown);
+    doc.print(&pdf.writer());
+  }
   return QFile::exists(pdfPath);
 }

@@ -4,13 +4,14 @@
 // end pixel, dotted lines that set every other pixel from the start (all set
 // by hand, without antialiasing; Qt's pens would round ends and dots
 // differently), and single-line texts vertically centred in their
-// rectangles in the page's two fonts.
+// rectangles in the page's two fonts. Polylines, polygons and images are
+// drawn as the general painter (drawing_painter.h) draws them.
 #include <QFont>
 #include <QImage>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 
-namespace lmv::gui {
+namespace lmv::render {
 
 // The fonts of the graph page: "MS UI Gothic" 13 pixels (shown with Noto
 // Sans CJK JP), drawn narrowed to an average character width of 6 (time
@@ -30,4 +31,4 @@ QImage renderDrawing(const Drawing& drawing, qreal devicePixelRatio);
 // Paints the operations into an existing RGB32 image.
 void paintDrawing(QImage& image, const Drawing& drawing);
 
-}  // namespace lmv::gui
+}  // namespace lmv::render

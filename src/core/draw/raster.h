@@ -4,7 +4,7 @@
 // eye; tests use it to compare drawings pixel by pixel.
 #include <vector>
 
-#include "record/graph_drawing.h"
+#include "draw/drawing.h"
 
 namespace lmv {
 
@@ -42,7 +42,8 @@ void forEachLinePixel(int x1, int y1, int x2, int y2, Plot&& plot) {
   }
 }
 
-// An RGB picture with the drawing's fills and lines (texts are not drawn).
+// An RGB picture with the drawing's fills and one-pixel lines (texts,
+// polylines, polygons and images are not drawn).
 class PixelCanvas {
  public:
   PixelCanvas(int width, int height, Rgb background = kGraphBackground);

@@ -1,4 +1,4 @@
-#include "record/graph_raster.h"
+#include "draw/raster.h"
 
 #include <algorithm>
 
@@ -33,6 +33,9 @@ void PixelCanvas::draw(const DrawOp& op) {
       break;
     }
     case DrawKind::Text:
+    case DrawKind::Polyline:
+    case DrawKind::Polygon:
+    case DrawKind::Image:
       break;
   }
 }

@@ -1,23 +1,40 @@
-#include "record/page_fonts.h"
+#include "render/fonts.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
 
-namespace lmv::gui {
+namespace lmv::render {
 namespace {
 
 constexpr int kPageFontPixels = 12;
 constexpr int kSmallestPixels = 8;
 
+QString family() { return QString::fromLatin1(kFontFamily); }
+
 void substituteOnce() {
   static const bool done = [] {
-    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"));
+    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), family());
     return true;
   }();
   (void)done;
 }
 
 }  // namespace
+
+QFont programFont(int pixelSize, bool italic) {
+  QFont f(family());
+  f.setPixelSize(pixelSize);
+  f.setItalic(italic);
+  f.setWeight(QFont::Normal);
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+QFont documentFont(qreal pointSize) {
+  QFont f(family());
+  f.setPointSizeF(pointSize);
+  return f;
+}
 
 QFont gothicFont(int pixelSize) {
   substituteOnce();
@@ -44,4 +61,4 @@ QFont fontFitting(const QFont& font, const QString& sample, int width) {
   return fitted;
 }
 
-}  // namespace lmv::gui
+}  // namespace lmv::render

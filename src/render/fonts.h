@@ -1,0 +1,34 @@
+#pragma once
+// The program's fonts, on screen and on paper. Every text is drawn in one
+// face, Noto Sans CJK JP, which has the Latin and the Japanese letters. The
+// dialogs and record pages are laid out for "MS UI Gothic"; that name is
+// shown with the same face. Fonts are never given a stretch: the font
+// matcher would pick another (condensed) family for it.
+#include <QFont>
+#include <QString>
+
+namespace lmv::render {
+
+// The face every font of the program uses.
+inline constexpr const char* kFontFamily = "Noto Sans CJK JP";
+
+// The program's face at the given pixel size, upright or italic.
+QFont programFont(int pixelSize, bool italic = false);
+
+// The program's face at the given point size, for printed pages.
+QFont documentFont(qreal pointSize);
+
+// "MS UI Gothic" of the given pixel size.
+QFont gothicFont(int pixelSize);
+
+// The record pages' dialog font: "MS UI Gothic" 12 pixels.
+QFont pageFont();
+
+// The horizontal scale (at most 1) that gives font an average character
+// width of averageWidth pixels, measured on the digits.
+double widthScale(const QFont& font, int averageWidth);
+
+// font, made smaller when needed so that sample fits into width pixels.
+QFont fontFitting(const QFont& font, const QString& sample, int width);
+
+}  // namespace lmv::render

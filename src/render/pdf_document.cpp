@@ -1,0 +1,30 @@
+#include "render/pdf_document.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include "render/fonts.h"
+
+namespace lmv::render {
+namespace {
+
+constexpr qreal kMarginMillimetres = 18;
+constexpr int kDotsPerInch = 300;
+
+}  // namespace
+
+PdfDocument::PdfDocument(const QString& path, const QString& title) : writer_(path) {
+  writer_.setPageSize(QPageSize(QPageSize::A4));
+  writer_.setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+                         QPageLayout::Millimeter);
+  writer_.setResolution(kDotsPerInch);
+  writer_.setTitle(title);
+  writer_.setCreator(QStringLiteral("Lumetrevisor"));
+}
+
+QRectF PdfDocument::pageRect() const { return writer_.pageLayout().paintRectPixels(writer_.resolution()); }
+
+QFont PdfDocument::font(qreal pointSize) { return documentFont(pointSize); }
+
+}  // namespace lmv::render

@@ -1,0 +1,31 @@
+#pragma once
+// A PDF file of the program: A4 pages with 18 mm margins at 300 dots per
+// inch, titled and signed by Lumetrevisor, its texts in the program's face
+// (which has the Japanese letters; the writer embeds the letters used).
+// Painting starts with a QPainter on writer() (or QTextDocument::print);
+// the file is complete when the document is destroyed.
+#include <QFont>
+#include <QPdfWriter>
+#include <QRectF>
+#include <QString>
+
+namespace lmv::render {
+
+class PdfDocument {
+ public:
+  PdfDocument(const QString& path, const QString& title);
+
+  QPdfWriter& writer() { return writer_; }
+
+  // The page inside the margins, in the writer's dots, from (0, 0): where a
+  // QPainter on writer() draws.
+  QRectF pageRect() const;
+
+  // The program's face at pointSize points.
+  static QFont font(qreal pointSize);
+
+ private:
+  QPdfWriter writer_;
+};
+
+}  // namespace lmv::render
