@@ -8,22 +8,6 @@ namespace lmv {
 
 UiEventLoop::UiEventLoop() : uiThread_(std::this_thread::get_id()) {}
 
-void UiEventLoop::send(std::function<void()> handler) {
-  if (std::this_thread::get_id() == uiThread_) {
-    handler();
-    return;
-  }
-  auto done = std::make_shared<bool>(false);
-  post([this, handler = std::move(handler), done] {
-    handler();
-    std::lock_guard lock(mutex_);
-    *done = true;
-    cv_.notify_all();
-  });
-  std::unique_lock lock(mutex_);
-  cv_.wait(lock, [&] { return *done; });
-}
-
 void UiEventLoop::post(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(handler));

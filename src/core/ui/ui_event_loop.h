@@ -1,7 +1,6 @@
 #pragma once
 // The thread hand-over and timers of a UiHost that has no toolkit behind it
-// (the console commands, the tests): handlers that worker threads send or
-// post, and repeating timers, all run by whichever thread calls runOnce() —
+// (the console commands, the tests): handlers that worker threads post, and repeating timers, all run by whichever thread calls runOnce() —
 // the thread that constructed the loop, which counts as the user-interface
 // thread.
 #include <chrono>
@@ -18,8 +17,6 @@ class UiEventLoop {
  public:
   UiEventLoop();
 
-  // As UiHost::send: on the loop's own thread the handler runs at once.
-  void send(std::function<void()> handler);
   void post(std::function<void()> handler);
   void setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick);
   void killTimer(int id);
