@@ -97,6 +97,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   if (options_.applicationName.empty()) options_.applicationName = executableBaseName();
 
   host_ = std::make_unique<QtUiHost>(QString::fromStdString(options_.applicationName));
+  bridge_ = std::make_unique<UiBridge>(*host_);
   recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, logic_, paste_);
   recording_ = std::make_unique<Recording>(*host_, session_.handOver, systemRecordClock(), *recordEnvironment_,
                                            shared_.recording, shared_.recordStartPending);
@@ -156,6 +157,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 DesktopApp::~DesktopApp() {
   if (watcherSubscription_) watcher_.unsubscribe(watcherSubscription_);
   watcher_.stop();
+  bridge_->close();
   // The settings window works on the logic's dialog: it goes first.
   delete settings_;
   settings_ = nullptr;
@@ -335,7 +337,7 @@ bool DesktopApp::start(std::string* error) {
   // Records of a run of the program that ended abnormally.
   files_->offerRecovery();
   watcherSubscription_ = watcher_.subscribe([this] {
-    host_->post([this] { logic_->onDeviceChange(); });
+    bridge_->post([this] { logic_->onDeviceChange(); });
   });
   watcher_.start();
   return true;

@@ -15,6 +15,7 @@
 #include "record/recording.h"
 #include "link/device_watcher.h"
 #include "link/meter_session.h"
+#include "ui/ui_bridge.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv {
@@ -128,6 +129,8 @@ class DesktopApp : public QObject {
   ExcelOpenWindow* excelOpenWindow_ = nullptr;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;
+  // The device watcher's way to the user-interface thread.
+  std::unique_ptr<UiBridge> bridge_;
   // Declared last: their threads stop first, the paste dialog's before the
   // main window's (its capture reads what the measurement hands over).
   std::unique_ptr<MainWindow> logic_;

@@ -31,11 +31,12 @@ Recording::Recording(UiHost& host, HandOverArea& handOver, RecordClock& clock, R
       list_(host, store_, [this] { return env_.recordSettings().timeDisplayMode; }),
       graph_(store_),
       info_(host),
+      bridge_(host),
       timer_(host, clock) {}
 
 Recording::~Recording() {
   timer_.stop();
-  alive_.reset();
+  bridge_.close();
 }
 
 void Recording::initialise(const PixelRect& plotRect) {
@@ -46,9 +47,7 @@ void Recording::initialise(const PixelRect& plotRect) {
 }
 
 void Recording::postMenuState(bool memory, int grey, int leaveOpen) {
-  std::weak_ptr<bool> alive = alive_;
-  host_.post([this, alive, memory, grey, leaveOpen] {
-    if (!alive.lock()) return;
+  bridge_.post([this, memory, grey, leaveOpen] {
     if (memory) {
       env_.memoryMenuState(grey);
     } else {
@@ -272,10 +271,7 @@ void Recording::stop() {
 }
 
 void Recording::requestStop() {
-  std::weak_ptr<bool> alive = alive_;
-  host_.post([this, alive] {
-    if (alive.lock()) stop();
-  });
+  bridge_.post([this] { stop(); });
 }
 
 void Recording::stopByDisconnection() {

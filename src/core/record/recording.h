@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/ole_date.h"
+#include "ui/ui_bridge.h"
 #include "ui/ui_host.h"
 #include "link/hand_over.h"
 #include "link/meter_identity.h"
@@ -155,7 +156,9 @@ class Recording {
   bool listMinFirst_ = true;
 
   SampleJournal* journal_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for queued handlers
+  // Every handler queued for the user-interface thread, requestStop()'s
+  // from the measurement thread included; closed by the destructor.
+  UiBridge bridge_;
   RecordTimer timer_;  // last: its thread calls into the members above
 };
 
