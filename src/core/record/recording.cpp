@@ -39,6 +39,16 @@ Recording::~Recording() {
   bridge_.close();
 }
 
+void Recording::setJournal(SampleJournal* journal) {
+  if (journalSubscription_) store_.unsubscribe(journalSubscription_);
+  journalSubscription_ = 0;
+  journal_ = journal;
+  if (!journal) return;
+  journalSubscription_ = store_.subscribe([journal](RecordChange change) {
+    if (change == RecordChange::Removed) journal->recordsRemoved();
+  });
+}
+
 void Recording::initialise(const PixelRect& plotRect) {
   list_.initialise();
   graph_.initialise(plotRect, graphIntervalOf(env_.recordSettings()));
@@ -190,6 +200,7 @@ void Recording::onRecordTick(const RecordTick& tick) {
   showRecordedSample(s);
   store_.appendRecord(s.record);
   g.blankFlag = s.value.reservedFlag;
+  store_.changed(RecordChange::Appended);
   graph_.sampleAppended();
   if (journal_) {
     journal_->sampleTaken({false, tick.firstOfRun, s.record, s.value.valueText, s.value.unitText, s.value.reservedFlag});
@@ -236,6 +247,7 @@ void Recording::onManualSample() {
     graph_.state().runFirstRecord = st.recordCount + 1;
   }
   markChanged(true);
+  store_.changed(RecordChange::Appended);
   if (journal_) journal_->sampleTaken({true, false, s.record, s.value.valueText, s.value.unitText, s.value.reservedFlag});
 }
 
@@ -340,7 +352,7 @@ void Recording::clearRecords(bool all) {
     clearExtremeTexts();
     postMenuState(false, 1, 1);
   }
-  if (journal_) journal_->recordsRemoved();
+  store_.changed(RecordChange::Removed);
 }
 
 void Recording::startNewRecordList() {
@@ -348,7 +360,7 @@ void Recording::startNewRecordList() {
   host_.setWindowTitle(kMainDialog, windowTitleText(false, {}, false));
   store_.state.fileBound = 0;
   store_.state.dataSaved = 1;
-  if (journal_) journal_->recordsRemoved();
+  store_.changed(RecordChange::Removed);
   const MeterIdentity meter = env_.connectedMeter();
   info_.showMeter(meter.modelIndex, meter.serialNumberText);
 }

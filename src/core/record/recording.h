@@ -116,8 +116,9 @@ class Recording {
   void onSettingsApplied(bool timeDisplayModeChanged);
 
   // Every sample, run end and removal from now on is told to the journal
-  // (nullptr: none). The journal outlives the recording's use of it.
-  void setJournal(SampleJournal* journal) { journal_ = journal; }
+  // (nullptr: none); it follows the store's removals as one of its
+  // observers. The journal outlives the recording's use of it.
+  void setJournal(SampleJournal* journal);
 
  private:
   struct Sample {
@@ -156,6 +157,7 @@ class Recording {
   bool listMinFirst_ = true;
 
   SampleJournal* journal_ = nullptr;
+  int journalSubscription_ = 0;
   // Every handler queued for the user-interface thread, requestStop()'s
   // from the measurement thread included; closed by the destructor.
   UiBridge bridge_;
