@@ -1,7 +1,7 @@
 #pragma once
 // A UiHost for tests: records what the logic shows, answers message boxes
 // from a script, and lets the test thread act as the user-interface thread
-// (pump() runs what worker threads sent or posted and the due timers).
+// (pump() runs what worker threads posted and the due timers).
 #include <chrono>
 #include <functional>
 #include <map>
