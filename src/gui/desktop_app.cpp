@@ -99,7 +99,8 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   host_ = std::make_unique<QtUiHost>(QString::fromStdString(options_.applicationName));
   bridge_ = std::make_unique<UiBridge>(*host_);
   recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, logic_, paste_);
-  recording_ = std::make_unique<Recording>(*host_, session_.handOver, systemRecordClock(), *recordEnvironment_,
+  RecordClock& recordClock = options_.recordClock ? *options_.recordClock : systemRecordClock();
+  recording_ = std::make_unique<Recording>(*host_, session_.handOver, recordClock, *recordEnvironment_,
                                            shared_.recording, shared_.recordStartPending);
   window_ = std::make_unique<MainWindowWidget>();
   pages_ = std::make_unique<RecordPages>(*recording_, window_.get());
@@ -122,7 +123,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
   // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
   paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
-                                         systemRecordClock(), *chooser_, logic_->settings(), pasteHooks(),
+                                         recordClock, *chooser_, logic_->settings(), pasteHooks(),
                                          [this] { logic_->onPasteDialogClosed(); },
                                          dialogSize(0, kPasteDialogBelowClientDlu).height());
   settings_ = new SettingsWindow(window_.get(), logic_->settingsDialog());

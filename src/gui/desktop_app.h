@@ -50,6 +50,9 @@ struct DesktopOptions {
   std::string dataDirectory;
   // The message boxes' caption; empty: the executable's base name.
   std::string applicationName;
+  // The clock the recording and the spreadsheet capture time samples by;
+  // nullptr: the system's (tests drive one of their own).
+  RecordClock* recordClock = nullptr;
 };
 
 class DesktopApp : public QObject {

@@ -197,7 +197,10 @@ TEST_F(GuiTest, EscAsksWithNoPreselectedAndNoKeepsTheProgram) {
   EXPECT_EQ(box.defaultButton, QMessageBox::No);
   EXPECT_EQ(box.icon, QMessageBox::Information);
   EXPECT_EQ(box.caption, QStringLiteral("LX5810appli"));
-  QTest::qWait(100);
+  // The answer was handled before the key click returned; whatever it
+  // queued runs now.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_FALSE(finished);
   EXPECT_TRUE(app->window().isVisible());
 }

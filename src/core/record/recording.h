@@ -96,6 +96,8 @@ class Recording {
   void stopByDisconnection();
   // WM_COMM_ERROR: the timing thread stops; the disconnect path follows.
   void stopTimer() { timer_.stop(); }
+  // The timing thread may still hand over samples.
+  bool timerRunning() const { return timer_.running(); }
 
   // The connect step succeeded: records not bound to a file take the
   // meter's model, and the information panel shows it.
