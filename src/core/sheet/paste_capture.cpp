@@ -271,7 +271,12 @@ void PasteCapture::run(int64_t firstWait, int64_t laterWait) {
   bool first = false;
   bool referenced = false;
   for (;;) {
-    clock_.sleepMilliseconds(1);
+    // Until the next capture is due; a stop closes the bridge, which ends the wait.
+    if (referenced) {
+      clock_.waitForSecond(base + static_cast<std::time_t>(wait), bridge_);
+    } else {
+      clock_.sleepMilliseconds(1);
+    }
     if (!runFlag_) return;
     const std::time_t now = clock_.calendarSeconds();
     if (captureStartRequested_.exchange(0) == 1) {
