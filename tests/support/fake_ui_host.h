@@ -61,6 +61,11 @@ class FakeUiHost : public UiHost {
   bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kHangGuard);
   // Pumps for a while.
   void pumpFor(std::chrono::milliseconds duration);
+  // Pumps nothing: waits until pred() holds, looking again each time a
+  // worker posts.
+  bool waitForPost(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kHangGuard) {
+    return loop_.waitForPost(pred, timeout);
+  }
 
   // Answers for the next message boxes, in order; an empty script answers
   // with the request's default button.

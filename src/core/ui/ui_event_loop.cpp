@@ -11,6 +11,7 @@ UiEventLoop::UiEventLoop() : uiThread_(std::this_thread::get_id()) {}
 void UiEventLoop::post(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(handler));
+  ++posted_;
   cv_.notify_all();
 }
 
@@ -68,6 +69,16 @@ bool UiEventLoop::runOnce() {
 void UiEventLoop::waitForWork(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   cv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+}
+
+bool UiEventLoop::waitForPost(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (pred()) return true;
+    const uint64_t seen = posted_;
+    if (!cv_.wait_until(lock, end, [&] { return posted_ != seen; })) return pred();
+  }
 }
 
 }  // namespace lmv

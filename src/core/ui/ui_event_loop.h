@@ -5,6 +5,7 @@
 // thread.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -27,6 +28,9 @@ class UiEventLoop {
   bool runOnce();
   // Waits until something is queued, at most for timeout.
   void waitForWork(std::chrono::milliseconds timeout);
+  // Runs nothing: waits until pred() holds, looking at once and again each
+  // time a handler is queued; false when timeout passes first.
+  bool waitForPost(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
 
  private:
   struct Timer {
@@ -39,6 +43,7 @@ class UiEventLoop {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
+  uint64_t posted_ = 0;
   std::map<int, Timer> timers_;
   unsigned generation_ = 0;
   const std::thread::id uiThread_;
