@@ -141,7 +141,6 @@ MessageAnswer ConsoleUiHost::showMessage(const MessageRequest& request) {
   return request.defaultAnswer;
 }
 
-void ConsoleUiHost::send(std::function<void()> handler) { loop_.send(std::move(handler)); }
 
 void ConsoleUiHost::post(std::function<void()> handler) { loop_.post(std::move(handler)); }
 

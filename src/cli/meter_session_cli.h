@@ -60,7 +60,6 @@ class ConsoleUiHost : public UiHost {
   void closeDialog(int) override {}
   // Prints the text and answers with the default button.
   MessageAnswer showMessage(const MessageRequest& request) override;
-  void send(std::function<void()> handler) override;
   void post(std::function<void()> handler) override;
   void setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick) override;
   void killTimer(int id) override;

@@ -97,8 +97,10 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   if (options_.applicationName.empty()) options_.applicationName = executableBaseName();
 
   host_ = std::make_unique<QtUiHost>(QString::fromStdString(options_.applicationName));
+  bridge_ = std::make_unique<UiBridge>(*host_);
   recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, logic_, paste_);
-  recording_ = std::make_unique<Recording>(*host_, session_.handOver, systemRecordClock(), *recordEnvironment_,
+  RecordClock& recordClock = options_.recordClock ? *options_.recordClock : systemRecordClock();
+  recording_ = std::make_unique<Recording>(*host_, session_.handOver, recordClock, *recordEnvironment_,
                                            shared_.recording, shared_.recordStartPending);
   window_ = std::make_unique<MainWindowWidget>();
   pages_ = std::make_unique<RecordPages>(*recording_, window_.get());
@@ -121,7 +123,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
   // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
   paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
-                                         systemRecordClock(), *chooser_, logic_->settings(), pasteHooks(),
+                                         recordClock, *chooser_, logic_->settings(), pasteHooks(),
                                          [this] { logic_->onPasteDialogClosed(); },
                                          dialogSize(0, kPasteDialogBelowClientDlu).height());
   settings_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
@@ -156,6 +158,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 DesktopApp::~DesktopApp() {
   if (watcherSubscription_) watcher_.unsubscribe(watcherSubscription_);
   watcher_.stop();
+  bridge_->close();
   // The settings window works on the logic's dialog: it goes first.
   delete settings_;
   settings_ = nullptr;
@@ -346,7 +349,7 @@ bool DesktopApp::start(std::string* error) {
   // Records of a run of the program that ended abnormally.
   files_->offerRecovery();
   watcherSubscription_ = watcher_.subscribe([this] {
-    host_->post([this] { logic_->onDeviceChange(); });
+    bridge_->post([this] { logic_->onDeviceChange(); });
   });
   watcher_.start();
   return true;

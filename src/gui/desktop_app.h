@@ -15,6 +15,7 @@
 #include "record/recording.h"
 #include "link/device_watcher.h"
 #include "link/meter_session.h"
+#include "ui/ui_bridge.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv {
@@ -49,6 +50,9 @@ struct DesktopOptions {
   std::string dataDirectory;
   // The message boxes' caption; empty: the executable's base name.
   std::string applicationName;
+  // The clock the recording and the spreadsheet capture time samples by;
+  // nullptr: the system's (tests drive one of their own).
+  RecordClock* recordClock = nullptr;
 };
 
 class DesktopApp : public QObject {
@@ -129,6 +133,8 @@ class DesktopApp : public QObject {
   ExcelOpenWindow* excelOpenWindow_ = nullptr;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;
+  // The device watcher's way to the user-interface thread.
+  std::unique_ptr<UiBridge> bridge_;
   // Declared last: their threads stop first, the paste dialog's before the
   // main window's (its capture reads what the measurement hands over).
   std::unique_ptr<MainWindow> logic_;

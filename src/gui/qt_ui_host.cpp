@@ -17,7 +17,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -379,14 +378,6 @@ MessageAnswer QtUiHost::showMessage(const MessageRequest& request) {
   if (request.buttons == MessageButtons::YesNo) return MessageAnswer::No;
   if (request.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return MessageAnswer::Cancel;
-}
-
-void QtUiHost::send(std::function<void()> handler) {
-  if (QThread::currentThread() == thread()) {
-    handler();
-    return;
-  }
-  QMetaObject::invokeMethod(this, [&handler] { handler(); }, Qt::BlockingQueuedConnection);
 }
 
 void QtUiHost::post(std::function<void()> handler) {

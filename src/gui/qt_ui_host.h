@@ -68,7 +68,6 @@ class QtUiHost : public QObject, public UiHost {
   void openDialog(int dialog) override;
   void closeDialog(int dialog) override;
   MessageAnswer showMessage(const MessageRequest& request) override;
-  void send(std::function<void()> handler) override;
   void post(std::function<void()> handler) override;
   void setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick) override;
   void killTimer(int id) override;

@@ -1,6 +1,7 @@
 // The status pictures, caption and clock that clockThread shows, tick by tick.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,36 @@ TEST(ClockThread, ShowsFramesUntilStoppedAndJoined) {
   const int updates = ui.pictureUpdates(kConnectionPicture);
   ui.pumpFor(std::chrono::milliseconds(50));
   EXPECT_EQ(ui.pictureUpdates(kConnectionPicture), updates) << "no frame after the stop";
+}
+
+// A connected meter whose status stays: after the first frame only the
+// clock's second changes, and nothing else is sent again.
+TEST(ClockThread, SendsOnlyWhatChanged) {
+  FillLanguageTable(kLanguageEnglish);
+  FakeUiHost ui;
+  MeterSession session;
+  session.meterConnected = 1;
+  std::atomic<int> ticks{0};
+  std::atomic<std::time_t> now{5000};
+  ClockThread thread(ui, session, "/prog",
+                     [&] {
+                       ++ticks;
+                       return now.load();
+                     },
+                     std::chrono::milliseconds(1));
+  thread.start();
+  // The clock is read once at the start and once a tick, before the tick's
+  // frame is posted: twenty-two reads mean twenty frames were.
+  ASSERT_TRUE(ui.pumpUntil([&] { return ticks >= 22; }));
+  now = 5001;
+  const int readsBefore = ticks;
+  ASSERT_TRUE(ui.pumpUntil([&] { return ticks >= readsBefore + 2 && ui.text(kClockText) == clockText(5001); }));
+  thread.stopAndJoin();
+  ui.pumpOnce();
+  EXPECT_EQ(ui.pictureUpdates(kIndicatorStrip), 1);
+  EXPECT_EQ(ui.pictureUpdates(kConnectionPicture), 1);
+  EXPECT_EQ(ui.textHistory(kConnectionGroup), std::vector<std::string>{languageTable()[TextCommunicating]});
+  EXPECT_EQ(ui.textHistory(kClockText), std::vector<std::string>{clockText(5001)});
 }
 
 }  // namespace

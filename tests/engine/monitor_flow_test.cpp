@@ -414,10 +414,8 @@ TEST_F(LinkTest, DestroyingTheFlowWhileAPassWaitsForTheUserInterfaceDoesNotHang)
   ASSERT_TRUE(connect());
   ASSERT_TRUE(ui.pumpUntil([&] { return handedCount() >= 3; }));
   // The fourth overflow resets the count and waits for its message box,
-  // which is never pumped.
-  for (int i = 0; i < 1000 && session.consecutiveErrors != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(session.consecutiveErrors, 0);
+  // which is never pumped: the box is the post that follows the reset.
+  ASSERT_TRUE(ui.waitForPost([&] { return session.consecutiveErrors == 0; }));
   control.reset();
   EXPECT_TRUE(ui.messages().empty());
 }

@@ -86,6 +86,7 @@ void GuiTest::startApp() {
   options.programDirectory = programDir.path();
   options.dataDirectory = dataDir.path();
   options.applicationName = "LX5810appli";
+  options.recordClock = recordClock;
   finished = false;
   app = std::make_unique<gui::DesktopApp>(options);
   QObject::connect(app.get(), &gui::DesktopApp::finished, [this] { finished = true; });

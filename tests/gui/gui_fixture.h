@@ -78,6 +78,8 @@ class GuiTest : public ::testing::Test {
 
   TempDir programDir;
   TempDir dataDir;
+  // The clock of the next start's recording; nullptr: the system's.
+  RecordClock* recordClock = nullptr;
   MessageBoxes boxes;
   std::unique_ptr<SimulatedMeter> meter;
   std::unique_ptr<gui::DesktopApp> app;

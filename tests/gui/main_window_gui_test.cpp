@@ -25,6 +25,7 @@
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 #include "ui/main_window_controls.h"
+#include "ui/ui_bridge.h"
 #include "ui/monitor_controls.h"
 
 namespace lmv::test {
@@ -196,7 +197,10 @@ TEST_F(GuiTest, EscAsksWithNoPreselectedAndNoKeepsTheProgram) {
   EXPECT_EQ(box.defaultButton, QMessageBox::No);
   EXPECT_EQ(box.icon, QMessageBox::Information);
   EXPECT_EQ(box.caption, QStringLiteral("LX5810appli"));
-  QTest::qWait(100);
+  // The answer was handled before the key click returned; whatever it
+  // queued runs now.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_FALSE(finished);
   EXPECT_TRUE(app->window().isVisible());
 }
@@ -323,16 +327,13 @@ TEST_F(GuiTest, AboutShowsTheProgramsNameAndVersion) {
   EXPECT_EQ(name, QStringLiteral("Lumetrevisor for LX5810/LX5811  Ver1.10"));
 }
 
-TEST(QtUiHostThreads, SendRunsAtOnceOnTheGuiThreadAndWaitsFromAWorker) {
+TEST(QtUiHostThreads, AWorkersBridgedSendRunsOnTheGuiThreadAndWaits) {
   gui::QtUiHost host(QStringLiteral("test"));
-  bool ran = false;
-  host.send([&] { ran = true; });
-  EXPECT_TRUE(ran) << "on the GUI thread the handler runs at once";
-
+  UiBridge bridge(host);
   std::atomic<bool> returned{false};
   QThread* ranOn = nullptr;
   std::thread worker([&] {
-    host.send([&] { ranOn = QThread::currentThread(); });
+    EXPECT_TRUE(bridge.send([&] { ranOn = QThread::currentThread(); }));
     returned = true;
   });
   ASSERT_TRUE(waitFor([&] { return returned.load(); }));

@@ -13,6 +13,7 @@
 #include "record_gui_fixture.h"
 #include "settings_window.h"
 #include "ui/settings_controls.h"
+#include "virtual_record_clock.h"
 
 namespace lmv::test {
 namespace {
@@ -32,6 +33,8 @@ class SettingsEffectsGuiTest : public RecordGuiTest {
     QAbstractItemModel* model = app->recordPages().list()->table()->model();
     return model->data(model->index(row, 0)).toString();
   }
+  // Outlives the program, which TearDown ends.
+  VirtualRecordClock virtualClock;
 };
 
 TEST_F(SettingsEffectsGuiTest, TheInformationPanelAndTheGraphFollowTheInterval) {
@@ -49,6 +52,8 @@ TEST_F(SettingsEffectsGuiTest, TheInformationPanelAndTheGraphFollowTheInterval) 
 }
 
 TEST_F(SettingsEffectsGuiTest, RelativeTimeRelistsThePageFromZero) {
+  // Samples exactly one second apart, however the machine stalls.
+  recordClock = &virtualClock;
   startConnected(3);
   recordRun(3);
   ASSERT_TRUE(listTime(0).contains(QLatin1Char('/'))) << listTime(0).toStdString();
@@ -82,9 +87,12 @@ TEST_F(SettingsEffectsGuiTest, APortChangeDuringARecordingStopsItAndTheMonitor) 
   ASSERT_TRUE(waitFor([&] { return !app->recording().isRecording() && !monitoring(); }));
   EXPECT_EQ(currentPort.load(), other.portNumber());
   EXPECT_FALSE(app->logic().monitor().measurementRunning());
-  // The run ended: no sample comes any more.
+  // The run ended: its timing stopped, and no sample it handed over before
+  // comes any more.
   const int taken = records();
-  QTest::qWait(1500);
+  EXPECT_FALSE(app->recording().timerRunning());
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(records(), taken);
   EXPECT_FALSE(button(kStartButton)->isEnabled());
   EXPECT_EQ(text(kMonitorButton), QStringLiteral("Monitor"));

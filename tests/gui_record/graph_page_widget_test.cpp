@@ -47,6 +47,7 @@ void loadRun(RecordSide& side, const std::vector<int32_t>& values, int32_t range
   g.labelDecimals = 1;
   g.rescalePending = 1;
   g.runFirstRecord = 1;
+  s.changed(RecordChange::Replaced);
 }
 
 QImage grabPlot(RecordSide& side) {

@@ -66,14 +66,6 @@ MessageAnswer WidgetUiHost::showMessage(const MessageRequest& request) {
   return a;
 }
 
-void WidgetUiHost::send(std::function<void()> handler) {
-  if (QThread::currentThread() == qApp->thread()) {
-    handler();
-    return;
-  }
-  QMetaObject::invokeMethod(qApp, std::move(handler), Qt::BlockingQueuedConnection);
-}
-
 void WidgetUiHost::post(std::function<void()> handler) {
   QMetaObject::invokeMethod(qApp, std::move(handler), Qt::QueuedConnection);
 }

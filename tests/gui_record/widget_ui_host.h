@@ -36,7 +36,6 @@ class WidgetUiHost final : public UiHost {
   void openDialog(int) override {}
   void closeDialog(int) override {}
   MessageAnswer showMessage(const MessageRequest& request) override;
-  void send(std::function<void()> handler) override;
   void post(std::function<void()> handler) override;
   void setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick) override;
   void killTimer(int id) override { timers_.erase(id); }

@@ -1,6 +1,7 @@
 // The test host itself: worker threads must be able to send and post to it
 // while the test thread pumps, or every flow test built on it is worthless.
 #include "fake_ui_host.h"
+#include "ui/ui_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,12 @@
 namespace lmv::test {
 namespace {
 
-TEST(FakeUiHost, SendWaitsUntilThePumpRanTheHandler) {
+TEST(FakeUiHost, ABridgedSendWaitsUntilThePumpRanTheHandler) {
   FakeUiHost ui;
+  UiBridge bridge(ui);
   std::atomic<int> stage{0};
   std::thread worker([&] {
-    ui.send([&] { stage = 1; });
+    bridge.send([&] { stage = 1; });
     stage = stage == 1 ? 2 : -1;
   });
   EXPECT_TRUE(ui.pumpUntil([&] { return stage == 2; }));

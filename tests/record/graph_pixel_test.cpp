@@ -3,6 +3,7 @@
 // exactly those of the reference drawing, one line per pen stroke.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -199,6 +200,29 @@ TEST_P(CurvePixels, ClearingTheLastSamplesRedrawsTheRest) {
     ASSERT_TRUE(curvePixels(c.plot, page.drawing().ops) == referencePixels(page.state(), store.records))
         << store.records.size() << " left";
   }
+}
+
+// An Open hands the page another run that starts and ends with the same
+// samples as the one it showed: the announced change, not a look at the
+// ends of the run, makes it draw the new one.
+TEST_P(CurvePixels, ARunReplacedWithTheSameEndsIsDrawnAnew) {
+  const PixelCase& c = GetParam();
+  RecordStore store;
+  store.records = makeRecords(c.pattern, c.samples, 5);
+  GraphPage page(store);
+  page.initialise(c.plot, 1);
+  page.state().axisScale = 2;
+  page.state().timeSpan = std::max(c.samples / 4, 10);
+  page.drawGraph();
+
+  RecordArray other = makeRecords(c.pattern, c.samples, 6);
+  other.front() = store.records.front();
+  other.back() = store.records.back();
+  ASSERT_NE(other, store.records);
+  std::copy(other.begin(), other.end(), store.records.begin());  // in the same memory
+  store.changed(RecordChange::Replaced);
+  page.drawGraph();
+  EXPECT_TRUE(curvePixels(c.plot, page.drawing().ops) == referencePixels(page.state(), store.records));
 }
 
 INSTANTIATE_TEST_SUITE_P(

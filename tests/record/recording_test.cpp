@@ -7,7 +7,9 @@
 #include <set>
 #include <thread>
 
+#include "base/settings.h"
 #include "fake_ui_host.h"
+#include "files/record_file_io.h"
 #include "monitor/format_value.h"
 #include "monitor/range_table.h"
 #include "monitor/value_codes.h"
@@ -15,6 +17,8 @@
 #include "record/time_text.h"
 #include "record/window_title.h"
 #include "record_fakes.h"
+#include "test_files.h"
+#include "ui/language_table.h"
 
 namespace lmv {
 namespace {
@@ -385,6 +389,44 @@ TEST_F(RecordingTest, AllClearKeepsTheFileBinding) {
   EXPECT_EQ(recording.list().model().rowCount(), 0);
   EXPECT_EQ(host.text(kPageText, kRecordListPage), "1/1");
   EXPECT_EQ(recording.store().records.capacity(), 0u);
+}
+
+// Every change of the records reaches the store's observers once it is
+// complete, whichever way it came, and advances the revision.
+TEST_F(RecordingTest, StoreObserversHearSamplesOpenAndClear) {
+  RecordStore& store = recording.store();
+  std::vector<std::pair<RecordChange, size_t>> heard;  // with the records held then
+  const int id = store.subscribe([&](RecordChange c) { heard.emplace_back(c, store.records.size()); });
+  uint64_t revision = store.revision();
+  const auto step = [&](const char* what, std::vector<std::pair<RecordChange, size_t>> want) {
+    EXPECT_EQ(heard, want) << what;
+    EXPECT_EQ(store.revision(), revision + want.size()) << what;
+    revision = store.revision();
+    heard.clear();
+  };
+
+  env.settings.dataCount = 2;
+  recordUntilStopped();
+  step("run", {{RecordChange::Appended, 1}, {RecordChange::Appended, 2}});
+  recording.onManual();
+  step("manual", {{RecordChange::Appended, 3}});
+
+  test::TempDir dir;
+  AppSettings settings;
+  const std::string path = dir.file("three.lxrd");
+  ASSERT_TRUE(writeRecordFile(path, {settings, store, recording.graph().state()}, env.meter, host, languageTable()));
+  step("save", {});
+  recording.clearRecords(false);
+  step("clear last", {{RecordChange::Removed, 2}});
+  ASSERT_TRUE(readRecordFile(path, {settings, store, recording.graph().state()}, host, languageTable()));
+  step("open", {{RecordChange::Replaced, 3}});
+  recording.clearRecords(true);
+  step("clear all", {{RecordChange::Removed, 0}});
+
+  store.unsubscribe(id);
+  recording.onManual();
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(store.revision(), revision + 1);
 }
 
 TEST_F(RecordingTest, TitleGainsTheMarkOnlyOnceWhenBoundAndSaved) {

@@ -30,7 +30,7 @@ class PasteDialogTest : public ::testing::Test {
   }
   ~PasteDialogTest() override {
     clock.openGate();
-    releaseConnect = true;
+    office->releaseConnect();
     dialog.reset();
   }
 
@@ -51,11 +51,10 @@ class PasteDialogTest : public ::testing::Test {
     dialog->openDialog().onOk();
     ASSERT_TRUE(ui.pumpUntil([&] { return !dialog->capture().link().connecting(); }));
   }
-  // The office's connect waits until releaseConnect (or the link gives up).
+  // The office's connect waits until the test releases it (or the link
+  // gives up).
   void holdConnect() {
-    office->duringConnect = [state = office.get(), this] {
-      while (!releaseConnect && !state->abandoned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    office->duringConnect = [state = office.get()] { state->waitForReleaseOrAbandon(); };
   }
   int rows() const {
     int n = 0;
@@ -72,7 +71,6 @@ class PasteDialogTest : public ::testing::Test {
   AppSettings settings;
   int closed = 0;
   std::vector<RowWrite> rowResults;
-  std::atomic<bool> releaseConnect{false};
   std::unique_ptr<PasteDialog> dialog;
 };
 
@@ -214,7 +212,7 @@ TEST_P(BackgroundConnect, OnlyCloseWorksUntilTheOfficeAnswers) {
   dialog->onActivated();
   EXPECT_EQ(ui.timerRunning(kTimerSheetWatch), c.watchWhileConnecting);
 
-  releaseConnect = true;
+  office->releaseConnect();
   ASSERT_TRUE(ui.pumpUntil([&] { return !capture.link().connecting(); }));
   EXPECT_EQ(capture.sheetConnected(), c.linked);
   EXPECT_EQ(ui.timerRunning(kTimerSheetWatch), c.linked);

@@ -3,9 +3,11 @@
 // grid of texts with a cell cursor, scripted to fail, vanish or report cell
 // editing. The test keeps the State; the link owns the office.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -35,6 +37,7 @@ class FakeSheetOffice : public SheetOffice {
     int releases = 0;
     std::atomic<bool> connectStarted{false};
     std::atomic<bool> abandoned{false};
+
     OpenMode lastMode = OpenMode::NewOrRunning;
     std::string lastPath;
     SheetCell cursor;
@@ -50,6 +53,28 @@ class FakeSheetOffice : public SheetOffice {
       for (int i = 0; i < count; ++i) out.push_back(text({start.sheet, start.column + i, start.row}));
       return out;
     }
+
+    // A connect the test holds: it waits until the test releases it or the
+    // link abandons it.
+    void releaseConnect() {
+      std::lock_guard lock(gateMutex_);
+      connectReleased_ = true;
+      gateChanged_.notify_all();
+    }
+    void abandon() {
+      std::lock_guard lock(gateMutex_);
+      abandoned = true;
+      gateChanged_.notify_all();
+    }
+    void waitForReleaseOrAbandon() {
+      std::unique_lock lock(gateMutex_);
+      gateChanged_.wait(lock, [&] { return connectReleased_ || abandoned; });
+    }
+
+   private:
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool connectReleased_ = false;
   };
 
   explicit FakeSheetOffice(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -93,7 +118,7 @@ class FakeSheetOffice : public SheetOffice {
     ++state_->releases;
     state_->linked = false;
   }
-  void abandonConnect() override { state_->abandoned = true; }
+  void abandonConnect() override { state_->abandon(); }
 
  private:
   std::shared_ptr<State> state_;

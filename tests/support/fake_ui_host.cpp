@@ -127,8 +127,6 @@ MessageAnswer FakeUiHost::showMessage(const MessageRequest& request) {
   return a;
 }
 
-void FakeUiHost::send(std::function<void()> handler) { loop_.send(std::move(handler)); }
-
 void FakeUiHost::post(std::function<void()> handler) { loop_.post(std::move(handler)); }
 
 void FakeUiHost::setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick) {

@@ -1,7 +1,7 @@
 #pragma once
 // A UiHost for tests: records what the logic shows, answers message boxes
 // from a script, and lets the test thread act as the user-interface thread
-// (pump() runs what worker threads sent or posted and the due timers).
+// (pump() runs what worker threads posted and the due timers).
 #include <chrono>
 #include <functional>
 #include <map>
@@ -45,7 +45,6 @@ class FakeUiHost : public UiHost {
   void openDialog(int dialog) override;
   void closeDialog(int dialog) override;
   MessageAnswer showMessage(const MessageRequest& request) override;
-  void send(std::function<void()> handler) override;
   void post(std::function<void()> handler) override;
   void setTimer(int id, std::chrono::milliseconds period, std::function<void()> onTick) override;
   void killTimer(int id) override;
@@ -62,6 +61,11 @@ class FakeUiHost : public UiHost {
   bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kHangGuard);
   // Pumps for a while.
   void pumpFor(std::chrono::milliseconds duration);
+  // Pumps nothing: waits until pred() holds, looking again each time a
+  // worker posts.
+  bool waitForPost(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kHangGuard) {
+    return loop_.waitForPost(pred, timeout);
+  }
 
   // Answers for the next message boxes, in order; an empty script answers
   // with the request's default button.

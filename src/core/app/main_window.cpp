@@ -34,7 +34,8 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, M
       shared_(shared),
       hooks_(std::move(hooks)),
       monitor_(std::make_unique<MonitorControl>(ui, session, std::move(monitorHooks), std::move(zeroAdjustClock))),
-      settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)) {}
+      settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)),
+      bridge_(ui) {}
 
 MainWindow::~MainWindow() {
   // The threads stop before what they read goes away.
@@ -256,7 +257,7 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
     case Key::Enter:
       if (ask(hooks_.pasteByReturnKeyActive, false)) {
         if (session_.meterConnected == 1) {
-          ui_.post([this] { run(hooks_.pasteByReturnKey); });
+          bridge_.post([this] { run(hooks_.pasteByReturnKey); });
         } else {
           ui_.setFocus(kMainDialog, kMonitorButton);
           ui_.showMessage({languageTable()[TextMonitorStoppedReturnKey], MessageIcon::Information});

@@ -16,6 +16,7 @@
 #include "base/archive.h"
 #include "base/settings.h"
 #include "link/meter_session.h"
+#include "ui/ui_bridge.h"
 #include "ui/ui_host.h"
 
 namespace lmv {
@@ -142,6 +143,7 @@ class MainWindow {
   std::unique_ptr<ClockThread> clock_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
   int32_t timeDisplayModeAtOpening_ = 0;
+  UiBridge bridge_;  // what the window queues for itself
 };
 
 }  // namespace lmv

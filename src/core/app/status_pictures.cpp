@@ -107,6 +107,7 @@ void ClockThread::start() {
     stop_ = false;
   }
   bridge_.reopen();
+  sentStrip_.reset();  // the first frame of a start shows everything
   thread_ = std::thread([this] { run(); });
 }
 
@@ -132,9 +133,14 @@ void ClockThread::run() {
 }
 
 void ClockThread::show(const StatusFrame& frame) {
-  bridge_.post([&ui = bridge_.ui(), frame] {
-    ui.setPictures(kMainDialog, kIndicatorStrip, frame.strip);
-    ui.setPictures(kMainDialog, kConnectionPicture, {{0, frame.diagram, false}});
+  const bool stripChanged = !sentStrip_ || *sentStrip_ != frame.strip;
+  const bool diagramChanged = !sentStrip_ || sentDiagram_ != frame.diagram;
+  if (!stripChanged && !diagramChanged && !frame.caption && !frame.clock) return;
+  sentStrip_ = frame.strip;
+  sentDiagram_ = frame.diagram;
+  bridge_.post([&ui = bridge_.ui(), frame, stripChanged, diagramChanged] {
+    if (stripChanged) ui.setPictures(kMainDialog, kIndicatorStrip, frame.strip);
+    if (diagramChanged) ui.setPictures(kMainDialog, kConnectionPicture, {{0, frame.diagram, false}});
     if (frame.caption) ui.setText(kMainDialog, kConnectionGroup, *frame.caption);
     if (frame.clock) ui.setText(kMainDialog, kClockText, *frame.clock);
   });

@@ -75,7 +75,9 @@ std::string clockText(std::time_t when);
 StatusInputs readStatusInputs(const MeterSession& session);
 
 // clockThread. Reads the session's flags without waiting for anyone and
-// posts each frame to the user-interface thread.
+// posts to the user-interface thread what a frame changes: the pictures
+// when they differ from the last ones sent, the caption and the clock when
+// the frame has them. A tick that changes nothing posts nothing.
 class ClockThread {
  public:
   using Clock = std::function<std::time_t()>;
@@ -92,7 +94,10 @@ class ClockThread {
 
  private:
   void run();
+  // The thread's own: what it sent last.
   void show(const StatusFrame& frame);
+  std::optional<std::vector<PictureLayer>> sentStrip_;
+  std::string sentDiagram_;
 
   UiBridge bridge_;
   const MeterSession& session_;

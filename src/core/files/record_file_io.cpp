@@ -138,6 +138,7 @@ bool readRecordFile(const std::string& path, RecordFileTargets live, UiHost& ui,
   graph.firstMaxPending = live.graph.firstMaxPending;
   graph.firstMinPending = live.graph.firstMinPending;
   live.graph = std::move(graph);
+  store.changed(RecordChange::Replaced);
 
   ui.setWindowTitle(kMainDialog, windowTitleText(true, store.recordFileName, false));
   return true;

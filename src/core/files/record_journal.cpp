@@ -228,6 +228,7 @@ void applyRecoveredRecords(RecordFileContents contents, RecordFileTargets live) 
   graph.firstMaxPending = live.graph.firstMaxPending;
   graph.firstMinPending = live.graph.firstMinPending;
   live.graph = std::move(graph);
+  store.changed(RecordChange::Replaced);
 }
 
 std::string journalWaitingMessage(int language) {

@@ -1,7 +1,11 @@
 #pragma once
 // The latest measured value, handed from the measurement thread to the
 // recording and the spreadsheet link. Readers copy it under the lock and
-// never hold the lock while they wait for anything else.
+// never hold the lock while they wait for anything else. Every value handed
+// over is numbered and carries the steady-clock time it was taken, so that a
+// reader tells a new reading from one it has seen, and a reading still
+// arriving from one left behind when the meter went away.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -17,17 +21,31 @@ struct HandOverValue {
   int32_t rangeIndex = 0;
   int32_t unitCode = 0;
   int32_t reserved = 0;  // always 0
+  // Set by the hand-over: 1 for the first value, one more for each next;
+  // 0 while nothing was handed over.
+  uint64_t sequence = 0;
+  std::chrono::steady_clock::time_point takenAt{};
+
+  // A reading handed over after the one numbered seenSequence.
+  bool newerThan(uint64_t seenSequence) const { return sequence > seenSequence; }
+  // The reading is older than maxAge at now (a value never handed over is).
+  bool staleAt(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration maxAge) const {
+    return sequence == 0 || now - takenAt > maxAge;
+  }
 };
 
 class HandOverArea {
  public:
-  void put(const HandOverValue& value) {
+  using Clock = std::chrono::steady_clock;
+
+  // Hands the value over as taken at takenAt, with the next number.
+  void put(HandOverValue value, Clock::time_point takenAt = Clock::now()) { replace(value, takenAt); }
+  // Puts the new value and returns the one it replaces, in one hold of the
+  // lock; value gets the number and time it was handed over with.
+  HandOverValue replace(HandOverValue& value, Clock::time_point takenAt = Clock::now()) {
     std::lock_guard lock(mutex_);
-    value_ = value;
-  }
-  // Puts the new value and returns the one it replaces, in one hold of the lock.
-  HandOverValue replace(const HandOverValue& value) {
-    std::lock_guard lock(mutex_);
+    value.sequence = ++sequence_;
+    value.takenAt = takenAt;
     HandOverValue previous = value_;
     value_ = value;
     return previous;
@@ -40,6 +58,7 @@ class HandOverArea {
  private:
   mutable std::mutex mutex_;
   HandOverValue value_;
+  uint64_t sequence_ = 0;
 };
 
 }  // namespace lmv

@@ -181,7 +181,7 @@ void MeasurementThread::accountFailure(LinkResult failure) {
 }
 
 void MeasurementThread::handOver(const MeasurementBlock& b, const PassValue& out) {
-  const HandOverValue value = makeHandOver(b, out);
+  HandOverValue value = makeHandOver(b, out);
   const HandOverValue previous = session_.handOver.replace(value);
   if (session_.recordingRunning() && recordingMustStopAtHandOver(b, previous.functionIndex)) {
     if (auto stop = session_.recordingStop()) bridge_.post(stop);

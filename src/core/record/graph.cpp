@@ -282,21 +282,27 @@ void GraphPage::initialise(const PixelRect& plotRect, int32_t intervalSeconds) {
   show(std::move(d));
 }
 
-bool GraphPage::syncIndex(bool storeMayHaveMoved) {
+GraphPage::GraphPage(const RecordStore& store) : store_(store) {
+  subscription_ = store_.subscribe([this](RecordChange change) {
+    if (change != RecordChange::Appended) indexStale_ = true;
+  });
+}
+
+GraphPage::~GraphPage() { store_.unsubscribe(subscription_); }
+
+bool GraphPage::syncIndex() {
   const RecordArray& records = store_.records;
   const RunSpan run = runSpan(state_, records);
   if (run.count == 0) {
     index_.clear();
     trace_.clear();
+    indexStale_ = false;
     return false;
   }
   const _RECORD_DATA* data = records.data();
   const size_t have = index_.size();
-  bool same = have > 0 && indexFirst_ == run.first && records[run.first] == indexFirstSample_ &&
-              (data == indexData_ || storeMayHaveMoved);
-  if (same) {
-    same = have <= run.count ? records[run.first + have - 1] == indexLastSample_ : data == indexData_;
-  }
+  const bool same = have > 0 && !indexStale_ && indexFirst_ == run.first;
+  indexStale_ = false;
   bool grew = false;
   if (!same) {
     index_.build(data + run.first, run.count);
@@ -309,9 +315,6 @@ bool GraphPage::syncIndex(bool storeMayHaveMoved) {
     grew = true;
   }
   indexFirst_ = run.first;
-  indexData_ = data;
-  indexFirstSample_ = records[run.first];
-  indexLastSample_ = records[run.first + run.count - 1];
   return grew;
 }
 
@@ -331,7 +334,7 @@ Drawing GraphPage::fullDrawing() {
   computeTimeSpan(state_, store_.records);
   computeValueAxis(state_, runSamples());
   if (curveDrawing_ == CurveDrawing::Indexed) {
-    syncIndex(false);
+    syncIndex();
     trace_.clear();
     if (index_.size() > 0) {
       const _RECORD_DATA* samples = store_.records.data() + indexFirst_;
@@ -358,7 +361,7 @@ void GraphPage::sampleAppended() {
   }
   computeTimeSpan(state_, store_.records);
   computeValueAxis(state_, runSamples());
-  const bool grew = syncIndex(true);
+  const bool grew = syncIndex();
   if (index_.size() == 0) {
     trace_.clear();
   } else {

@@ -78,7 +78,10 @@ class GraphView {
 // drawing.
 class GraphPage {
  public:
-  explicit GraphPage(const RecordStore& store) : store_(store) {}
+  explicit GraphPage(const RecordStore& store);
+  ~GraphPage();
+  GraphPage(const GraphPage&) = delete;
+  GraphPage& operator=(const GraphPage&) = delete;
 
   GraphState& state() { return state_; }
   const GraphState& state() const { return state_; }
@@ -114,7 +117,7 @@ class GraphPage {
   Drawing frameWithCurve();
   // Brings the pyramid up to the store's run. True when it only grew, so
   // that the pen can go on from where it was.
-  bool syncIndex(bool storeMayHaveMoved);
+  bool syncIndex();
   void show(Drawing drawing);
 
   const RecordStore& store_;
@@ -126,8 +129,10 @@ class GraphPage {
 
   CurveIndex index_;
   size_t indexFirst_ = 0;  // the run's first position in the store
-  const _RECORD_DATA* indexData_ = nullptr;
-  _RECORD_DATA indexFirstSample_, indexLastSample_;
+  // The store announced records removed or replaced since the pyramid was
+  // built: it is built again.
+  bool indexStale_ = false;
+  int subscription_ = 0;
   CurveTrace trace_;
   CurveMapping traceMapping_;
 };

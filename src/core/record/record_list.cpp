@@ -72,7 +72,7 @@ RecordColumnWidths recordColumnWidths(int clientWidth) {
 }
 
 RecordListPage::RecordListPage(UiHost& host, const RecordStore& store, std::function<int32_t()> timeDisplayMode)
-    : host_(host), store_(store), timeDisplayMode_(std::move(timeDisplayMode)) {}
+    : host_(host), store_(store), timeDisplayMode_(std::move(timeDisplayMode)), bridge_(host) {}
 
 std::string RecordListPage::timeTextOf(const OleDate& time) const {
   return recordTimeText(time, store_.state.baseTime, timeDisplayMode_ ? timeDisplayMode_() : 0);
@@ -150,10 +150,7 @@ void RecordListPage::afterPageChange() {
   updatePageButtons(true);
   showPageNumber();
   const int32_t page = currentPage_;
-  std::weak_ptr<bool> alive = alive_;
-  host_.post([this, alive, page] {
-    if (alive.lock()) refreshRecordPage(page);
-  });
+  bridge_.post([this, page] { refreshRecordPage(page); });
 }
 
 void RecordListPage::onPrevious() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/ole_date.h"
+#include "ui/ui_bridge.h"
 #include "ui/ui_host.h"
 #include "monitor/measured_value.h"
 #include "record/record_page_model.h"
@@ -93,7 +94,7 @@ class RecordListPage {
   int32_t currentPage_ = 1;
   int32_t lastPageRows_ = 0;
   int32_t lastJumpNumber_ = 0;  // last page number read successfully
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for queued refills
+  UiBridge bridge_;  // queued refills; dropped once the page is gone
 };
 
 }  // namespace lmv

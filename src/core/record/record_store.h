@@ -1,9 +1,14 @@
 #pragma once
 // The record store: every sample taken, the bookkeeping of the recording,
 // the meter the records belong to and the file they are bound to. Changed on
-// the user-interface thread only.
+// the user-interface thread only. Whoever shows or keeps the records follows
+// them through the store's observers; each announced change advances the
+// revision.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ole_date.h"
 #include "link/meter_identity.h"
@@ -55,15 +60,67 @@ inline constexpr int kDateTextLimit = 64;
 inline constexpr int kTempHumidTextLimit = 32;  // each of the two
 inline constexpr int kMemoTextLimit = 512;
 
+// What happened to the records.
+enum class RecordChange {
+  Appended,  // samples were added at the end
+  Replaced,  // the records are another list now (Open, a recovery)
+  Removed,   // records were removed (Clear, a new record list)
+};
+
 struct RecordStore {
+  using Observer = std::function<void(RecordChange)>;
+
+  RecordStore() = default;
+  // The records and their bookkeeping only: observers stay with their store.
+  RecordStore(const RecordStore& other)
+      : records(other.records),
+        state(other.state),
+        fileIdentity(other.fileIdentity),
+        recordFilePath(other.recordFilePath),
+        recordFileName(other.recordFileName) {}
+  RecordStore& operator=(const RecordStore&) = delete;
+
   RecordArray records;
   RecordState state;
   MeterIdentity fileIdentity;   // the meter the records belong to
   std::string recordFilePath;   // of the last open or save
   std::string recordFileName;   // bare name with extension
 
-  // Adds one sample at the end (the caller has counted it).
+  // Adds one sample at the end (the caller has counted it and announces
+  // it once the bookkeeping is done).
   void appendRecord(const _RECORD_DATA& sample) { records.push_back(sample); }
+
+  // Announces a change the caller has finished: the revision advances and
+  // every observer hears of it, in the order they subscribed.
+  void changed(RecordChange change) {
+    ++revision_;
+    // An observer may unsubscribe itself or another one meanwhile.
+    const auto snapshot = observers_;
+    for (const auto& [id, observer] : snapshot) {
+      if (subscribed(id)) observer(change);
+    }
+  }
+  uint64_t revision() const { return revision_; }
+
+  // Returns the id to unsubscribe with. Following a store does not change it.
+  int subscribe(Observer observer) const {
+    observers_.emplace_back(++lastId_, std::move(observer));
+    return lastId_;
+  }
+  void unsubscribe(int id) const {
+    std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+  }
+
+ private:
+  bool subscribed(int id) const {
+    for (const auto& entry : observers_)
+      if (entry.first == id) return true;
+    return false;
+  }
+
+  uint64_t revision_ = 0;
+  mutable int lastId_ = 0;
+  mutable std::vector<std::pair<int, Observer>> observers_;
 };
 
 }  // namespace lmv

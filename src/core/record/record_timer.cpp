@@ -91,7 +91,14 @@ void RecordTimer::run(RecordSettings settings, std::atomic<int32_t>* startPendin
       }
     }
     if (!runFlag_) break;
-    clock_.sleepMilliseconds(1);
+    // Until the next sample is due; a stop closes the bridge, which ends the wait.
+    if (!referenced) {
+      clock_.sleepMilliseconds(1);
+    } else if (fast) {
+      clock_.waitForMilliseconds(base + wait * 1000 / 10, bridge_);
+    } else {
+      clock_.waitForSecond(last + static_cast<std::time_t>(wait), bridge_);
+    }
   }
 }
 

@@ -31,11 +31,22 @@ Recording::Recording(UiHost& host, HandOverArea& handOver, RecordClock& clock, R
       list_(host, store_, [this] { return env_.recordSettings().timeDisplayMode; }),
       graph_(store_),
       info_(host),
+      bridge_(host),
       timer_(host, clock) {}
 
 Recording::~Recording() {
   timer_.stop();
-  alive_.reset();
+  bridge_.close();
+}
+
+void Recording::setJournal(SampleJournal* journal) {
+  if (journalSubscription_) store_.unsubscribe(journalSubscription_);
+  journalSubscription_ = 0;
+  journal_ = journal;
+  if (!journal) return;
+  journalSubscription_ = store_.subscribe([journal](RecordChange change) {
+    if (change == RecordChange::Removed) journal->recordsRemoved();
+  });
 }
 
 void Recording::initialise(const PixelRect& plotRect) {
@@ -46,9 +57,7 @@ void Recording::initialise(const PixelRect& plotRect) {
 }
 
 void Recording::postMenuState(bool memory, int grey, int leaveOpen) {
-  std::weak_ptr<bool> alive = alive_;
-  host_.post([this, alive, memory, grey, leaveOpen] {
-    if (!alive.lock()) return;
+  bridge_.post([this, memory, grey, leaveOpen] {
     if (memory) {
       env_.memoryMenuState(grey);
     } else {
@@ -191,6 +200,7 @@ void Recording::onRecordTick(const RecordTick& tick) {
   showRecordedSample(s);
   store_.appendRecord(s.record);
   g.blankFlag = s.value.reservedFlag;
+  store_.changed(RecordChange::Appended);
   graph_.sampleAppended();
   if (journal_) {
     journal_->sampleTaken({false, tick.firstOfRun, s.record, s.value.valueText, s.value.unitText, s.value.reservedFlag});
@@ -237,6 +247,7 @@ void Recording::onManualSample() {
     graph_.state().runFirstRecord = st.recordCount + 1;
   }
   markChanged(true);
+  store_.changed(RecordChange::Appended);
   if (journal_) journal_->sampleTaken({true, false, s.record, s.value.valueText, s.value.unitText, s.value.reservedFlag});
 }
 
@@ -272,10 +283,7 @@ void Recording::stop() {
 }
 
 void Recording::requestStop() {
-  std::weak_ptr<bool> alive = alive_;
-  host_.post([this, alive] {
-    if (alive.lock()) stop();
-  });
+  bridge_.post([this] { stop(); });
 }
 
 void Recording::stopByDisconnection() {
@@ -344,7 +352,7 @@ void Recording::clearRecords(bool all) {
     clearExtremeTexts();
     postMenuState(false, 1, 1);
   }
-  if (journal_) journal_->recordsRemoved();
+  store_.changed(RecordChange::Removed);
 }
 
 void Recording::startNewRecordList() {
@@ -352,7 +360,7 @@ void Recording::startNewRecordList() {
   host_.setWindowTitle(kMainDialog, windowTitleText(false, {}, false));
   store_.state.fileBound = 0;
   store_.state.dataSaved = 1;
-  if (journal_) journal_->recordsRemoved();
+  store_.changed(RecordChange::Removed);
   const MeterIdentity meter = env_.connectedMeter();
   info_.showMeter(meter.modelIndex, meter.serialNumberText);
 }

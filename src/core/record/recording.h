@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/ole_date.h"
+#include "ui/ui_bridge.h"
 #include "ui/ui_host.h"
 #include "link/hand_over.h"
 #include "link/meter_identity.h"
@@ -95,6 +96,8 @@ class Recording {
   void stopByDisconnection();
   // WM_COMM_ERROR: the timing thread stops; the disconnect path follows.
   void stopTimer() { timer_.stop(); }
+  // The timing thread may still hand over samples.
+  bool timerRunning() const { return timer_.running(); }
 
   // The connect step succeeded: records not bound to a file take the
   // meter's model, and the information panel shows it.
@@ -115,8 +118,9 @@ class Recording {
   void onSettingsApplied(bool timeDisplayModeChanged);
 
   // Every sample, run end and removal from now on is told to the journal
-  // (nullptr: none). The journal outlives the recording's use of it.
-  void setJournal(SampleJournal* journal) { journal_ = journal; }
+  // (nullptr: none); it follows the store's removals as one of its
+  // observers. The journal outlives the recording's use of it.
+  void setJournal(SampleJournal* journal);
 
  private:
   struct Sample {
@@ -155,7 +159,10 @@ class Recording {
   bool listMinFirst_ = true;
 
   SampleJournal* journal_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for queued handlers
+  int journalSubscription_ = 0;
+  // Every handler queued for the user-interface thread, requestStop()'s
+  // from the measurement thread included; closed by the destructor.
+  UiBridge bridge_;
   RecordTimer timer_;  // last: its thread calls into the members above
 };
 

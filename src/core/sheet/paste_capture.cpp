@@ -29,12 +29,12 @@ PasteCapture::PasteCapture(std::unique_ptr<SheetOffice> office, UiHost& ui, cons
       clock_(clock),
       hooks_(std::move(hooks)),
       link_(std::move(office), ui, texts, SheetLink::Hooks{[this] { stopCapture(); }, [this] { onSheetClosed(); }}),
-      keyBridge_(ui),
       bridge_(ui) {}
 
 PasteCapture::~PasteCapture() {
-  keyBridge_.close();
-  stopThread();
+  runFlag_ = false;
+  bridge_.close();
+  if (thread_.joinable()) thread_.join();
 }
 
 void PasteCapture::initialise(const PasteSettings& settings) {
@@ -156,7 +156,7 @@ void PasteCapture::onStartStop() {
     request.text = texts_.text(TextMonitorStoppedCapture);
     request.icon = MessageIcon::Information;
     ui_.showMessage(request);
-    if (hooks_.focusMonitorButton) ui_.post(hooks_.focusMonitorButton);
+    if (hooks_.focusMonitorButton) bridge_.post(hooks_.focusMonitorButton);
     return;
   }
   if (captureRunning_) {
@@ -191,13 +191,13 @@ void PasteCapture::stopCapture() {
 
 void PasteCapture::postMemoryMenuState(int grey) {
   if (hooks_.recordingRunning && hooks_.recordingRunning()) return;
-  if (hooks_.memoryMenuState) ui_.post([menu = hooks_.memoryMenuState, grey] { menu(grey); });
+  if (hooks_.memoryMenuState) bridge_.post([menu = hooks_.memoryMenuState, grey] { menu(grey); });
 }
 
 bool PasteCapture::onEnterKey(bool inDialog) {
   if (!capturesByReturnKey()) return false;
   if (hooks_.meterConnected && hooks_.meterConnected()) {
-    keyBridge_.post([this] { onPasteByReturnKey(); });
+    bridge_.post([this] { onPasteByReturnKey(); });
     return true;
   }
   if (!inDialog && hooks_.focusMonitorButton) hooks_.focusMonitorButton();
@@ -206,7 +206,7 @@ bool PasteCapture::onEnterKey(bool inDialog) {
   request.text = texts_.text(TextMonitorStoppedReturnKey);
   request.icon = MessageIcon::Information;
   ui_.showMessage(request);
-  if (inDialog && hooks_.focusMonitorButton) ui_.post(hooks_.focusMonitorButton);
+  if (inDialog && hooks_.focusMonitorButton) bridge_.post(hooks_.focusMonitorButton);
   return true;
 }
 
@@ -253,15 +253,16 @@ void PasteCapture::startThread() {
                                ? normalIntervalSeconds(recordSettings_)
                                : kCaptureIntervals[size_t(settings_.pasteIntervalIndex)];
   captureStartRequested_ = 1;
-  bridge_.reopen();  // captures of the previous start still queued are dropped
   runFlag_ = true;
   thread_ = std::thread(&PasteCapture::run, this, int64_t{1}, interval);
 }
 
 void PasteCapture::stopThread() {
+  if (!thread_.joinable()) return;
   runFlag_ = false;
-  bridge_.close();
-  if (thread_.joinable()) thread_.join();
+  bridge_.close();  // captures still queued are dropped
+  thread_.join();
+  bridge_.reopen();
 }
 
 void PasteCapture::run(int64_t firstWait, int64_t laterWait) {
@@ -270,7 +271,12 @@ void PasteCapture::run(int64_t firstWait, int64_t laterWait) {
   bool first = false;
   bool referenced = false;
   for (;;) {
-    clock_.sleepMilliseconds(1);
+    // Until the next capture is due; a stop closes the bridge, which ends the wait.
+    if (referenced) {
+      clock_.waitForSecond(base + static_cast<std::time_t>(wait), bridge_);
+    } else {
+      clock_.sleepMilliseconds(1);
+    }
     if (!runFlag_) return;
     const std::time_t now = clock_.calendarSeconds();
     if (captureStartRequested_.exchange(0) == 1) {

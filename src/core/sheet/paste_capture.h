@@ -149,8 +149,10 @@ class PasteCapture {
   PasteCounters counters_;
   bool captureRunning_ = false;
 
-  UiBridge keyBridge_;  // Enter-key captures, open for the whole run
-  UiBridge bridge_;     // the capture thread's, closed at every stop
+  // Everything queued for the user-interface thread. A stop of the capture
+  // thread closes it (releasing the thread's wait and dropping what is still
+  // queued) and opens it again once the thread has ended.
+  UiBridge bridge_;
   std::atomic<bool> runFlag_{false};
   std::atomic<int32_t> captureStartRequested_{0};
   std::thread thread_;

@@ -46,6 +46,11 @@ bool UiBridge::send(std::function<void()> handler) {
   return *done;
 }
 
+bool UiBridge::waitForClose(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(state_->mutex);
+  return state_->cv.wait_for(lock, timeout, [&] { return state_->closed; });
+}
+
 void UiBridge::close() {
   std::lock_guard lock(state_->mutex);
   state_->closed = true;

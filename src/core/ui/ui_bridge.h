@@ -4,6 +4,7 @@
 // owner has closed it, and a worker waiting in send() is released by close(),
 // so the owner can always stop and join its thread, even while the worker
 // waits for a handler the user-interface thread will never run.
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -29,6 +30,11 @@ class UiBridge {
   // runs). Worker threads only: the user-interface thread would wait for
   // itself.
   bool send(std::function<void()> handler);
+
+  // Worker threads: waits up to timeout, less when the bridge is closed
+  // first; true when it is closed. A worker waits here for its next due
+  // moment, so that its owner's close() ends the wait.
+  bool waitForClose(std::chrono::milliseconds timeout);
 
   // Owner, on the user-interface thread, before joining its worker.
   void close();

@@ -8,25 +8,10 @@ namespace lmv {
 
 UiEventLoop::UiEventLoop() : uiThread_(std::this_thread::get_id()) {}
 
-void UiEventLoop::send(std::function<void()> handler) {
-  if (std::this_thread::get_id() == uiThread_) {
-    handler();
-    return;
-  }
-  auto done = std::make_shared<bool>(false);
-  post([this, handler = std::move(handler), done] {
-    handler();
-    std::lock_guard lock(mutex_);
-    *done = true;
-    cv_.notify_all();
-  });
-  std::unique_lock lock(mutex_);
-  cv_.wait(lock, [&] { return *done; });
-}
-
 void UiEventLoop::post(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(handler));
+  ++posted_;
   cv_.notify_all();
 }
 
@@ -84,6 +69,16 @@ bool UiEventLoop::runOnce() {
 void UiEventLoop::waitForWork(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   cv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+}
+
+bool UiEventLoop::waitForPost(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (pred()) return true;
+    const uint64_t seen = posted_;
+    if (!cv_.wait_until(lock, end, [&] { return posted_ != seen; })) return pred();
+  }
 }
 
 }  // namespace lmv

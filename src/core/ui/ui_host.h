@@ -5,8 +5,10 @@
 // out, so every handler can be traced to the control it changes.
 //
 // Threads: the show/enable/message calls are made on the user-interface
-// thread only. Worker threads reach that thread through send() (waits until
-// the handler has run there) or post() (queues it and returns).
+// thread only. post() queues a handler for that thread and returns; worker
+// threads go through a UiBridge (ui/ui_bridge.h) owned by their owner, which
+// drops what is still queued once the owner closes it and releases a worker
+// that waits for a handler to have run.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -102,9 +104,7 @@ class UiHost {
   // Modal message box; returns the button pressed.
   virtual MessageAnswer showMessage(const MessageRequest& request) = 0;
 
-  // Thread hand-over. send() called on the user-interface thread runs the
-  // handler at once.
-  virtual void send(std::function<void()> handler) = 0;
+  // Queues the handler for the user-interface thread; returns at once.
   virtual void post(std::function<void()> handler) = 0;
 
   // Repeating timers on the user-interface thread, set and killed by id;
