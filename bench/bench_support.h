@@ -36,7 +36,6 @@ class QuietUiHost final : public UiHost {
   void openDialog(int) override {}
   void closeDialog(int) override {}
   MessageAnswer showMessage(const MessageRequest&) override { return MessageAnswer::Ok; }
-  void send(std::function<void()> handler) override { handler(); }
   void post(std::function<void()>) override {}
   void setTimer(int, std::chrono::milliseconds, std::function<void()>) override {}
   void killTimer(int) override {}
