@@ -10,11 +10,10 @@
 
 #include "base/paths.h"
 #include "base/preferences.h"
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
 #include "files/csv_text.h"
 #include "files/record_file.h"
 #include "record/clear_dialog.h"
-#include "record/dialog_units.h"
 #include "record/qt_file_chooser.h"
 #include "record/record_clock.h"
 #include "record/record_pages.h"
@@ -47,8 +46,6 @@ constexpr int kFirstStartOffset = 80;
 // client area: over the lower half of the connection diagram and the status
 // panel, clear of the monitor and of the record pages.
 constexpr int kPasteDialogBelowClientDlu = 241;
-
-static_assert(kRecordPixelsPerDlu == kPixelsPerDialogUnit, "the record pages use the main window's scale");
 
 // The rest of the main window as the recording sees it: the live settings,
 // the connected meter and the menu-state handlers.

@@ -21,7 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
+#include "kit/fonts.h"
 #include "picture_view.h"
 
 namespace lmv::gui {

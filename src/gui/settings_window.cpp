@@ -12,8 +12,9 @@
 #include <QTabWidget>
 
 #include "app/settings_dialog.h"
-#include "dialog_controls.h"
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
+#include "kit/widget_ids.h"
+#include "kit/fonts.h"
 #include "qt_ui_host.h"
 #include "record/record_store.h"
 #include "ui/settings_controls.h"

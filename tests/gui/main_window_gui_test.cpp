@@ -16,7 +16,8 @@
 #include <set>
 #include <thread>
 
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
+#include "kit/fonts.h"
 #include "gui_fixture.h"
 #include "link/port_numbering.h"
 #include "main_window_widget.h"

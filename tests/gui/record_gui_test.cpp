@@ -15,7 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
 #include "record_gui_fixture.h"
 #include "main_window_widget.h"
 #include "qt_ui_host.h"

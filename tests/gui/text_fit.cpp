@@ -20,7 +20,7 @@
 #include "app/main_window.h"
 #include "app/shared_state.h"
 #include "desktop_app.h"
-#include "dialog_units.h"
+#include "kit/dialog_units.h"
 #include "link/meter_session.h"
 #include "main_window_widget.h"
 #include "memory/memory_dialog.h"

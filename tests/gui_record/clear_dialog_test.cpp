@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "record/control_ids.h"
+#include "kit/widget_ids.h"
 #include "record_side.h"
 
 namespace lmv {

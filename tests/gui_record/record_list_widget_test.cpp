@@ -14,7 +14,7 @@
 #include <QTableView>
 #include <QtGlobal>
 
-#include "record/control_ids.h"
+#include "kit/widget_ids.h"
 #include "record/record_controls.h"
 #include "record/record_table_model.h"
 #include "record_side.h"

@@ -6,29 +6,9 @@
 namespace lmv::gui {
 namespace {
 
-constexpr int kPageFontPixels = 12;
 constexpr int kSmallestPixels = 8;
 
-void substituteOnce() {
-  static const bool done = [] {
-    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"));
-    return true;
-  }();
-  (void)done;
-}
-
 }  // namespace
-
-QFont gothicFont(int pixelSize) {
-  substituteOnce();
-  QFont font(QStringLiteral("MS UI Gothic"));
-  font.setPixelSize(pixelSize);
-  font.setWeight(QFont::Normal);
-  font.setStyleStrategy(QFont::NoSubpixelAntialias);
-  return font;
-}
-
-QFont pageFont() { return gothicFont(kPageFontPixels); }
 
 double widthScale(const QFont& font, int averageWidth) {
   const double natural = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;

@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialog_controls.h"
+#include "kit/dialog_units.h"
+#include "kit/widget_ids.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv::gui {

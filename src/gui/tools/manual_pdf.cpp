@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "kit/fonts.h"
+
 bool printManual(const QString& markdownPath, const QString& pdfPath) {
   QFile in(markdownPath);
   if (!in.open(QIODevice::ReadOnly)) {
@@ -25,7 +27,7 @@ bool printManual(const QString& markdownPath, const QString& pdfPath) {
   writer.setCreator(QStringLiteral("Lumetrevisor"));
 
   QTextDocument doc;
-  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  QFont font(QString::fromLatin1(lmv::gui::kFontFamily));
   font.setPointSizeF(10.5);
   doc.setDefaultFont(font);
   doc.setMarkdown(markdown);

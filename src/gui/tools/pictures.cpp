@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "kit/fonts.h"
+
 namespace {
 
 constexpr int kStripHeight = 32;
@@ -24,7 +26,7 @@ const QColor kAmber(0xE0, 0x8A, 0x00);
 const QColor kBlue(0x20, 0x5C, 0xC0);
 
 QFont labelFont(int pixels, bool bold = true) {
-  QFont f(QStringLiteral("Noto Sans CJK JP"));
+  QFont f(QString::fromLatin1(lmv::gui::kFontFamily));
   f.setPixelSize(pixels);
   f.setBold(bold);
   return f;
