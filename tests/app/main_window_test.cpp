@@ -103,8 +103,10 @@ TEST_F(MainWindowTest, FirstStartIsEnglishWithSaveAndMemoryGreyed) {
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv, kMenuReadMemory})
     EXPECT_FALSE(ui.menuEnabled(command)) << command;
   EXPECT_TRUE(ui.menuEnabled(kMenuOpen));
-  EXPECT_EQ(shared.openAllowed, 1);
-  EXPECT_EQ(shared.saveAllowed, 0);
+  window->onKeyDown(Key::O, true, false, 0);
+  window->onKeyDown(Key::S, true, false, 0);
+  EXPECT_EQ(opens, 1) << "Ctrl+O follows the enabled Open item";
+  EXPECT_EQ(saves, 0) << "Ctrl+S follows the greyed Save item";
   for (int control : {kStartButton, kStopButton, kManualButton, kSaveButton, kClearButton, kCopyGraphButton,
                       kZeroAdjustButton})
     EXPECT_FALSE(ui.enabled(control)) << control;
@@ -244,10 +246,8 @@ TEST_P(FileMenuState, GreysOrEnablesTheItemsAndTheirFlags) {
   window->onFileMenuState(false, true);  // everything on first
   window->onFileMenuState(c.grey, c.includeOpen);
   EXPECT_EQ(ui.menuEnabled(kMenuOpen), c.openEnabled);
-  EXPECT_EQ(shared.openAllowed == 1, c.openEnabled);
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) EXPECT_EQ(ui.menuEnabled(command), c.saveEnabled);
-  EXPECT_EQ(shared.saveAllowed == 1, c.saveEnabled);
-  // The keys follow the flags.
+  // The keys follow the items.
   window->onKeyDown(Key::O, true, false, 0);
   window->onKeyDown(Key::S, true, false, 0);
   window->onKeyDown(Key::S, true, true, 0);
@@ -408,12 +408,11 @@ TEST_F(MainWindowTest, PortChangeWhileMonitoringDisconnectsAndTakesTheNewPort) {
 TEST_F(MainWindowTest, PasteMenuMakesTheDialogOnceAndShowsItOnlyWhenHidden) {
   start();
   EXPECT_EQ(shared.pasteDialogClosed, 1);
-  EXPECT_EQ(shared.pasteDialogCreated, 0);
+  EXPECT_EQ(pasteCreates, 0);
   window->onPasteCommand();
   EXPECT_EQ(pasteCreates, 1);
   EXPECT_EQ(pasteShows, 1);
   EXPECT_EQ(shared.pasteDialogClosed, 0);
-  EXPECT_EQ(shared.pasteDialogCreated, 1);
   window->onPasteCommand();
   EXPECT_EQ(pasteShows, 1) << "shown already: nothing happens";
   window->onPasteDialogClosed();

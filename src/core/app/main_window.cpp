@@ -53,7 +53,6 @@ void MainWindow::startUp(const ProgramPlaces& places) {
 
   places_ = places;
   const SettingsReadResult read = readSettings(settingsFilePath(places_.dataDirectory));
-  shared_.settingsLoaded = read.settingsLoaded ? 1 : 0;
   shared_.settingsFromOtherVersion = read.settingsFromOtherVersion ? 1 : 0;
   settings_ = read.settings;
   if (read.settingsLoaded) {
@@ -107,8 +106,8 @@ void MainWindow::startUp(const ProgramPlaces& places) {
 
 void MainWindow::setUpMenus() {
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, false);
-  shared_.openAllowed = 1;
-  shared_.saveAllowed = 0;
+  openAllowed_ = true;
+  saveAllowed_ = false;
   ui_.setMenuEnabled(kMenuReadMemory, false);
   settings_.language = normalizeLanguageCode(settings_.language);
   for (int code = 0; code < kLanguageCount; ++code) {
@@ -134,8 +133,8 @@ void MainWindow::applyMainWindowTexts() {
   ui_.setMenuText(kMenuSaveAs, t[TextMenuSaveAs]);
   ui_.setMenuText(kMenuSaveAsCsv, t[TextMenuSaveAsCsv]);
   ui_.setMenuText(kMenuExit, t[TextMenuExit]);
-  ui_.setMenuEnabled(kMenuOpen, shared_.openAllowed == 1);
-  for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, shared_.saveAllowed == 1);
+  ui_.setMenuEnabled(kMenuOpen, openAllowed_);
+  for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, saveAllowed_);
 
   ui_.setMenuText(kMenuReadMemory, t[TextMenuReadMemory]);
   ui_.setMenuText(kMenuPasteToExcel, t[TextMenuPasteToExcel]);
@@ -240,10 +239,10 @@ void MainWindow::writeSettingsFile() {
 void MainWindow::onFileMenuState(bool grey, bool includeOpen) {
   if (includeOpen) {
     ui_.setMenuEnabled(kMenuOpen, !grey);
-    shared_.openAllowed = grey ? 0 : 1;
+    openAllowed_ = !grey;
   }
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, !grey);
-  shared_.saveAllowed = grey ? 0 : 1;
+  saveAllowed_ = !grey;
 }
 
 void MainWindow::onMemoryMenuState(bool grey) {
@@ -268,10 +267,10 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
       onCancelCommand();
       return true;
     case Key::O:
-      if (ctrl && shared_.openAllowed == 1) run(hooks_.openFile);
+      if (ctrl && openAllowed_) run(hooks_.openFile);
       return false;
     case Key::S:
-      if (ctrl && shared_.saveAllowed == 1) run(shift ? hooks_.saveFileAs : hooks_.saveFile);
+      if (ctrl && saveAllowed_) run(shift ? hooks_.saveFileAs : hooks_.saveFile);
       return false;
     case Key::F1:
       onManualCommand();
@@ -285,9 +284,9 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
 void MainWindow::onPasteCommand() {
   if (shared_.pasteDialogClosed == 0) return;
   shared_.pasteDialogClosed = 0;
-  if (shared_.pasteDialogCreated == 0) {
+  if (!pasteDialogMade_) {
     run(hooks_.createPasteDialog);
-    shared_.pasteDialogCreated = 1;
+    pasteDialogMade_ = true;
   }
   run(hooks_.showPasteDialog);
 }

@@ -142,6 +142,11 @@ class MainWindow {
   std::unique_ptr<ClockThread> clock_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
   int32_t timeDisplayModeAtOpening_ = 0;
+  // What the File menu's items show (the keys Ctrl+O and Ctrl+S follow
+  // them), and whether the paste dialog has been made.
+  bool openAllowed_ = false;
+  bool saveAllowed_ = false;
+  bool pasteDialogMade_ = false;
 };
 
 }  // namespace lmv
