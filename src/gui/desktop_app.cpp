@@ -125,7 +125,13 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   connect(settings_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
   connect(settings_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
 
-  connect(window_.get(), &MainWindowWidget::commandTriggered, this, &DesktopApp::onCommand);
+  // Menus and keys alike run their commands through the window's dispatcher.
+  CommandDispatcher& commands = logic_->commands();
+  commands.on(kMenuOpen, [this] { files_->onOpen(); });
+  commands.on(kMenuSave, [this] { files_->onSave(); });
+  commands.on(kMenuSaveAs, [this] { files_->onSaveAs(); });
+  commands.on(kMenuSaveAsCsv, [this] { files_->onSaveAsCsv(); });
+  connect(window_.get(), &MainWindowWidget::commandTriggered, this, [this](int command) { logic_->onCommand(command); });
   connect(window_.get(), &MainWindowWidget::buttonClicked, this, &DesktopApp::onButton);
   connect(window_.get(), &MainWindowWidget::modeActivated, this,
           [this](int index) { logic_->monitor().onModeSelected(index); });
@@ -245,9 +251,6 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   hooks.createPasteDialog = [this] { createPasteWindows(); };
   hooks.showPasteDialog = [this] { paste_->show(); };
   hooks.pasteDialogFollow = [this](int x, int y) { paste_->onMainWindowMoved(x, y); };
-  hooks.openFile = [this] { files_->onOpen(); };
-  hooks.saveFile = [this] { files_->onSave(); };
-  hooks.saveFileAs = [this] { files_->onSaveAs(); };
   hooks.recordsGivenUp = [this] { journal_->discard(); };
   // The pages have their fixed sizes: the graph is laid out on its plot.
   hooks.initialisePages = [this] { recording_->initialise(pages_->plotRect()); };
@@ -336,47 +339,6 @@ bool DesktopApp::start(std::string* error) {
   });
   watcher_.start();
   return true;
-}
-
-void DesktopApp::onCommand(int command) {
-  switch (command) {
-    case kMenuExit:
-      logic_->onCancelCommand();
-      return;
-    case kMenuJapanese:
-    case kMenuEnglish:
-      logic_->onLanguageCommand(command);
-      return;
-    case kMenuPdfManual:
-      logic_->onManualCommand();
-      return;
-    case kMenuAbout:
-      logic_->onAboutCommand();
-      return;
-    case kMenuSetting:
-      logic_->onSettingCommand();
-      return;
-    case kMenuReadMemory:
-      logic_->monitor().onReadMemoryCommand();
-      return;
-    case kMenuOpen:
-      files_->onOpen();
-      return;
-    case kMenuSave:
-      files_->onSave();
-      return;
-    case kMenuSaveAs:
-      files_->onSaveAs();
-      return;
-    case kMenuSaveAsCsv:
-      files_->onSaveAsCsv();
-      return;
-    case kMenuPasteToExcel:
-      logic_->onPasteCommand();
-      return;
-    default:
-      return;
-  }
 }
 
 void DesktopApp::onButton(int control) {

@@ -85,7 +85,6 @@ class DesktopApp : public QObject {
   void finished();
 
  private:
-  void onCommand(int command);
   void onButton(int control);
   MainWindowHooks mainWindowHooks();
   MonitorHooks monitorHooks();

@@ -4,7 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "base/paths.h"
@@ -51,9 +56,6 @@ class MainWindowTest : public ::testing::Test {
     hooks.captureRunning = [this] { return capturing; };
     hooks.dataSaved = [this] { return saved; };
     hooks.stopRecordThreads = [this] { ++recordThreadStops; };
-    hooks.openFile = [this] { ++opens; };
-    hooks.saveFile = [this] { ++saves; };
-    hooks.saveFileAs = [this] { ++saveAses; };
     hooks.recordsGivenUp = [this] { ++givenUp; };
     hooks.openDocument = [this](const std::string& path) {
       openedDocuments.push_back(path);
@@ -67,6 +69,9 @@ class MainWindowTest : public ::testing::Test {
     hooks.showPasteDialog = [this] { ++pasteShows; };
     hooks.pasteDialogFollow = [this](int x, int y) { follows.emplace_back(x, y); };
     window = std::make_unique<MainWindow>(ui, session, shared, std::move(hooks));
+    window->commands().on(kMenuOpen, [this] { ++opens; });
+    window->commands().on(kMenuSave, [this] { ++saves; });
+    window->commands().on(kMenuSaveAs, [this] { ++saveAses; });
     window->startUp(places);
   }
 
@@ -488,5 +493,38 @@ TEST_F(MainWindowTest, MemoryItemStaysGreyAcrossALanguageSwitchWhileCapturing) {
   EXPECT_TRUE(ui.menuEnabled(kMenuReadMemory));
 }
 
+// Each command reaches its one handler exactly once, from its menu item and
+// from its key alike.
+TEST_F(MainWindowTest, EveryCommandReachesItsHandlerOnceFromMenusAndKeys) {
+  start();
+  window->onFileMenuState(false, true);  // the File keys are live
+  const int ownCommands[] = {kMenuExit,    kMenuJapanese, kMenuEnglish,    kMenuPdfManual,
+                             kMenuAbout,   kMenuSetting,  kMenuReadMemory, kMenuPasteToExcel};
+  for (int command : ownCommands) EXPECT_TRUE(window->commands().has(command)) << command;
+  std::vector<int> commands(std::begin(ownCommands), std::end(ownCommands));
+  commands.insert(commands.end(), {kMenuOpen, kMenuSave, kMenuSaveAs, kMenuSaveAsCsv});
+  std::map<int, int> runs;
+  for (int command : commands) window->commands().on(command, [&runs, command] { ++runs[command]; });
+
+  struct Way {
+    std::string name;
+    std::function<void()> input;
+    int command;
+  };
+  std::vector<Way> ways;
+  for (int command : commands)
+    ways.push_back({"menu " + std::to_string(command), [&, command] { window->onCommand(command); }, command});
+  ways.push_back({"Ctrl+O", [&] { window->onKeyDown(Key::O, true, false, 0); }, kMenuOpen});
+  ways.push_back({"Ctrl+S", [&] { window->onKeyDown(Key::S, true, false, 0); }, kMenuSave});
+  ways.push_back({"Ctrl+Shift+S", [&] { window->onKeyDown(Key::S, true, true, 0); }, kMenuSaveAs});
+  ways.push_back({"Esc", [&] { window->onKeyDown(Key::Escape, false, false, 0); }, kMenuExit});
+  ways.push_back({"F1", [&] { window->onKeyDown(Key::F1, false, false, 0); }, kMenuPdfManual});
+  for (const Way& way : ways) {
+    runs.clear();
+    way.input();
+    EXPECT_EQ(runs, (std::map<int, int>{{way.command, 1}})) << way.name;
+  }
+}
+
 }  // namespace
-}  // namespace lmv::test
+}  // namespace lmv

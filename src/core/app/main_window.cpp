@@ -34,7 +34,18 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, M
       shared_(shared),
       hooks_(std::move(hooks)),
       monitor_(std::make_unique<MonitorControl>(ui, session, std::move(monitorHooks), std::move(zeroAdjustClock))),
-      settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)) {}
+      settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)) {
+  commands_.on(kMenuExit, [this] { onCancelCommand(); });
+  for (int language : {kMenuJapanese, kMenuEnglish})
+    commands_.on(language, [this, language] { onLanguageCommand(language); });
+  commands_.on(kMenuPdfManual, [this] { onManualCommand(); });
+  commands_.on(kMenuAbout, [this] { onAboutCommand(); });
+  commands_.on(kMenuSetting, [this] { onSettingCommand(); });
+  commands_.on(kMenuReadMemory, [this] { monitor_->onReadMemoryCommand(); });
+  commands_.on(kMenuPasteToExcel, [this] { onPasteCommand(); });
+}
+
+void MainWindow::onCommand(int command) { commands_.dispatch(command); }
 
 MainWindow::~MainWindow() {
   // The threads stop before what they read goes away.
@@ -207,7 +218,7 @@ void MainWindow::onCancelCommand() {
   if (!ask(hooks_.dataSaved, true)) {
     if (ui_.showMessage({t[TextSaveData], MessageIcon::Information, MessageButtons::YesNo, MessageAnswer::Yes}) ==
         MessageAnswer::Yes) {
-      run(hooks_.saveFileAs);
+      commands_.dispatch(kMenuSaveAs);
     } else {
       run(hooks_.recordsGivenUp);
     }
@@ -264,16 +275,16 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
       }
       return focusedControl == kModeCombo || focusedControl == kRangeCombo;
     case Key::Escape:
-      onCancelCommand();
+      commands_.dispatch(kMenuExit);
       return true;
     case Key::O:
-      if (ctrl && openAllowed_) run(hooks_.openFile);
+      if (ctrl && openAllowed_) commands_.dispatch(kMenuOpen);
       return false;
     case Key::S:
-      if (ctrl && saveAllowed_) run(shift ? hooks_.saveFileAs : hooks_.saveFile);
+      if (ctrl && saveAllowed_) commands_.dispatch(shift ? kMenuSaveAs : kMenuSave);
       return false;
     case Key::F1:
-      onManualCommand();
+      commands_.dispatch(kMenuPdfManual);
       return false;
     case Key::Other:
       return false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_dispatcher.h"
 #include "app/monitor_control.h"
 #include "app/settings_dialog.h"
 #include "app/shared_state.h"
@@ -37,10 +38,6 @@ struct MainWindowHooks {
   // Exit: the user answered No to "Save data?"; the unsaved records are
   // given up knowingly (their recording journal goes).
   std::function<void()> recordsGivenUp;
-  // File/Open, File/Save, and the Save button (save under a chosen name).
-  std::function<void()> openFile;
-  std::function<void()> saveFile;
-  std::function<void()> saveFileAs;
   // Enter in return-key paste mode with the spreadsheet linked.
   std::function<bool()> pasteByReturnKeyActive;
   std::function<void()> pasteByReturnKey;
@@ -93,7 +90,16 @@ class MainWindow {
   void onMemoryMenuState(bool grey);
   // Key-down before the window's own keyboard handling; true when consumed.
   // focusedControl: the main window control with the focus (0 for none).
+  // The command keys (Esc, F1, Ctrl+O, Ctrl+S, Ctrl+Shift+S) run their
+  // menu command through commands().
   bool onKeyDown(Key key, bool ctrl, bool shift, int focusedControl);
+
+  // A menu item chosen: its command through commands().
+  void onCommand(int command);
+  // Every command of the window, by menu command id. The window sets the
+  // handlers of the commands it runs itself; File Open, Save, Save As and
+  // Save as CSV are set by whoever owns the record files.
+  CommandDispatcher& commands() { return commands_; }
 
   // Menu commands.
   void onPasteCommand();
@@ -134,6 +140,7 @@ class MainWindow {
   MeterSession& session_;
   SharedState& shared_;
   MainWindowHooks hooks_;
+  CommandDispatcher commands_;
   ProgramPlaces places_;
   AppSettings settings_;
   bool exiting_ = false;
