@@ -47,15 +47,22 @@ constexpr int kFirstStartOffset = 80;
 // panel, clear of the monitor and of the record pages.
 constexpr int kPasteDialogBelowClientDlu = 241;
 
+}  // namespace
+
 // The rest of the main window as the recording sees it: the live settings,
-// the connected meter and the menu-state handlers.
+// the connected meter and the menu-state handlers. The recording is made
+// before the main window's logic and the paste dialog: they are attached
+// once made, and detached before they go.
 class DesktopRecordEnvironment final : public RecordEnvironment {
  public:
-  DesktopRecordEnvironment(MeterSession& session, std::unique_ptr<MainWindow>& logic,
-                           std::unique_ptr<PasteDialog>& paste)
-      : session_(session), logic_(logic), paste_(paste) {}
-  RecordSettings recordSettings() const override { return recordSettingsOf(logic_->settings()); }
-  RecordHeader recordHeader() const override { return recordHeaderOf(logic_->settings()); }
+  DesktopRecordEnvironment(MeterSession& session, const AppSettings& settings)
+      : session_(session), settings_(settings) {}
+  void attach(MainWindow* logic, PasteDialog* paste) {
+    logic_ = logic;
+    paste_ = paste;
+  }
+  RecordSettings recordSettings() const override { return recordSettingsOf(settings_); }
+  RecordHeader recordHeader() const override { return recordHeaderOf(settings_); }
   bool statusInvalid() const override { return session_.block.statusInvalid() != 0; }
   bool meterConnected() const override { return session_.meterConnected != 0; }
   MeterIdentity connectedMeter() const override { return session_.identity(); }
@@ -70,9 +77,12 @@ class DesktopRecordEnvironment final : public RecordEnvironment {
 
  private:
   MeterSession& session_;
-  std::unique_ptr<MainWindow>& logic_;
-  std::unique_ptr<PasteDialog>& paste_;
+  const AppSettings& settings_;
+  MainWindow* logic_ = nullptr;
+  PasteDialog* paste_ = nullptr;
 };
+
+namespace {
 
 std::string executableBaseName() {
   const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -94,7 +104,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   if (options_.applicationName.empty()) options_.applicationName = executableBaseName();
 
   host_ = std::make_unique<QtUiHost>(QString::fromStdString(options_.applicationName));
-  recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, logic_, paste_);
+  recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, settings_);
   recording_ = std::make_unique<Recording>(*host_, session_.handOver, systemRecordClock(), *recordEnvironment_,
                                            shared_.recording, shared_.recordStartPending);
   window_ = std::make_unique<MainWindowWidget>();
@@ -107,10 +117,10 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   about_ = new AboutWindow(window_.get());
   host_->setMenuBar(window_->menuBar());
 
-  logic_ = std::make_unique<MainWindow>(*host_, session_, shared_, mainWindowHooks(), monitorHooks());
-  files_ = std::make_unique<RecordFileCommands>(*host_, *chooser_, *recording_, *recordEnvironment_,
-                                                logic_->settings(), languageTable());
-  journal_ = std::make_unique<RecordJournal>(journalFilePath(options_.dataDirectory), logic_->settings(), *recording_);
+  logic_ = std::make_unique<MainWindow>(*host_, session_, shared_, settings_, mainWindowHooks(), monitorHooks());
+  files_ = std::make_unique<RecordFileCommands>(*host_, *chooser_, *recording_, *recordEnvironment_, settings_,
+                                                languageTable());
+  journal_ = std::make_unique<RecordJournal>(journalFilePath(options_.dataDirectory), settings_, *recording_);
   recording_->setJournal(journal_.get());
   files_->setJournal(journal_.get());
   preferences_ = std::make_unique<Preferences>(preferencesFilePath(options_.dataDirectory));
@@ -118,12 +128,13 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
   // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
   paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
-                                         systemRecordClock(), *chooser_, logic_->settings(), pasteHooks(),
+                                         systemRecordClock(), *chooser_, settings_, pasteHooks(),
                                          [this] { logic_->onPasteDialogClosed(); },
                                          dialogSize(0, kPasteDialogBelowClientDlu).height());
-  settings_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
-  connect(settings_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
-  connect(settings_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
+  recordEnvironment_->attach(logic_.get(), paste_.get());
+  settingsWindow_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
+  connect(settingsWindow_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
+  connect(settingsWindow_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
 
   // Menus and keys alike run their commands through the window's dispatcher.
   CommandDispatcher& commands = logic_->commands();
@@ -160,14 +171,15 @@ DesktopApp::~DesktopApp() {
   if (watcherSubscription_) watcher_.unsubscribe(watcherSubscription_);
   watcher_.stop();
   // The settings window works on the logic's dialog: it goes first.
-  delete settings_;
-  settings_ = nullptr;
+  delete settingsWindow_;
+  settingsWindow_ = nullptr;
   // The paste windows work on the paste dialog's logic; its capture and
   // connect threads are joined before the session and the host go. The
   // office and the user's documents stay open.
   delete pasteWindow_;
   pasteWindow_ = nullptr;
   excelOpenWindow_ = nullptr;
+  recordEnvironment_->attach(logic_.get(), nullptr);
   paste_.reset();
   session_.setRecordingHooks({});
   recording_->stop();
@@ -177,6 +189,7 @@ DesktopApp::~DesktopApp() {
   // A download still running is stopped and joined while the port, the
   // window and the host it reports to are all there.
   memoryDialog_.reset();
+  recordEnvironment_->attach(nullptr, nullptr);
   logic_.reset();
   if (demo_) {
     ExplicitPorts::instance().remove(demo_->slavePath());
@@ -200,7 +213,7 @@ MonitorHooks DesktopApp::monitorHooks() {
 }
 
 void DesktopApp::runMemoryDownload(std::function<void()> done) {
-  AppSettings& settings = logic_->settings();
+  const AppSettings& settings = settings_;
   MemoryDownloadSource source;
   source.meter = session_.identity();
   source.footCandle = session_.block.unitCode() == UnitFootCandle;
@@ -208,9 +221,8 @@ void DesktopApp::runMemoryDownload(std::function<void()> done) {
   memoryDialog_->open(settings.memoryFolder, settings.memoryFileName, source, [this, done = std::move(done)] {
     // What OK last accepted opens the dialog next time and goes into the
     // settings file.
-    AppSettings& s = logic_->settings();
-    s.memoryFolder = memoryDialog_->confirmedFolder();
-    s.memoryFileName = memoryDialog_->confirmedFileName();
+    settings_.memoryFolder = memoryDialog_->confirmedFolder();
+    settings_.memoryFileName = memoryDialog_->confirmedFileName();
     done();
   });
 }
@@ -234,7 +246,7 @@ void DesktopApp::createPasteWindows() {
 }
 
 void DesktopApp::applyPasteRecordSettings() {
-  paste_->capture().setRecordSettings(recordSettingsOf(logic_->settings()));
+  paste_->capture().setRecordSettings(recordSettingsOf(settings_));
 }
 
 MainWindowHooks DesktopApp::mainWindowHooks() {

@@ -29,6 +29,7 @@ class Simulator;
 namespace lmv::gui {
 
 class AboutWindow;
+class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
 class QtFileChooser;
@@ -67,7 +68,7 @@ class DesktopApp : public QObject {
   MeterSession& session() { return session_; }
   SharedState& shared() { return shared_; }
   ZeroAdjustWindow& zeroAdjustWindow() { return *zeroAdjust_; }
-  SettingsWindow& settingsWindow() { return *settings_; }
+  SettingsWindow& settingsWindow() { return *settingsWindow_; }
   MemoryWindow& memoryWindow() { return *memory_; }
   MemoryDialog& memoryDialog() { return *memoryDialog_; }
   sim::Simulator* demoMeter() { return demo_.get(); }
@@ -100,6 +101,9 @@ class DesktopApp : public QObject {
   void applyPasteRecordSettings();
 
   DesktopOptions options_;
+  // The program's settings: before everything that reads them, so that they
+  // are there until the last of those has gone.
+  AppSettings settings_;
   MeterSession session_;
   SharedState shared_;
   std::unique_ptr<sim::Simulator> demo_;
@@ -110,7 +114,7 @@ class DesktopApp : public QObject {
   // What the program keeps between runs beside the settings file.
   std::unique_ptr<Preferences> preferences_;
   // The recording outlives the window: its pages' widgets observe it.
-  std::unique_ptr<RecordEnvironment> recordEnvironment_;
+  std::unique_ptr<DesktopRecordEnvironment> recordEnvironment_;
   std::unique_ptr<Recording> recording_;
   std::unique_ptr<MainWindowWidget> window_;
   std::unique_ptr<RecordPages> pages_;
@@ -119,7 +123,7 @@ class DesktopApp : public QObject {
   UsbCheckWindow* usbCheck_ = nullptr;
   ZeroAdjustWindow* zeroAdjust_ = nullptr;
   AboutWindow* about_ = nullptr;
-  SettingsWindow* settings_ = nullptr;
+  SettingsWindow* settingsWindow_ = nullptr;
   MemoryWindow* memory_ = nullptr;
   // Draws into memory_: goes before the window does.
   std::unique_ptr<MemoryDialog> memoryDialog_;

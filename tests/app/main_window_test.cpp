@@ -68,7 +68,7 @@ class MainWindowTest : public ::testing::Test {
     hooks.createPasteDialog = [this] { ++pasteCreates; };
     hooks.showPasteDialog = [this] { ++pasteShows; };
     hooks.pasteDialogFollow = [this](int x, int y) { follows.emplace_back(x, y); };
-    window = std::make_unique<MainWindow>(ui, session, shared, std::move(hooks));
+    window = std::make_unique<MainWindow>(ui, session, shared, settings, std::move(hooks));
     window->commands().on(kMenuOpen, [this] { ++opens; });
     window->commands().on(kMenuSave, [this] { ++saves; });
     window->commands().on(kMenuSaveAs, [this] { ++saveAses; });
@@ -84,6 +84,7 @@ class MainWindowTest : public ::testing::Test {
   FakeUiHost ui;
   MeterSession session;
   SharedState shared;
+  AppSettings settings;
   std::unique_ptr<SimulatedMeter> meter;
   std::unique_ptr<MainWindow> window;
   bool recording = false;
@@ -332,7 +333,8 @@ TEST_F(MainWindowTest, LanguageSwitchChangesEveryCaptionAndIsKeptAfterARestart) 
   FakeUiHost second;
   MeterSession session2;
   SharedState shared2;
-  MainWindow again(second, session2, shared2);
+  AppSettings settings2;
+  MainWindow again(second, session2, shared2, settings2);
   again.startUp(places);
   EXPECT_EQ(again.languageCode(), kLanguageJapanese);
   EXPECT_TRUE(second.menuChecked(kMenuJapanese));

@@ -116,7 +116,8 @@ QStringList findCutTexts() {
   host.setMenuBar(window.menuBar());
   MeterSession session;
   SharedState shared;
-  MainWindow logic(host, session, shared);
+  AppSettings settings;
+  MainWindow logic(host, session, shared, settings);
   logic.applyMainWindowTexts();
   // The memory dialog with the captions its logic gives it at opening.
   auto* memory = new gui::MemoryWindow(&window);
@@ -124,7 +125,6 @@ QStringList findCutTexts() {
   memoryLogic.open("/home/user/Documents", "measurement", {}, {});
   // The paste dialog and its question, as the first Option/Paste Record
   // Data to Excel makes them; no office is reached.
-  AppSettings settings;
   gui::QtFileChooser chooser(&window);
   PasteDialog paste(makeUnoSheetOffice(), host, languageTable(), session.handOver, systemRecordClock(), chooser,
                     settings, {}, {}, 0);

@@ -27,12 +27,13 @@ void run(const std::function<void()>& f) {
 
 }  // namespace
 
-MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, MainWindowHooks hooks,
-                       MonitorHooks monitorHooks, ZeroAdjustment::Clock zeroAdjustClock)
+MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, AppSettings& settings,
+                       MainWindowHooks hooks, MonitorHooks monitorHooks, ZeroAdjustment::Clock zeroAdjustClock)
     : ui_(ui),
       session_(session),
       shared_(shared),
       hooks_(std::move(hooks)),
+      settings_(settings),
       monitor_(std::make_unique<MonitorControl>(ui, session, std::move(monitorHooks), std::move(zeroAdjustClock))),
       settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)) {
   commands_.on(kMenuExit, [this] { onCancelCommand(); });

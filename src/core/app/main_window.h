@@ -72,8 +72,11 @@ enum class Key { Enter, Escape, O, S, F1, Other };
 
 class MainWindow {
  public:
-  MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, MainWindowHooks hooks = {},
-             MonitorHooks monitorHooks = {}, ZeroAdjustment::Clock zeroAdjustClock = {});
+  // settings: the program's settings, read into at start-up and written out
+  // at exit; they outlive the window (the record files, the journal and the
+  // paste dialog read them too).
+  MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, AppSettings& settings,
+             MainWindowHooks hooks = {}, MonitorHooks monitorHooks = {}, ZeroAdjustment::Clock zeroAdjustClock = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -142,7 +145,7 @@ class MainWindow {
   MainWindowHooks hooks_;
   CommandDispatcher commands_;
   ProgramPlaces places_;
-  AppSettings settings_;
+  AppSettings& settings_;
   bool exiting_ = false;
   bool ended_ = false;
   std::unique_ptr<MonitorControl> monitor_;
