@@ -11,7 +11,6 @@
 #include "base/paths.h"
 #include "base/preferences.h"
 #include "kit/dialog_units.h"
-#include "files/csv_text.h"
 #include "files/record_file.h"
 #include "record/clear_dialog.h"
 #include "record/qt_file_chooser.h"
@@ -25,7 +24,6 @@
 #include "memory/memory_dialog.h"
 #include "memory_window.h"
 #include "meter_dialogs.h"
-#include "monitor/value_codes.h"
 #include "qt_ui_host.h"
 #include "settings_window.h"
 #include "sheet/excel_open_window.h"
@@ -150,14 +148,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
           [this](int index) { logic_->monitor().onRangeSelected(index); });
   connect(window_.get(), &MainWindowWidget::tabSelected, this, [this](int index) { logic_->onTabSelected(index); });
   connect(window_.get(), &MainWindowWidget::closeRequested, this, [this] { logic_->onCancelCommand(); });
-  memory_ = new MemoryWindow(window_.get());
-  memoryDialog_ = std::make_unique<MemoryDialog>(*host_, session_.port, languageTable(), *memory_);
-  connect(memory_, &MemoryWindow::okClicked, this, [this] {
-    memoryDialog_->onOk(memory_->folderText().toStdString(), memory_->fileNameText().toStdString());
-  });
-  connect(memory_, &MemoryWindow::cancelClicked, this, [this] { memoryDialog_->onCancel(); });
-  connect(memory_, &MemoryWindow::folderChosen, this,
-          [this](const QString& folder) { memoryDialog_->onFolderChosen(folder.toStdString()); });
+  memory_ = std::make_unique<MemoryFeature>(services());
   connect(window_.get(), &MainWindowWidget::moved, this, [this](int x, int y) { logic_->onWindowMoved(x, y); });
   connect(zeroAdjust_, &ZeroAdjustWindow::tryAgainClicked, this,
           [this] { logic_->monitor().zeroAdjustDialog().onTryAgain(); });
@@ -188,7 +179,7 @@ DesktopApp::~DesktopApp() {
   files_->setPreferences(nullptr);
   // A download still running is stopped and joined while the port, the
   // window and the host it reports to are all there.
-  memoryDialog_.reset();
+  memory_.reset();
   recordEnvironment_->attach(nullptr, nullptr);
   logic_.reset();
   if (demo_) {
@@ -208,23 +199,12 @@ MonitorHooks DesktopApp::monitorHooks() {
     if (paste_) paste_->capture().onMonitorStopped();
     recording_->onMeterDisconnected();
   };
-  hooks.runMemoryDownload = [this](std::function<void()> done) { runMemoryDownload(std::move(done)); };
+  hooks.runMemoryDownload = [this](std::function<void()> done) { memory_->run(std::move(done)); };
   return hooks;
 }
 
-void DesktopApp::runMemoryDownload(std::function<void()> done) {
-  const AppSettings& settings = settings_;
-  MemoryDownloadSource source;
-  source.meter = session_.identity();
-  source.footCandle = session_.block.unitCode() == UnitFootCandle;
-  source.symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
-  memoryDialog_->open(settings.memoryFolder, settings.memoryFileName, source, [this, done = std::move(done)] {
-    // What OK last accepted opens the dialog next time and goes into the
-    // settings file.
-    settings_.memoryFolder = memoryDialog_->confirmedFolder();
-    settings_.memoryFileName = memoryDialog_->confirmedFileName();
-    done();
-  });
+DesktopServices DesktopApp::services() {
+  return {*host_, session_, settings_, languageTable(), *chooser_, window_.get()};
 }
 
 PasteHooks DesktopApp::pasteHooks() {

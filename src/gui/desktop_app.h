@@ -10,11 +10,13 @@
 
 #include "app/main_window.h"
 #include "app/shared_state.h"
+#include "desktop_services.h"
 #include "files/record_file_commands.h"
 #include "files/record_journal.h"
 #include "record/recording.h"
 #include "link/device_watcher.h"
 #include "link/meter_session.h"
+#include "memory_feature.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv {
@@ -69,8 +71,8 @@ class DesktopApp : public QObject {
   SharedState& shared() { return shared_; }
   ZeroAdjustWindow& zeroAdjustWindow() { return *zeroAdjust_; }
   SettingsWindow& settingsWindow() { return *settingsWindow_; }
-  MemoryWindow& memoryWindow() { return *memory_; }
-  MemoryDialog& memoryDialog() { return *memoryDialog_; }
+  MemoryWindow& memoryWindow() { return memory_->window(); }
+  MemoryDialog& memoryDialog() { return memory_->dialog(); }
   sim::Simulator* demoMeter() { return demo_.get(); }
   DeviceWatcher& deviceWatcher() { return watcher_; }
   Recording& recording() { return *recording_; }
@@ -94,7 +96,8 @@ class DesktopApp : public QObject {
   // The main window at its stored place (nothing: the first-start place),
   // moved wholly onto the screen.
   void placeMainWindow(std::optional<IntRect> stored);
-  void runMemoryDownload(std::function<void()> done);
+  // What the windows share, for the features.
+  DesktopServices services();
   void createPasteWindows();
   // The paste dialog's copy of the record settings: at start-up and after
   // every Settings OK.
@@ -124,9 +127,7 @@ class DesktopApp : public QObject {
   ZeroAdjustWindow* zeroAdjust_ = nullptr;
   AboutWindow* about_ = nullptr;
   SettingsWindow* settingsWindow_ = nullptr;
-  MemoryWindow* memory_ = nullptr;
-  // Draws into memory_: goes before the window does.
-  std::unique_ptr<MemoryDialog> memoryDialog_;
+  std::unique_ptr<MemoryFeature> memory_;
   PasteWindow* pasteWindow_ = nullptr;
   ExcelOpenWindow* excelOpenWindow_ = nullptr;
   DeviceWatcher watcher_;
