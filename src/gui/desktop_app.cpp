@@ -10,7 +10,6 @@
 
 #include "base/paths.h"
 #include "base/preferences.h"
-#include "kit/dialog_units.h"
 #include "files/record_file.h"
 #include "record/clear_dialog.h"
 #include "record/qt_file_chooser.h"
@@ -26,9 +25,6 @@
 #include "meter_dialogs.h"
 #include "qt_ui_host.h"
 #include "settings_window.h"
-#include "sheet/excel_open_window.h"
-#include "sheet/paste_window.h"
-#include "sheet/uno/uno_sheet_office.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
@@ -39,11 +35,6 @@ namespace {
 
 // A first start places the window this far from where the system would.
 constexpr int kFirstStartOffset = 80;
-
-// The paste dialog follows the main window this far below the top of its
-// client area: over the lower half of the connection diagram and the status
-// panel, clear of the monitor and of the record pages.
-constexpr int kPasteDialogBelowClientDlu = 241;
 
 }  // namespace
 
@@ -124,12 +115,8 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   preferences_ = std::make_unique<Preferences>(preferencesFilePath(options_.dataDirectory));
   files_->setPreferences(preferences_.get());
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
-  // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
-  paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
-                                         systemRecordClock(), *chooser_, settings_, pasteHooks(),
-                                         [this] { logic_->onPasteDialogClosed(); },
-                                         dialogSize(0, kPasteDialogBelowClientDlu).height());
-  recordEnvironment_->attach(logic_.get(), paste_.get());
+  paste_ = std::make_unique<PasteFeature>(services(), pasteHooks(), [this] { logic_->onPasteDialogClosed(); });
+  recordEnvironment_->attach(logic_.get(), &paste_->dialog());
   settingsWindow_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
   connect(settingsWindow_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
   connect(settingsWindow_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
@@ -167,9 +154,6 @@ DesktopApp::~DesktopApp() {
   // The paste windows work on the paste dialog's logic; its capture and
   // connect threads are joined before the session and the host go. The
   // office and the user's documents stay open.
-  delete pasteWindow_;
-  pasteWindow_ = nullptr;
-  excelOpenWindow_ = nullptr;
   recordEnvironment_->attach(logic_.get(), nullptr);
   paste_.reset();
   session_.setRecordingHooks({});
@@ -192,11 +176,11 @@ MonitorHooks DesktopApp::monitorHooks() {
   MonitorHooks hooks;
   hooks.stopRecordingThreads = [this] {
     recording_->stopTimer();
-    if (paste_) paste_->capture().stopCapture();
+    if (paste_) paste_->dialog().capture().stopCapture();
   };
   hooks.connected = [this](const MeterIdentity& meter) { recording_->onMeterConnected(meter); };
   hooks.disconnected = [this] {
-    if (paste_) paste_->capture().onMonitorStopped();
+    if (paste_) paste_->dialog().capture().onMonitorStopped();
     recording_->onMeterDisconnected();
   };
   hooks.runMemoryDownload = [this](std::function<void()> done) { memory_->run(std::move(done)); };
@@ -219,36 +203,30 @@ PasteHooks DesktopApp::pasteHooks() {
   return hooks;
 }
 
-void DesktopApp::createPasteWindows() {
-  pasteWindow_ = new PasteWindow(window_.get(), *paste_);
-  excelOpenWindow_ = new ExcelOpenWindow(pasteWindow_, paste_->openDialog());
-  paste_->initialise();
-}
-
 void DesktopApp::applyPasteRecordSettings() {
-  paste_->capture().setRecordSettings(recordSettingsOf(settings_));
+  paste_->dialog().capture().setRecordSettings(recordSettingsOf(settings_));
 }
 
 MainWindowHooks DesktopApp::mainWindowHooks() {
   MainWindowHooks hooks;
   hooks.recordingRunning = [this] { return recording_->isRecording(); };
-  hooks.captureRunning = [this] { return paste_ && paste_->capture().captureRunning(); };
+  hooks.captureRunning = [this] { return paste_ && paste_->dialog().capture().captureRunning(); };
   hooks.dataSaved = [this] { return recording_->store().state.dataSaved != 0; };
   hooks.stopRecordThreads = [this] {
     recording_->stop();
-    if (paste_) paste_->capture().stopCapture();
+    if (paste_) paste_->dialog().capture().stopCapture();
   };
-  hooks.pasteByReturnKeyActive = [this] { return paste_ && paste_->capture().capturesByReturnKey(); };
-  hooks.pasteByReturnKey = [this] { paste_->capture().onPasteByReturnKey(); };
-  hooks.createPasteDialog = [this] { createPasteWindows(); };
-  hooks.showPasteDialog = [this] { paste_->show(); };
-  hooks.pasteDialogFollow = [this](int x, int y) { paste_->onMainWindowMoved(x, y); };
+  hooks.pasteByReturnKeyActive = [this] { return paste_ && paste_->dialog().capture().capturesByReturnKey(); };
+  hooks.pasteByReturnKey = [this] { paste_->dialog().capture().onPasteByReturnKey(); };
+  hooks.createPasteDialog = [this] { paste_->createWindows(); };
+  hooks.showPasteDialog = [this] { paste_->dialog().show(); };
+  hooks.pasteDialogFollow = [this](int x, int y) { paste_->dialog().onMainWindowMoved(x, y); };
   hooks.recordsGivenUp = [this] { journal_->discard(); };
   // The pages have their fixed sizes: the graph is laid out on its plot.
   hooks.initialisePages = [this] { recording_->initialise(pages_->plotRect()); };
   hooks.applyPageTexts = [this] {
     pages_->applyTexts(languageTable());
-    if (paste_) paste_->applyTexts();
+    if (paste_) paste_->dialog().applyTexts();
   };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);

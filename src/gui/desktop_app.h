@@ -18,6 +18,7 @@
 #include "link/meter_session.h"
 #include "memory_feature.h"
 #include "sheet/paste_dialog.h"
+#include "sheet/paste_feature.h"
 
 namespace lmv {
 class MemoryDialog;
@@ -78,10 +79,10 @@ class DesktopApp : public QObject {
   Recording& recording() { return *recording_; }
   RecordPages& recordPages() { return *pages_; }
   RecordFileCommands& fileCommands() { return *files_; }
-  PasteDialog& pasteDialog() { return *paste_; }
+  PasteDialog& pasteDialog() { return paste_->dialog(); }
   // Made by the first Option/Paste Record Data to Excel.
-  PasteWindow* pasteWindow() { return pasteWindow_; }
-  ExcelOpenWindow* excelOpenWindow() { return excelOpenWindow_; }
+  PasteWindow* pasteWindow() { return paste_->window(); }
+  ExcelOpenWindow* excelOpenWindow() { return paste_->openWindow(); }
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -98,7 +99,6 @@ class DesktopApp : public QObject {
   void placeMainWindow(std::optional<IntRect> stored);
   // What the windows share, for the features.
   DesktopServices services();
-  void createPasteWindows();
   // The paste dialog's copy of the record settings: at start-up and after
   // every Settings OK.
   void applyPasteRecordSettings();
@@ -128,14 +128,12 @@ class DesktopApp : public QObject {
   AboutWindow* about_ = nullptr;
   SettingsWindow* settingsWindow_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
-  PasteWindow* pasteWindow_ = nullptr;
-  ExcelOpenWindow* excelOpenWindow_ = nullptr;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;
   // Declared last: their threads stop first, the paste dialog's before the
   // main window's (its capture reads what the measurement hands over).
   std::unique_ptr<MainWindow> logic_;
-  std::unique_ptr<PasteDialog> paste_;
+  std::unique_ptr<PasteFeature> paste_;
 };
 
 }  // namespace lmv::gui
