@@ -10,15 +10,15 @@
 
 #include "app/main_window.h"
 #include "app/shared_state.h"
-#include "desktop_services.h"
+#include "gui/desktop_services.h"
 #include "files/record_file_commands.h"
 #include "files/record_journal.h"
 #include "record/recording.h"
 #include "link/device_watcher.h"
 #include "link/meter_session.h"
-#include "memory_feature.h"
+#include "gui/memory_feature.h"
 #include "sheet/paste_dialog.h"
-#include "sheet/paste_feature.h"
+#include "gui/sheet/paste_feature.h"
 
 namespace lmv {
 class MemoryDialog;

@@ -1,4 +1,4 @@
-#include "main_window_widget.h"
+#include "gui/main_window_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QTabBar>
 
-#include "kit/dialog_units.h"
-#include "kit/fonts.h"
-#include "picture_view.h"
-#include "qt_ui_host.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
+#include "gui/picture_view.h"
+#include "gui/qt_ui_host.h"
 #include "record/record_controls.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"

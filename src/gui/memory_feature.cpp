@@ -1,12 +1,12 @@
-#include "memory_feature.h"
+#include "gui/memory_feature.h"
 
 #include "base/settings.h"
 #include "files/csv_text.h"
 #include "link/meter_session.h"
 #include "memory/memory_dialog.h"
-#include "memory_window.h"
+#include "gui/memory_window.h"
 #include "monitor/value_codes.h"
-#include "qt_ui_host.h"
+#include "gui/qt_ui_host.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop_services.h"
+#include "gui/desktop_services.h"
 
 namespace lmv {
 class MemoryDialog;

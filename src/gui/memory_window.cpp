@@ -1,4 +1,4 @@
-#include "memory_window.h"
+#include "gui/memory_window.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "kit/dialog_units.h"
-#include "kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {

@@ -1,13 +1,13 @@
-#include "meter_dialogs.h"
+#include "gui/meter_dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "kit/dialog_units.h"
-#include "kit/widget_ids.h"
-#include "qt_ui_host.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/qt_ui_host.h"
 #include "record/window_title.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"

@@ -1,6 +1,6 @@
 #pragma once
 // UiHost on Qt widgets. It finds the widgets the logic addresses by the ids
-// they carry (kit/widget_ids.h).
+// they carry (gui/kit/widget_ids.h).
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/widget_ids.h"
+#include "gui/kit/widget_ids.h"
 #include "ui/ui_host.h"
 
 class QAction;

@@ -1,6 +1,6 @@
 // The record pages together as the main window's tab area: their places
 // below the tab strip and the tab switch.
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 
 #include <gtest/gtest.h>
 

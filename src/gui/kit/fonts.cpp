@@ -1,4 +1,4 @@
-#include "kit/fonts.h"
+#include "gui/kit/fonts.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "kit/widget_ids.h"
+#include "gui/kit/widget_ids.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QVariant>
 
-#include "kit/fonts.h"
+#include "gui/kit/fonts.h"
 
 namespace lmv::gui {
 namespace {

@@ -1,10 +1,10 @@
-#include "record/clear_dialog.h"
+#include "gui/record/clear_dialog.h"
 
 #include <QPushButton>
 
-#include "kit/widget_ids.h"
-#include "kit/dialog_units.h"
-#include "kit/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {

@@ -1,4 +1,4 @@
-#include "record/graph_page_widget.h"
+#include "gui/record/graph_page_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QTabBar>
 
-#include "kit/widget_ids.h"
-#include "kit/dialog_units.h"
-#include "kit/fonts.h"
-#include "record/graph_painter.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
+#include "gui/record/graph_painter.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 

@@ -1,10 +1,10 @@
-#include "record/graph_painter.h"
+#include "gui/record/graph_painter.h"
 
 #include <QPainter>
 #include <QtMath>
 
 #include "record/graph_raster.h"
-#include "record/page_fonts.h"
+#include "gui/record/page_fonts.h"
 
 namespace lmv::gui {
 namespace {

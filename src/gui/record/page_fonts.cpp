@@ -1,4 +1,4 @@
-#include "record/page_fonts.h"
+#include "gui/record/page_fonts.h"
 
 #include <QFontMetricsF>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
-// Fitting the record pages' fonts (kit/fonts.h) to their boxes.
+// Fitting the record pages' fonts (gui/kit/fonts.h) to their boxes.
 #include <QFont>
 #include <QString>
 
-#include "kit/fonts.h"
+#include "gui/kit/fonts.h"
 
 namespace lmv::gui {
 

@@ -1,11 +1,11 @@
-#include "record/record_info_widget.h"
+#include "gui/record/record_info_widget.h"
 
 #include <QGroupBox>
 #include <QLabel>
 
-#include "kit/widget_ids.h"
-#include "kit/dialog_units.h"
-#include "kit/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 

@@ -1,4 +1,4 @@
-#include "record/record_list_widget.h"
+#include "gui/record/record_list_widget.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "kit/widget_ids.h"
-#include "kit/dialog_units.h"
-#include "record/page_fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/record/page_fonts.h"
 #include "record/record_controls.h"
-#include "record/record_table_model.h"
+#include "gui/record/record_table_model.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {

@@ -1,8 +1,8 @@
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 
 #include <utility>
 
-#include "kit/dialog_units.h"
+#include "gui/kit/dialog_units.h"
 #include "record/record_controls.h"
 #include "record/recording.h"
 #include "ui/ui_host.h"

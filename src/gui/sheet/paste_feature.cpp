@@ -1,12 +1,12 @@
-#include "sheet/paste_feature.h"
+#include "gui/sheet/paste_feature.h"
 
-#include "kit/dialog_units.h"
+#include "gui/kit/dialog_units.h"
 #include "link/meter_session.h"
-#include "qt_ui_host.h"
-#include "record/qt_file_chooser.h"
+#include "gui/qt_ui_host.h"
+#include "gui/record/qt_file_chooser.h"
 #include "record/record_clock.h"
-#include "sheet/excel_open_window.h"
-#include "sheet/paste_window.h"
+#include "gui/sheet/excel_open_window.h"
+#include "gui/sheet/paste_window.h"
 #include "sheet/uno/uno_sheet_office.h"
 
 namespace lmv::gui {

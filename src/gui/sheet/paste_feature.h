@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop_services.h"
+#include "gui/desktop_services.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv::gui {

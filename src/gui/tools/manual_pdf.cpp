@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "kit/fonts.h"
+#include "gui/kit/fonts.h"
 
 bool printManual(const QString& markdownPath, const QString& pdfPath) {
   QFile in(markdownPath);

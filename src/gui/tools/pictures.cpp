@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "kit/fonts.h"
+#include "gui/kit/fonts.h"
 
 namespace {
 
