@@ -1,4 +1,4 @@
-#include "desktop_app.h"
+#include "gui/desktop_app.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -10,28 +10,21 @@
 
 #include "base/paths.h"
 #include "base/preferences.h"
-#include "dialog_units.h"
-#include "files/csv_text.h"
 #include "files/record_file.h"
-#include "record/clear_dialog.h"
-#include "record/dialog_units.h"
-#include "record/qt_file_chooser.h"
+#include "gui/record/clear_dialog.h"
+#include "gui/record/qt_file_chooser.h"
 #include "record/record_clock.h"
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 #include "link/explicit_ports.h"
 #include "link/port_list.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
-#include "main_window_widget.h"
+#include "gui/main_window_widget.h"
 #include "memory/memory_dialog.h"
-#include "memory_window.h"
-#include "meter_dialogs.h"
-#include "monitor/value_codes.h"
-#include "qt_ui_host.h"
-#include "settings_window.h"
-#include "sheet/excel_open_window.h"
-#include "sheet/paste_window.h"
-#include "sheet/uno/uno_sheet_office.h"
+#include "gui/memory_window.h"
+#include "gui/meter_dialogs.h"
+#include "gui/qt_ui_host.h"
+#include "gui/settings_window.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
@@ -43,22 +36,22 @@ namespace {
 // A first start places the window this far from where the system would.
 constexpr int kFirstStartOffset = 80;
 
-// The paste dialog follows the main window this far below the top of its
-// client area: over the lower half of the connection diagram and the status
-// panel, clear of the monitor and of the record pages.
-constexpr int kPasteDialogBelowClientDlu = 241;
-
-static_assert(kRecordPixelsPerDlu == kPixelsPerDialogUnit, "the record pages use the main window's scale");
+}  // namespace
 
 // The rest of the main window as the recording sees it: the live settings,
-// the connected meter and the menu-state handlers.
+// the connected meter and the menu-state handlers. The recording is made
+// before the main window's logic and the paste dialog: they are attached
+// once made, and detached before they go.
 class DesktopRecordEnvironment final : public RecordEnvironment {
  public:
-  DesktopRecordEnvironment(MeterSession& session, std::unique_ptr<MainWindow>& logic,
-                           std::unique_ptr<PasteDialog>& paste)
-      : session_(session), logic_(logic), paste_(paste) {}
-  RecordSettings recordSettings() const override { return recordSettingsOf(logic_->settings()); }
-  RecordHeader recordHeader() const override { return recordHeaderOf(logic_->settings()); }
+  DesktopRecordEnvironment(MeterSession& session, const AppSettings& settings)
+      : session_(session), settings_(settings) {}
+  void attach(MainWindow* logic, PasteDialog* paste) {
+    logic_ = logic;
+    paste_ = paste;
+  }
+  RecordSettings recordSettings() const override { return recordSettingsOf(settings_); }
+  RecordHeader recordHeader() const override { return recordHeaderOf(settings_); }
   bool statusInvalid() const override { return session_.block.statusInvalid() != 0; }
   bool meterConnected() const override { return session_.meterConnected != 0; }
   MeterIdentity connectedMeter() const override { return session_.identity(); }
@@ -73,9 +66,12 @@ class DesktopRecordEnvironment final : public RecordEnvironment {
 
  private:
   MeterSession& session_;
-  std::unique_ptr<MainWindow>& logic_;
-  std::unique_ptr<PasteDialog>& paste_;
+  const AppSettings& settings_;
+  MainWindow* logic_ = nullptr;
+  PasteDialog* paste_ = nullptr;
 };
+
+namespace {
 
 std::string executableBaseName() {
   const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -98,9 +94,8 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 
   host_ = std::make_unique<QtUiHost>(QString::fromStdString(options_.applicationName));
   bridge_ = std::make_unique<UiBridge>(*host_);
-  recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, logic_, paste_);
-  RecordClock& recordClock = options_.recordClock ? *options_.recordClock : systemRecordClock();
-  recording_ = std::make_unique<Recording>(*host_, session_.handOver, recordClock, *recordEnvironment_,
+  recordEnvironment_ = std::make_unique<DesktopRecordEnvironment>(session_, settings_);
+  recording_ = std::make_unique<Recording>(*host_, session_.handOver, recordClock(), *recordEnvironment_,
                                            shared_.recording, shared_.recordStartPending);
   window_ = std::make_unique<MainWindowWidget>();
   pages_ = std::make_unique<RecordPages>(*recording_, window_.get());
@@ -112,25 +107,28 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   about_ = new AboutWindow(window_.get());
   host_->setMenuBar(window_->menuBar());
 
-  logic_ = std::make_unique<MainWindow>(*host_, session_, shared_, mainWindowHooks(), monitorHooks());
-  files_ = std::make_unique<RecordFileCommands>(*host_, *chooser_, *recording_, *recordEnvironment_,
-                                                logic_->settings(), languageTable());
-  journal_ = std::make_unique<RecordJournal>(journalFilePath(options_.dataDirectory), logic_->settings(), *recording_);
+  logic_ = std::make_unique<MainWindow>(*host_, session_, shared_, settings_, mainWindowHooks(), monitorHooks());
+  files_ = std::make_unique<RecordFileCommands>(*host_, *chooser_, *recording_, *recordEnvironment_, settings_,
+                                                languageTable());
+  journal_ = std::make_unique<RecordJournal>(journalFilePath(options_.dataDirectory), settings_, *recording_);
   recording_->setJournal(journal_.get());
   files_->setJournal(journal_.get());
   preferences_ = std::make_unique<Preferences>(preferencesFilePath(options_.dataDirectory));
   files_->setPreferences(preferences_.get());
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
-  // The office is reached over the pipe LUMETREVISOR_OFFICE_PIPE names.
-  paste_ = std::make_unique<PasteDialog>(makeUnoSheetOffice(), *host_, languageTable(), session_.handOver,
-                                         recordClock, *chooser_, logic_->settings(), pasteHooks(),
-                                         [this] { logic_->onPasteDialogClosed(); },
-                                         dialogSize(0, kPasteDialogBelowClientDlu).height());
-  settings_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
-  connect(settings_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
-  connect(settings_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
+  paste_ = std::make_unique<PasteFeature>(services(), pasteHooks(), [this] { logic_->onPasteDialogClosed(); });
+  recordEnvironment_->attach(logic_.get(), &paste_->dialog());
+  settingsWindow_ = new SettingsWindow(window_.get(), logic_->settingsDialog());
+  connect(settingsWindow_, &SettingsWindow::okClicked, this, [this] { logic_->onSettingsOk(); });
+  connect(settingsWindow_, &SettingsWindow::cancelClicked, this, [this] { logic_->onSettingsCancel(); });
 
-  connect(window_.get(), &MainWindowWidget::commandTriggered, this, &DesktopApp::onCommand);
+  // Menus and keys alike run their commands through the window's dispatcher.
+  CommandDispatcher& commands = logic_->commands();
+  commands.on(kMenuOpen, [this] { files_->onOpen(); });
+  commands.on(kMenuSave, [this] { files_->onSave(); });
+  commands.on(kMenuSaveAs, [this] { files_->onSaveAs(); });
+  commands.on(kMenuSaveAsCsv, [this] { files_->onSaveAsCsv(); });
+  connect(window_.get(), &MainWindowWidget::commandTriggered, this, [this](int command) { logic_->onCommand(command); });
   connect(window_.get(), &MainWindowWidget::buttonClicked, this, &DesktopApp::onButton);
   connect(window_.get(), &MainWindowWidget::modeActivated, this,
           [this](int index) { logic_->monitor().onModeSelected(index); });
@@ -138,14 +136,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
           [this](int index) { logic_->monitor().onRangeSelected(index); });
   connect(window_.get(), &MainWindowWidget::tabSelected, this, [this](int index) { logic_->onTabSelected(index); });
   connect(window_.get(), &MainWindowWidget::closeRequested, this, [this] { logic_->onCancelCommand(); });
-  memory_ = new MemoryWindow(window_.get());
-  memoryDialog_ = std::make_unique<MemoryDialog>(*host_, session_.port, languageTable(), *memory_);
-  connect(memory_, &MemoryWindow::okClicked, this, [this] {
-    memoryDialog_->onOk(memory_->folderText().toStdString(), memory_->fileNameText().toStdString());
-  });
-  connect(memory_, &MemoryWindow::cancelClicked, this, [this] { memoryDialog_->onCancel(); });
-  connect(memory_, &MemoryWindow::folderChosen, this,
-          [this](const QString& folder) { memoryDialog_->onFolderChosen(folder.toStdString()); });
+  memory_ = std::make_unique<MemoryFeature>(services());
   connect(window_.get(), &MainWindowWidget::moved, this, [this](int x, int y) { logic_->onWindowMoved(x, y); });
   connect(zeroAdjust_, &ZeroAdjustWindow::tryAgainClicked, this,
           [this] { logic_->monitor().zeroAdjustDialog().onTryAgain(); });
@@ -160,14 +151,12 @@ DesktopApp::~DesktopApp() {
   watcher_.stop();
   bridge_->close();
   // The settings window works on the logic's dialog: it goes first.
-  delete settings_;
-  settings_ = nullptr;
+  delete settingsWindow_;
+  settingsWindow_ = nullptr;
   // The paste windows work on the paste dialog's logic; its capture and
   // connect threads are joined before the session and the host go. The
   // office and the user's documents stay open.
-  delete pasteWindow_;
-  pasteWindow_ = nullptr;
-  excelOpenWindow_ = nullptr;
+  recordEnvironment_->attach(logic_.get(), nullptr);
   paste_.reset();
   session_.setRecordingHooks({});
   recording_->stop();
@@ -176,7 +165,8 @@ DesktopApp::~DesktopApp() {
   files_->setPreferences(nullptr);
   // A download still running is stopped and joined while the port, the
   // window and the host it reports to are all there.
-  memoryDialog_.reset();
+  memory_.reset();
+  recordEnvironment_->attach(nullptr, nullptr);
   logic_.reset();
   if (demo_) {
     ExplicitPorts::instance().remove(demo_->slavePath());
@@ -188,32 +178,22 @@ MonitorHooks DesktopApp::monitorHooks() {
   MonitorHooks hooks;
   hooks.stopRecordingThreads = [this] {
     recording_->stopTimer();
-    if (paste_) paste_->capture().stopCapture();
+    if (paste_) paste_->dialog().capture().stopCapture();
   };
   hooks.connected = [this](const MeterIdentity& meter) { recording_->onMeterConnected(meter); };
   hooks.disconnected = [this] {
-    if (paste_) paste_->capture().onMonitorStopped();
+    if (paste_) paste_->dialog().capture().onMonitorStopped();
     recording_->onMeterDisconnected();
   };
-  hooks.runMemoryDownload = [this](std::function<void()> done) { runMemoryDownload(std::move(done)); };
+  hooks.runMemoryDownload = [this](std::function<void()> done) { memory_->run(std::move(done)); };
   return hooks;
 }
 
-void DesktopApp::runMemoryDownload(std::function<void()> done) {
-  AppSettings& settings = logic_->settings();
-  MemoryDownloadSource source;
-  source.meter = session_.identity();
-  source.footCandle = session_.block.unitCode() == UnitFootCandle;
-  source.symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
-  memoryDialog_->open(settings.memoryFolder, settings.memoryFileName, source, [this, done = std::move(done)] {
-    // What OK last accepted opens the dialog next time and goes into the
-    // settings file.
-    AppSettings& s = logic_->settings();
-    s.memoryFolder = memoryDialog_->confirmedFolder();
-    s.memoryFileName = memoryDialog_->confirmedFileName();
-    done();
-  });
+DesktopServices DesktopApp::services() {
+  return {*host_, session_, settings_, languageTable(), *chooser_, window_.get(), recordClock()};
 }
+
+RecordClock& DesktopApp::recordClock() { return options_.recordClock ? *options_.recordClock : systemRecordClock(); }
 
 PasteHooks DesktopApp::pasteHooks() {
   PasteHooks hooks;
@@ -227,39 +207,30 @@ PasteHooks DesktopApp::pasteHooks() {
   return hooks;
 }
 
-void DesktopApp::createPasteWindows() {
-  pasteWindow_ = new PasteWindow(window_.get(), *paste_);
-  excelOpenWindow_ = new ExcelOpenWindow(pasteWindow_, paste_->openDialog());
-  paste_->initialise();
-}
-
 void DesktopApp::applyPasteRecordSettings() {
-  paste_->capture().setRecordSettings(recordSettingsOf(logic_->settings()));
+  paste_->dialog().capture().setRecordSettings(recordSettingsOf(settings_));
 }
 
 MainWindowHooks DesktopApp::mainWindowHooks() {
   MainWindowHooks hooks;
   hooks.recordingRunning = [this] { return recording_->isRecording(); };
-  hooks.captureRunning = [this] { return paste_ && paste_->capture().captureRunning(); };
+  hooks.captureRunning = [this] { return paste_ && paste_->dialog().capture().captureRunning(); };
   hooks.dataSaved = [this] { return recording_->store().state.dataSaved != 0; };
   hooks.stopRecordThreads = [this] {
     recording_->stop();
-    if (paste_) paste_->capture().stopCapture();
+    if (paste_) paste_->dialog().capture().stopCapture();
   };
-  hooks.pasteByReturnKeyActive = [this] { return paste_ && paste_->capture().capturesByReturnKey(); };
-  hooks.pasteByReturnKey = [this] { paste_->capture().onPasteByReturnKey(); };
-  hooks.createPasteDialog = [this] { createPasteWindows(); };
-  hooks.showPasteDialog = [this] { paste_->show(); };
-  hooks.pasteDialogFollow = [this](int x, int y) { paste_->onMainWindowMoved(x, y); };
-  hooks.openFile = [this] { files_->onOpen(); };
-  hooks.saveFile = [this] { files_->onSave(); };
-  hooks.saveFileAs = [this] { files_->onSaveAs(); };
+  hooks.pasteByReturnKeyActive = [this] { return paste_ && paste_->dialog().capture().capturesByReturnKey(); };
+  hooks.pasteByReturnKey = [this] { paste_->dialog().capture().onPasteByReturnKey(); };
+  hooks.createPasteDialog = [this] { paste_->createWindows(); };
+  hooks.showPasteDialog = [this] { paste_->dialog().show(); };
+  hooks.pasteDialogFollow = [this](int x, int y) { paste_->dialog().onMainWindowMoved(x, y); };
   hooks.recordsGivenUp = [this] { journal_->discard(); };
   // The pages have their fixed sizes: the graph is laid out on its plot.
   hooks.initialisePages = [this] { recording_->initialise(pages_->plotRect()); };
   hooks.applyPageTexts = [this] {
     pages_->applyTexts(languageTable());
-    if (paste_) paste_->applyTexts();
+    if (paste_) paste_->dialog().applyTexts();
   };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
@@ -353,47 +324,6 @@ bool DesktopApp::start(std::string* error) {
   });
   watcher_.start();
   return true;
-}
-
-void DesktopApp::onCommand(int command) {
-  switch (command) {
-    case kMenuExit:
-      logic_->onCancelCommand();
-      return;
-    case kMenuJapanese:
-    case kMenuEnglish:
-      logic_->onLanguageCommand(command);
-      return;
-    case kMenuPdfManual:
-      logic_->onManualCommand();
-      return;
-    case kMenuAbout:
-      logic_->onAboutCommand();
-      return;
-    case kMenuSetting:
-      logic_->onSettingCommand();
-      return;
-    case kMenuReadMemory:
-      logic_->monitor().onReadMemoryCommand();
-      return;
-    case kMenuOpen:
-      files_->onOpen();
-      return;
-    case kMenuSave:
-      files_->onSave();
-      return;
-    case kMenuSaveAs:
-      files_->onSaveAs();
-      return;
-    case kMenuSaveAsCsv:
-      files_->onSaveAsCsv();
-      return;
-    case kMenuPasteToExcel:
-      logic_->onPasteCommand();
-      return;
-    default:
-      return;
-  }
 }
 
 void DesktopApp::onButton(int control) {

@@ -10,13 +10,16 @@
 
 #include "app/main_window.h"
 #include "app/shared_state.h"
+#include "gui/desktop_services.h"
 #include "files/record_file_commands.h"
 #include "files/record_journal.h"
 #include "record/recording.h"
 #include "link/device_watcher.h"
 #include "link/meter_session.h"
+#include "gui/memory_feature.h"
 #include "ui/ui_bridge.h"
 #include "sheet/paste_dialog.h"
+#include "gui/sheet/paste_feature.h"
 
 namespace lmv {
 class MemoryDialog;
@@ -30,6 +33,7 @@ class Simulator;
 namespace lmv::gui {
 
 class AboutWindow;
+class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
 class QtFileChooser;
@@ -71,25 +75,24 @@ class DesktopApp : public QObject {
   MeterSession& session() { return session_; }
   SharedState& shared() { return shared_; }
   ZeroAdjustWindow& zeroAdjustWindow() { return *zeroAdjust_; }
-  SettingsWindow& settingsWindow() { return *settings_; }
-  MemoryWindow& memoryWindow() { return *memory_; }
-  MemoryDialog& memoryDialog() { return *memoryDialog_; }
+  SettingsWindow& settingsWindow() { return *settingsWindow_; }
+  MemoryWindow& memoryWindow() { return memory_->window(); }
+  MemoryDialog& memoryDialog() { return memory_->dialog(); }
   sim::Simulator* demoMeter() { return demo_.get(); }
   DeviceWatcher& deviceWatcher() { return watcher_; }
   Recording& recording() { return *recording_; }
   RecordPages& recordPages() { return *pages_; }
   RecordFileCommands& fileCommands() { return *files_; }
-  PasteDialog& pasteDialog() { return *paste_; }
+  PasteDialog& pasteDialog() { return paste_->dialog(); }
   // Made by the first Option/Paste Record Data to Excel.
-  PasteWindow* pasteWindow() { return pasteWindow_; }
-  ExcelOpenWindow* excelOpenWindow() { return excelOpenWindow_; }
+  PasteWindow* pasteWindow() { return paste_->window(); }
+  ExcelOpenWindow* excelOpenWindow() { return paste_->openWindow(); }
 
  signals:
   // The exit sequence has ended: the program ends.
   void finished();
 
  private:
-  void onCommand(int command);
   void onButton(int control);
   MainWindowHooks mainWindowHooks();
   MonitorHooks monitorHooks();
@@ -99,13 +102,17 @@ class DesktopApp : public QObject {
   // moved wholly onto the screen.
   void placeMainWindow(std::optional<IntRect> stored);
   void keepMainWindowOnScreen();
-  void runMemoryDownload(std::function<void()> done);
-  void createPasteWindows();
+  // What the windows share, for the features.
+  DesktopServices services();
+  RecordClock& recordClock();
   // The paste dialog's copy of the record settings: at start-up and after
   // every Settings OK.
   void applyPasteRecordSettings();
 
   DesktopOptions options_;
+  // The program's settings: before everything that reads them, so that they
+  // are there until the last of those has gone.
+  AppSettings settings_;
   MeterSession session_;
   SharedState shared_;
   std::unique_ptr<sim::Simulator> demo_;
@@ -116,7 +123,7 @@ class DesktopApp : public QObject {
   // What the program keeps between runs beside the settings file.
   std::unique_ptr<Preferences> preferences_;
   // The recording outlives the window: its pages' widgets observe it.
-  std::unique_ptr<RecordEnvironment> recordEnvironment_;
+  std::unique_ptr<DesktopRecordEnvironment> recordEnvironment_;
   std::unique_ptr<Recording> recording_;
   std::unique_ptr<MainWindowWidget> window_;
   std::unique_ptr<RecordPages> pages_;
@@ -125,12 +132,8 @@ class DesktopApp : public QObject {
   UsbCheckWindow* usbCheck_ = nullptr;
   ZeroAdjustWindow* zeroAdjust_ = nullptr;
   AboutWindow* about_ = nullptr;
-  SettingsWindow* settings_ = nullptr;
-  MemoryWindow* memory_ = nullptr;
-  // Draws into memory_: goes before the window does.
-  std::unique_ptr<MemoryDialog> memoryDialog_;
-  PasteWindow* pasteWindow_ = nullptr;
-  ExcelOpenWindow* excelOpenWindow_ = nullptr;
+  SettingsWindow* settingsWindow_ = nullptr;
+  std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;
   // The device watcher's way to the user-interface thread.
@@ -138,7 +141,7 @@ class DesktopApp : public QObject {
   // Declared last: their threads stop first, the paste dialog's before the
   // main window's (its capture reads what the measurement hands over).
   std::unique_ptr<MainWindow> logic_;
-  std::unique_ptr<PasteDialog> paste_;
+  std::unique_ptr<PasteFeature> paste_;
 };
 
 }  // namespace lmv::gui

@@ -15,10 +15,10 @@
 #include <string>
 #include <utility>
 
-#include "desktop_app.h"
+#include "gui/desktop_app.h"
 #include "link/explicit_ports.h"
-#include "main_window_widget.h"
-#include "screenshots.h"
+#include "gui/main_window_widget.h"
+#include "gui/screenshots.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main_window_widget.h"
+#include "gui/main_window_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,9 +16,10 @@
 #include <QTabBar>
 #include <QWindow>
 
-#include "dialog_units.h"
-#include "picture_view.h"
-#include "qt_ui_host.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
+#include "gui/picture_view.h"
+#include "gui/qt_ui_host.h"
 #include "record/record_controls.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
@@ -28,23 +29,6 @@ namespace {
 
 constexpr int kTemplateWidth = 463;
 constexpr int kTemplateHeight = 371;
-
-template <typename W>
-W* place(QWidget* parent, int control, int x, int y, int w, int h) {
-  auto* widget = new W(parent);
-  widget->setProperty(kDialogProperty, kMainDialog);
-  widget->setProperty(kControlProperty, control);
-  widget->setGeometry(dialogRect(x, y, w, h));
-  return widget;
-}
-
-// A value display: its text is what it shows, its name what it is.
-QLabel* valueLabel(QWidget* parent, int control, int x, int y, int w, int h, const char* name) {
-  QLabel* label = place<QLabel>(parent, control, x, y, w, h);
-  label->setProperty(kLiveProperty, true);
-  label->setAccessibleName(QString::fromLatin1(name));
-  return label;
-}
 
 QAction* command(QMenu* menu, int id, const char* text) {
   QAction* a = menu->addAction(QString::fromUtf8(text));
@@ -119,19 +103,19 @@ void MainWindowWidget::buildMenu() {
 
 void MainWindowWidget::buildControls(QWidget* c) {
   // Group boxes first, so that they lie below the controls inside them.
-  place<QGroupBox>(c, kMonitorGroup, 5, 12, 222, 109);
-  auto* strip = place<QGroupBox>(c, kIndicatorGroup, 5, 116, 222, 55);
+  control<QGroupBox>(c, kMainDialog, kMonitorGroup, dialogRect(5, 12, 222, 109));
+  auto* strip = control<QGroupBox>(c, kMainDialog, kIndicatorGroup, dialogRect(5, 116, 222, 55));
   strip->setAccessibleName(QStringLiteral("Indicators"));
-  place<QGroupBox>(c, kConnectionGroup, 5, 175, 222, 137);
-  place<QGroupBox>(c, kStatusGroup, 5, 316, 222, 49);
-  place<QGroupBox>(c, kStartGroup, 233, 321, 111, 20)->setAccessibleName(QStringLiteral("Start time"));
-  place<QGroupBox>(c, kStopGroup, 343, 321, 111, 20)->setAccessibleName(QStringLiteral("Stop time"));
+  control<QGroupBox>(c, kMainDialog, kConnectionGroup, dialogRect(5, 175, 222, 137));
+  control<QGroupBox>(c, kMainDialog, kStatusGroup, dialogRect(5, 316, 222, 49));
+  control<QGroupBox>(c, kMainDialog, kStartGroup, dialogRect(233, 321, 111, 20))->setAccessibleName(QStringLiteral("Start time"));
+  control<QGroupBox>(c, kMainDialog, kStopGroup, dialogRect(343, 321, 111, 20))->setAccessibleName(QStringLiteral("Stop time"));
 
   // The tab control: its items, and the pages in the frame below them.
   auto* frame = new QFrame(c);
   frame->setFrameShape(QFrame::StyledPanel);
   frame->setGeometry(dialogRect(233, 14, 222, 309));
-  tabs_ = place<QTabBar>(c, kPageTabs, 233, 1, 222, 14);
+  tabs_ = control<QTabBar>(c, kMainDialog, kPageTabs, dialogRect(233, 1, 222, 14));
   tabs_->setExpanding(false);
   tabs_->setDrawBase(false);
   tabs_->setUsesScrollButtons(false);
@@ -147,41 +131,41 @@ void MainWindowWidget::buildControls(QWidget* c) {
                {kRecordListPage, 98, 223, "Record list"},
                {kGraphPage, 98, 223, "Graph"}};
   for (const auto& p : pages) {
-    QWidget* page = place<QWidget>(c, p.id, 235, p.y, 219, p.h);
+    QWidget* page = control<QWidget>(c, kMainDialog, p.id, dialogRect(235, p.y, 219, p.h));
     page->setAccessibleName(QString::fromLatin1(p.name));
     pages_[p.id] = page;
   }
 
-  valueLabel(c, kAdLabel, 140, 5, 20, 8, "AD");
-  valueLabel(c, kAdValue, 155, 0, 70, 16, "AD value")->setFont(unitFont());
-  QLabel* luxCaption = place<QLabel>(c, kLuxCaption, 16, 28, 70, 8);
-  QLabel* value = valueLabel(c, kValueText, 11, 40, 130, 50, "Measured value");
+  valueLabel(c, kMainDialog, kAdLabel, dialogRect(140, 5, 20, 8), QStringLiteral("AD"));
+  valueLabel(c, kMainDialog, kAdValue, dialogRect(155, 0, 70, 16), QStringLiteral("AD value"))->setFont(unitFont());
+  QLabel* luxCaption = control<QLabel>(c, kMainDialog, kLuxCaption, dialogRect(16, 28, 70, 8));
+  QLabel* value = valueLabel(c, kMainDialog, kValueText, dialogRect(11, 40, 130, 50), QStringLiteral("Measured value"));
   luxCaption->setBuddy(value);
   value->setFont(valueFont());
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The unit sits in the value's lower right corner: the value keeps clear of it.
   value->setContentsMargins(0, 0, dialogRect(0, 0, 141 - 117 + 2, 0).width(), 0);
-  QLabel* unit = valueLabel(c, kUnitText, 117, 85, 30, 18, "Unit");
+  QLabel* unit = valueLabel(c, kMainDialog, kUnitText, dialogRect(117, 85, 30, 18), QStringLiteral("Unit"));
   unit->setFont(unitFont());
   unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QLabel* modeCaption = place<QLabel>(c, kModeCaption, 149, 37, 22, 8);
-  QLabel* rangeCaption = place<QLabel>(c, kRangeCaption, 149, 55, 22, 8);
-  mode_ = place<QComboBox>(c, kModeCombo, 173, 34, 50, 13);
-  range_ = place<QComboBox>(c, kRangeCombo, 173, 52, 50, 13);
+  QLabel* modeCaption = control<QLabel>(c, kMainDialog, kModeCaption, dialogRect(149, 37, 22, 8));
+  QLabel* rangeCaption = control<QLabel>(c, kMainDialog, kRangeCaption, dialogRect(149, 55, 22, 8));
+  mode_ = control<QComboBox>(c, kMainDialog, kModeCombo, dialogRect(173, 34, 50, 13));
+  range_ = control<QComboBox>(c, kMainDialog, kRangeCombo, dialogRect(173, 52, 50, 13));
   modeCaption->setBuddy(mode_);
   rangeCaption->setBuddy(range_);
-  valueLabel(c, kRangeLabelText, 170, 70, 50, 8, "Range label");
-  buttons_[kMonitorButton] = place<QPushButton>(c, kMonitorButton, 173, 96, 50, 17);
-  valueLabel(c, kStatusLine, 9, 109, 70, 8, "Status line");
+  valueLabel(c, kMainDialog, kRangeLabelText, dialogRect(170, 70, 50, 8), QStringLiteral("Range label"));
+  buttons_[kMonitorButton] = control<QPushButton>(c, kMainDialog, kMonitorButton, dialogRect(173, 96, 50, 17));
+  valueLabel(c, kMainDialog, kStatusLine, dialogRect(9, 109, 70, 8), QStringLiteral("Status line"));
 
-  auto* indicators = place<PictureView>(c, kIndicatorStrip, 11, 127, 200, 16);
+  auto* indicators = control<PictureView>(c, kMainDialog, kIndicatorStrip, dialogRect(11, 127, 200, 16));
   indicators->setAccessibleName(QStringLiteral("Indicator strip"));
-  buttons_[kZeroAdjustButton] = place<QPushButton>(c, kZeroAdjustButton, 173, 150, 50, 14);
+  buttons_[kZeroAdjustButton] = control<QPushButton>(c, kMainDialog, kZeroAdjustButton, dialogRect(173, 150, 50, 14));
   buttons_[kZeroAdjustButton]->setText(QStringLiteral("0 ADJ"));
   buttons_[kZeroAdjustButton]->setAccessibleName(QStringLiteral("0 ADJ"));
-  auto* diagram = place<PictureView>(c, kConnectionPicture, 13, 187, 200, 114);
+  auto* diagram = control<PictureView>(c, kMainDialog, kConnectionPicture, dialogRect(13, 187, 200, 114));
   diagram->setAccessibleName(QStringLiteral("Connection diagram"));
-  buttons_[kHiddenButton] = place<QPushButton>(c, kHiddenButton, 156, 186, 66, 14);
+  buttons_[kHiddenButton] = control<QPushButton>(c, kMainDialog, kHiddenButton, dialogRect(156, 186, 66, 14));
   buttons_[kHiddenButton]->setAccessibleName(QStringLiteral("Hidden"));
   buttons_[kHiddenButton]->hide();
 
@@ -200,8 +184,8 @@ void MainWindowWidget::buildControls(QWidget* c) {
                 {kSerialNumberCaption, 96, 347, 27, kSerialNumberStatus, 124, 40, "Serial number"},
                 {kTimeCaption, 165, 333, 23, kClockText, 188, 35, "Clock"}};
   for (const auto& s : status) {
-    QLabel* caption = place<QLabel>(c, s.caption, s.x, s.y, s.w, 8);
-    QLabel* shown = valueLabel(c, s.value, s.vx, s.y, s.vw, 8, s.name);
+    QLabel* caption = control<QLabel>(c, kMainDialog, s.caption, dialogRect(s.x, s.y, s.w, 8));
+    QLabel* shown = valueLabel(c, kMainDialog, s.value, dialogRect(s.vx, s.y, s.vw, 8), QString::fromLatin1(s.name));
     caption->setBuddy(shown);
   }
   for (QLabel* l : c->findChildren<QLabel*>())
@@ -210,10 +194,10 @@ void MainWindowWidget::buildControls(QWidget* c) {
       l->setAccessibleName(QStringLiteral("S/N"));
     }
 
-  place<QLabel>(c, kStartCaption, 237, 330, 30, 8);
-  valueLabel(c, kRunStartLabel, 264, 330, 75, 8, "Start time");
-  place<QLabel>(c, kStopCaption, 347, 330, 30, 8);
-  valueLabel(c, kRunStopLabel, 374, 330, 75, 8, "Stop time");
+  control<QLabel>(c, kMainDialog, kStartCaption, dialogRect(237, 330, 30, 8));
+  valueLabel(c, kMainDialog, kRunStartLabel, dialogRect(264, 330, 75, 8), QStringLiteral("Start time"));
+  control<QLabel>(c, kMainDialog, kStopCaption, dialogRect(347, 330, 30, 8));
+  valueLabel(c, kMainDialog, kRunStopLabel, dialogRect(374, 330, 75, 8), QStringLiteral("Stop time"));
   const struct {
     int id;
     int x;
@@ -221,7 +205,7 @@ void MainWindowWidget::buildControls(QWidget* c) {
   } recordButtons[] = {{kStartButton, 233, 30}, {kStopButton, 264, 30},  {kManualButton, 295, 30},
                        {kCopyGraphButton, 347, 45}, {kSaveButton, 394, 30}, {kClearButton, 425, 30}};
   for (const auto& b : recordButtons) {
-    buttons_[b.id] = place<QPushButton>(c, b.id, b.x, 344, b.w, 22);
+    buttons_[b.id] = control<QPushButton>(c, kMainDialog, b.id, dialogRect(b.x, 344, b.w, 22));
     buttons_[b.id]->setEnabled(false);
   }
 

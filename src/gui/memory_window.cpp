@@ -1,4 +1,4 @@
-#include "memory_window.h"
+#include "gui/memory_window.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -8,7 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "dialog_controls.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {
@@ -19,12 +20,8 @@ W* control(QWidget* parent, int id, QRect where) {
   return gui::control<W>(parent, kMemoryDialog, id, where);
 }
 
-// A value display: its text is what it shows, its name what it is.
 QLabel* valueText(QWidget* parent, int id, QRect where, const QString& name) {
-  auto* label = control<QLabel>(parent, id, where);
-  label->setProperty(kLiveProperty, true);
-  label->setAccessibleName(name);
-  return label;
+  return valueLabel(parent, kMemoryDialog, id, where, name);
 }
 
 QProgressBar* makeBar(QWidget* parent, int id, QRect where, const QString& name) {

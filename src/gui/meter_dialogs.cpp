@@ -1,13 +1,13 @@
-#include "meter_dialogs.h"
+#include "gui/meter_dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "dialog_controls.h"
-#include "dialog_units.h"
-#include "qt_ui_host.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/qt_ui_host.h"
 #include "record/window_title.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
@@ -16,10 +16,8 @@ namespace lmv::gui {
 
 UsbCheckWindow::UsbCheckWindow(QWidget* parent) : QDialog(parent) {
   prepareDialog(this, kUsbCheckDialog, dialogSize(150, 40));
-  auto* text = control<QLabel>(this, kUsbCheckDialog, kUsbCheckText, dialogRect(10, 12, 130, 16));
+  auto* text = valueLabel(this, kUsbCheckDialog, kUsbCheckText, dialogRect(10, 12, 130, 16), QStringLiteral("USB check"));
   text->setAlignment(Qt::AlignCenter);
-  text->setProperty(kLiveProperty, true);
-  text->setAccessibleName(QStringLiteral("USB check"));
   setWindowTitle(QStringLiteral("LX5810/LX5811"));
 }
 
@@ -27,11 +25,10 @@ void UsbCheckWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 ZeroAdjustWindow::ZeroAdjustWindow(QWidget* parent) : QDialog(parent) {
   prepareDialog(this, kZeroAdjustDialog, dialogSize(200, 100));
-  message_ = control<QLabel>(this, kZeroAdjustDialog, kZeroAdjustMessage, dialogRect(8, 6, 184, 52));
+  message_ = valueLabel(this, kZeroAdjustDialog, kZeroAdjustMessage, dialogRect(8, 6, 184, 52),
+                        QStringLiteral("Zero adjustment"));
   message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   message_->setWordWrap(true);
-  message_->setProperty(kLiveProperty, true);
-  message_->setAccessibleName(QStringLiteral("Zero adjustment"));
   progress_ = control<QProgressBar>(this, kZeroAdjustDialog, kZeroAdjustProgress, dialogRect(20, 62, 160, 10));
   // A marquee: no range, the bar keeps moving.
   progress_->setRange(0, 0);

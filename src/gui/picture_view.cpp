@@ -1,4 +1,4 @@
-#include "picture_view.h"
+#include "gui/picture_view.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "qt_ui_host.h"
+#include "gui/qt_ui_host.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,8 +20,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "dialog_units.h"
-#include "picture_view.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
+#include "gui/picture_view.h"
 
 namespace lmv::gui {
 namespace {

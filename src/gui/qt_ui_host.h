@@ -1,9 +1,6 @@
 #pragma once
-// UiHost on Qt widgets. Every widget the logic addresses carries its ids as
-// dynamic properties: "lmvDialog" (template id) and "lmvControl" (control
-// id); a window carries only "lmvDialog"; a menu action carries
-// "lmvCommand". Value displays carry "lmvLive" = true: their text is their
-// accessible description, their accessible name stays what they are.
+// UiHost on Qt widgets. It finds the widgets the logic addresses by the ids
+// they carry (gui/kit/widget_ids.h).
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -13,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/kit/widget_ids.h"
 #include "ui/ui_host.h"
 
 class QAction;
@@ -21,11 +19,6 @@ class QTimer;
 class QWidget;
 
 namespace lmv::gui {
-
-inline constexpr char kDialogProperty[] = "lmvDialog";
-inline constexpr char kControlProperty[] = "lmvControl";
-inline constexpr char kCommandProperty[] = "lmvCommand";
-inline constexpr char kLiveProperty[] = "lmvLive";
 
 // The caption without its mnemonic marks and accelerator text.
 QString plainCaption(const QString& caption);

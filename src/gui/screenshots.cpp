@@ -1,14 +1,14 @@
-#include "screenshots.h"
+#include "gui/screenshots.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
-#include "desktop_app.h"
+#include "gui/desktop_app.h"
 #include "record/recording.h"
-#include "main_window_widget.h"
-#include "qt_ui_host.h"
+#include "gui/main_window_widget.h"
+#include "gui/qt_ui_host.h"
 #include "ui/language_table.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"

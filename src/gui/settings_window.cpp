@@ -1,4 +1,4 @@
-#include "settings_window.h"
+#include "gui/settings_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,9 +12,10 @@
 #include <QTabWidget>
 
 #include "app/settings_dialog.h"
-#include "dialog_controls.h"
-#include "dialog_units.h"
-#include "qt_ui_host.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/fonts.h"
+#include "gui/qt_ui_host.h"
 #include "record/record_store.h"
 #include "ui/settings_controls.h"
 

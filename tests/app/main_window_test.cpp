@@ -4,7 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "base/paths.h"
@@ -51,9 +56,6 @@ class MainWindowTest : public ::testing::Test {
     hooks.captureRunning = [this] { return capturing; };
     hooks.dataSaved = [this] { return saved; };
     hooks.stopRecordThreads = [this] { ++recordThreadStops; };
-    hooks.openFile = [this] { ++opens; };
-    hooks.saveFile = [this] { ++saves; };
-    hooks.saveFileAs = [this] { ++saveAses; };
     hooks.recordsGivenUp = [this] { ++givenUp; };
     hooks.openDocument = [this](const std::string& path) {
       openedDocuments.push_back(path);
@@ -66,7 +68,10 @@ class MainWindowTest : public ::testing::Test {
     hooks.createPasteDialog = [this] { ++pasteCreates; };
     hooks.showPasteDialog = [this] { ++pasteShows; };
     hooks.pasteDialogFollow = [this](int x, int y) { follows.emplace_back(x, y); };
-    window = std::make_unique<MainWindow>(ui, session, shared, std::move(hooks));
+    window = std::make_unique<MainWindow>(ui, session, shared, settings, std::move(hooks));
+    window->commands().on(kMenuOpen, [this] { ++opens; });
+    window->commands().on(kMenuSave, [this] { ++saves; });
+    window->commands().on(kMenuSaveAs, [this] { ++saveAses; });
     window->startUp(places);
   }
 
@@ -79,6 +84,7 @@ class MainWindowTest : public ::testing::Test {
   FakeUiHost ui;
   MeterSession session;
   SharedState shared;
+  AppSettings settings;
   std::unique_ptr<SimulatedMeter> meter;
   std::unique_ptr<MainWindow> window;
   bool recording = false;
@@ -103,8 +109,10 @@ TEST_F(MainWindowTest, FirstStartIsEnglishWithSaveAndMemoryGreyed) {
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv, kMenuReadMemory})
     EXPECT_FALSE(ui.menuEnabled(command)) << command;
   EXPECT_TRUE(ui.menuEnabled(kMenuOpen));
-  EXPECT_EQ(shared.openAllowed, 1);
-  EXPECT_EQ(shared.saveAllowed, 0);
+  window->onKeyDown(Key::O, true, false, 0);
+  window->onKeyDown(Key::S, true, false, 0);
+  EXPECT_EQ(opens, 1) << "Ctrl+O follows the enabled Open item";
+  EXPECT_EQ(saves, 0) << "Ctrl+S follows the greyed Save item";
   for (int control : {kStartButton, kStopButton, kManualButton, kSaveButton, kClearButton, kCopyGraphButton,
                       kZeroAdjustButton})
     EXPECT_FALSE(ui.enabled(control)) << control;
@@ -244,10 +252,8 @@ TEST_P(FileMenuState, GreysOrEnablesTheItemsAndTheirFlags) {
   window->onFileMenuState(false, true);  // everything on first
   window->onFileMenuState(c.grey, c.includeOpen);
   EXPECT_EQ(ui.menuEnabled(kMenuOpen), c.openEnabled);
-  EXPECT_EQ(shared.openAllowed == 1, c.openEnabled);
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) EXPECT_EQ(ui.menuEnabled(command), c.saveEnabled);
-  EXPECT_EQ(shared.saveAllowed == 1, c.saveEnabled);
-  // The keys follow the flags.
+  // The keys follow the items.
   window->onKeyDown(Key::O, true, false, 0);
   window->onKeyDown(Key::S, true, false, 0);
   window->onKeyDown(Key::S, true, true, 0);
@@ -327,7 +333,8 @@ TEST_F(MainWindowTest, LanguageSwitchChangesEveryCaptionAndIsKeptAfterARestart) 
   FakeUiHost second;
   MeterSession session2;
   SharedState shared2;
-  MainWindow again(second, session2, shared2);
+  AppSettings settings2;
+  MainWindow again(second, session2, shared2, settings2);
   again.startUp(places);
   EXPECT_EQ(again.languageCode(), kLanguageJapanese);
   EXPECT_TRUE(second.menuChecked(kMenuJapanese));
@@ -408,12 +415,11 @@ TEST_F(MainWindowTest, PortChangeWhileMonitoringDisconnectsAndTakesTheNewPort) {
 TEST_F(MainWindowTest, PasteMenuMakesTheDialogOnceAndShowsItOnlyWhenHidden) {
   start();
   EXPECT_EQ(shared.pasteDialogClosed, 1);
-  EXPECT_EQ(shared.pasteDialogCreated, 0);
+  EXPECT_EQ(pasteCreates, 0);
   window->onPasteCommand();
   EXPECT_EQ(pasteCreates, 1);
   EXPECT_EQ(pasteShows, 1);
   EXPECT_EQ(shared.pasteDialogClosed, 0);
-  EXPECT_EQ(shared.pasteDialogCreated, 1);
   window->onPasteCommand();
   EXPECT_EQ(pasteShows, 1) << "shown already: nothing happens";
   window->onPasteDialogClosed();
@@ -489,5 +495,38 @@ TEST_F(MainWindowTest, MemoryItemStaysGreyAcrossALanguageSwitchWhileCapturing) {
   EXPECT_TRUE(ui.menuEnabled(kMenuReadMemory));
 }
 
+// Each command reaches its one handler exactly once, from its menu item and
+// from its key alike.
+TEST_F(MainWindowTest, EveryCommandReachesItsHandlerOnceFromMenusAndKeys) {
+  start();
+  window->onFileMenuState(false, true);  // the File keys are live
+  const int ownCommands[] = {kMenuExit,    kMenuJapanese, kMenuEnglish,    kMenuPdfManual,
+                             kMenuAbout,   kMenuSetting,  kMenuReadMemory, kMenuPasteToExcel};
+  for (int command : ownCommands) EXPECT_TRUE(window->commands().has(command)) << command;
+  std::vector<int> commands(std::begin(ownCommands), std::end(ownCommands));
+  commands.insert(commands.end(), {kMenuOpen, kMenuSave, kMenuSaveAs, kMenuSaveAsCsv});
+  std::map<int, int> runs;
+  for (int command : commands) window->commands().on(command, [&runs, command] { ++runs[command]; });
+
+  struct Way {
+    std::string name;
+    std::function<void()> input;
+    int command;
+  };
+  std::vector<Way> ways;
+  for (int command : commands)
+    ways.push_back({"menu " + std::to_string(command), [&, command] { window->onCommand(command); }, command});
+  ways.push_back({"Ctrl+O", [&] { window->onKeyDown(Key::O, true, false, 0); }, kMenuOpen});
+  ways.push_back({"Ctrl+S", [&] { window->onKeyDown(Key::S, true, false, 0); }, kMenuSave});
+  ways.push_back({"Ctrl+Shift+S", [&] { window->onKeyDown(Key::S, true, true, 0); }, kMenuSaveAs});
+  ways.push_back({"Esc", [&] { window->onKeyDown(Key::Escape, false, false, 0); }, kMenuExit});
+  ways.push_back({"F1", [&] { window->onKeyDown(Key::F1, false, false, 0); }, kMenuPdfManual});
+  for (const Way& way : ways) {
+    runs.clear();
+    way.input();
+    EXPECT_EQ(runs, (std::map<int, int>{{way.command, 1}})) << way.name;
+  }
+}
+
 }  // namespace
-}  // namespace lmv::test
+}  // namespace lmv

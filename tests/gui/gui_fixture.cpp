@@ -11,9 +11,9 @@
 #include "base/settings.h"
 #include "base/paths.h"
 #include "link/port_list.h"
-#include "main_window_widget.h"
-#include "picture_view.h"
-#include "qt_ui_host.h"
+#include "gui/main_window_widget.h"
+#include "gui/picture_view.h"
+#include "gui/qt_ui_host.h"
 #include "ui/language_table.h"
 #include "ui/monitor_controls.h"
 

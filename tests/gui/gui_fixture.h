@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "desktop_app.h"
+#include "gui/desktop_app.h"
 #include "sim_fixture.h"
 #include "test_files.h"
 

@@ -10,8 +10,8 @@
 #include "files/journal_lock.h"
 #include "files/record_journal.h"
 #include "ui/language_table.h"
-#include "record/record_list_widget.h"
-#include "record/record_pages.h"
+#include "gui/record/record_list_widget.h"
+#include "gui/record/record_pages.h"
 #include "record_gui_fixture.h"
 
 namespace lmv::test {

@@ -11,13 +11,13 @@
 #include <QWidget>
 
 #include "gui_fixture.h"
-#include "main_window_widget.h"
-#include "meter_dialogs.h"
+#include "gui/main_window_widget.h"
+#include "gui/meter_dialogs.h"
 #include "record/record_controls.h"
 #include "ui/main_window_controls.h"
-#include "qt_ui_host.h"
-#include "sheet/excel_open_window.h"
-#include "sheet/paste_window.h"
+#include "gui/qt_ui_host.h"
+#include "gui/sheet/excel_open_window.h"
+#include "gui/sheet/paste_window.h"
 #include "ui/monitor_controls.h"
 
 namespace lmv::test {

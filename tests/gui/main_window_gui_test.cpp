@@ -16,12 +16,13 @@
 #include <set>
 #include <thread>
 
-#include "dialog_units.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "gui_fixture.h"
 #include "link/port_numbering.h"
-#include "main_window_widget.h"
-#include "meter_dialogs.h"
-#include "qt_ui_host.h"
+#include "gui/main_window_widget.h"
+#include "gui/meter_dialogs.h"
+#include "gui/qt_ui_host.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 #include "ui/main_window_controls.h"

@@ -11,8 +11,8 @@
 #include <deque>
 
 #include "gui_fixture.h"
-#include "main_window_widget.h"
-#include "qt_ui_host.h"
+#include "gui/main_window_widget.h"
+#include "gui/qt_ui_host.h"
 #include "record/record_controls.h"
 #include "record/recording.h"
 #include "record/window_title.h"

@@ -15,13 +15,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "dialog_units.h"
+#include "gui/kit/dialog_units.h"
 #include "record_gui_fixture.h"
-#include "main_window_widget.h"
-#include "qt_ui_host.h"
-#include "record/clear_dialog.h"
+#include "gui/main_window_widget.h"
+#include "gui/qt_ui_host.h"
+#include "gui/record/clear_dialog.h"
 #include "record/record_controls.h"
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 #include "record/window_title.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"

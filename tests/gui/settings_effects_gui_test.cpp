@@ -8,10 +8,10 @@
 #include <QTableView>
 
 #include "link/explicit_ports.h"
-#include "record/record_pages.h"
-#include "record/record_list_widget.h"
+#include "gui/record/record_pages.h"
+#include "gui/record/record_list_widget.h"
 #include "record_gui_fixture.h"
-#include "settings_window.h"
+#include "gui/settings_window.h"
 #include "ui/settings_controls.h"
 #include "virtual_record_clock.h"
 

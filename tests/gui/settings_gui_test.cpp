@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "gui_fixture.h"
-#include "qt_ui_host.h"
-#include "settings_window.h"
+#include "gui/qt_ui_host.h"
+#include "gui/settings_window.h"
 #include "ui/main_window_controls.h"
 #include "ui/settings_controls.h"
 

@@ -19,24 +19,24 @@
 
 #include "app/main_window.h"
 #include "app/shared_state.h"
-#include "desktop_app.h"
-#include "dialog_units.h"
+#include "gui/desktop_app.h"
+#include "gui/kit/dialog_units.h"
 #include "link/meter_session.h"
-#include "main_window_widget.h"
+#include "gui/main_window_widget.h"
 #include "memory/memory_dialog.h"
 #include "memory/memory_progress.h"
-#include "memory_window.h"
-#include "meter_dialogs.h"
+#include "gui/memory_window.h"
+#include "gui/meter_dialogs.h"
 #include "monitor/format_value.h"
 #include "monitor/range_table.h"
 #include "monitor/value_codes.h"
-#include "qt_ui_host.h"
-#include "record/qt_file_chooser.h"
+#include "gui/qt_ui_host.h"
+#include "gui/record/qt_file_chooser.h"
 #include "record/record_clock.h"
 #include "record/record_controls.h"
-#include "sheet/excel_open_window.h"
+#include "gui/sheet/excel_open_window.h"
 #include "sheet/paste_dialog.h"
-#include "sheet/paste_window.h"
+#include "gui/sheet/paste_window.h"
 #include "sheet/uno/uno_sheet_office.h"
 #include "ui/language_table.h"
 #include "ui/main_window_controls.h"
@@ -116,7 +116,8 @@ QStringList findCutTexts() {
   host.setMenuBar(window.menuBar());
   MeterSession session;
   SharedState shared;
-  MainWindow logic(host, session, shared);
+  AppSettings settings;
+  MainWindow logic(host, session, shared, settings);
   logic.applyMainWindowTexts();
   // The memory dialog with the captions its logic gives it at opening.
   auto* memory = new gui::MemoryWindow(&window);
@@ -124,7 +125,6 @@ QStringList findCutTexts() {
   memoryLogic.open("/home/user/Documents", "measurement", {}, {});
   // The paste dialog and its question, as the first Option/Paste Record
   // Data to Excel makes them; no office is reached.
-  AppSettings settings;
   gui::QtFileChooser chooser(&window);
   PasteDialog paste(makeUnoSheetOffice(), host, languageTable(), session.handOver, systemRecordClock(), chooser,
                     settings, {}, {}, 0);

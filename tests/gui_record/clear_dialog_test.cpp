@@ -1,7 +1,7 @@
 // The clear dialog as a real modal dialog: Enter takes the default "Clear
 // last 1 data", "All Clear" empties the store, Esc and the close box clear
 // nothing.
-#include "record/clear_dialog.h"
+#include "gui/record/clear_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "record/control_ids.h"
+#include "gui/kit/widget_ids.h"
 #include "record_side.h"
 
 namespace lmv {

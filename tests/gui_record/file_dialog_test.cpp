@@ -2,7 +2,7 @@
 // filters in Qt's form, the default suffix, existing files for Open, the
 // question before a file is replaced; then Save As and Open through them
 // with the window title, and Save as CSV against lumetrevisor-cli export.
-#include "record/qt_file_chooser.h"
+#include "gui/record/qt_file_chooser.h"
 
 #include <gtest/gtest.h>
 

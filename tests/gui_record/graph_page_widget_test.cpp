@@ -2,7 +2,7 @@
 // reference drawing on every pixel outside the texts; it paints the last
 // drawing without recomputing it, merges fast repaints, and Copy Graph puts
 // the picture with its top edge on the clipboard.
-#include "record/graph_page_widget.h"
+#include "gui/record/graph_page_widget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The record information panel: its captions in both languages and the
 // values the recording and the file commands write into it.
-#include "record/record_info_widget.h"
+#include "gui/record/record_info_widget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The record list page as a real table over the core's page: the Qt model
 // protocol, the columns, paging through the buttons, the MAX/MIN lines.
-#include "record/record_list_widget.h"
+#include "gui/record/record_list_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <QTableView>
 #include <QtGlobal>
 
-#include "record/control_ids.h"
+#include "gui/kit/widget_ids.h"
 #include "record/record_controls.h"
-#include "record/record_table_model.h"
+#include "gui/record/record_table_model.h"
 #include "record_side.h"
 #include "test_files.h"
 

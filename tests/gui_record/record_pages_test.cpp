@@ -1,6 +1,6 @@
 // The record pages together as the main window's tab area: their places
 // below the tab strip and the tab switch.
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@ TEST(RecordPages, PanelSitsBelowTheTabStripAndThePagesBelowThePanel) {
   RecordSide side;
   side.pages.place({10, 5});
   // 2 dialog units right and 16 down: (235,17) for the tab control at (233,1).
-  const QPoint panel = QPoint(10, 5) + gui::dluRect(2, 16, 0, 0).topLeft();
+  const QPoint panel = QPoint(10, 5) + gui::dialogRect(2, 16, 0, 0).topLeft();
   EXPECT_EQ(side.info->pos(), QPoint(14, 37));
   EXPECT_EQ(side.info->pos(), panel);
   EXPECT_EQ(side.list->pos(), panel + QPoint(0, side.info->height()));
   EXPECT_EQ(side.graph->pos(), side.list->pos());
-  EXPECT_EQ(side.info->size(), gui::dluSize(219, 81));
-  EXPECT_EQ(side.list->size(), gui::dluSize(219, 223));
+  EXPECT_EQ(side.info->size(), gui::dialogSize(219, 81));
+  EXPECT_EQ(side.list->size(), gui::dialogSize(219, 223));
   EXPECT_EQ(side.info->property("lmvDialog").toInt(), kRecordInfoPage);
   EXPECT_EQ(side.list->property("lmvDialog").toInt(), kRecordListPage);
   EXPECT_EQ(side.graph->property("lmvDialog").toInt(), kGraphPage);

@@ -15,8 +15,8 @@
 #include "files/file_chooser.h"
 #include "files/record_file.h"
 #include "files/record_file_commands.h"
-#include "record/dialog_units.h"
-#include "record/record_pages.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/record/record_pages.h"
 #include "record/recording.h"
 #include "record_fakes.h"
 #include "scripted_chooser.h"
@@ -71,7 +71,7 @@ struct RecordSide {
         recording(host, handOver, clock, env, recordingFlag, startPending),
         commands(host, chooserSwitch, recording, env, settings, texts) {
     texts.fill(language);
-    window.resize(gui::dluSize(222, 330));
+    window.resize(gui::dialogSize(222, 330));
     host.addRoot(&window);
     pages.place({0, 0});
     recording.initialise(pages.plotRect());

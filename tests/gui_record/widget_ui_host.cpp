@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QThread>
 
-#include "record/control_ids.h"
+#include "gui/kit/widget_ids.h"
 #include "record/record_controls.h"
 
 namespace lmv::test {

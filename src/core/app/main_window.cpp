@@ -27,15 +27,27 @@ void run(const std::function<void()>& f) {
 
 }  // namespace
 
-MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, MainWindowHooks hooks,
-                       MonitorHooks monitorHooks, ZeroAdjustment::Clock zeroAdjustClock)
+MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, AppSettings& settings,
+                       MainWindowHooks hooks, MonitorHooks monitorHooks, ZeroAdjustment::Clock zeroAdjustClock)
     : ui_(ui),
       session_(session),
       shared_(shared),
       hooks_(std::move(hooks)),
+      settings_(settings),
       monitor_(std::make_unique<MonitorControl>(ui, session, std::move(monitorHooks), std::move(zeroAdjustClock))),
       settingsDialog_(std::make_unique<SettingsDialog>(ui, settings_, shared)),
-      bridge_(ui) {}
+      bridge_(ui) {
+  commands_.on(kMenuExit, [this] { onCancelCommand(); });
+  for (int language : {kMenuJapanese, kMenuEnglish})
+    commands_.on(language, [this, language] { onLanguageCommand(language); });
+  commands_.on(kMenuPdfManual, [this] { onManualCommand(); });
+  commands_.on(kMenuAbout, [this] { onAboutCommand(); });
+  commands_.on(kMenuSetting, [this] { onSettingCommand(); });
+  commands_.on(kMenuReadMemory, [this] { monitor_->onReadMemoryCommand(); });
+  commands_.on(kMenuPasteToExcel, [this] { onPasteCommand(); });
+}
+
+void MainWindow::onCommand(int command) { commands_.dispatch(command); }
 
 MainWindow::~MainWindow() {
   // The threads stop before what they read goes away.
@@ -54,7 +66,6 @@ void MainWindow::startUp(const ProgramPlaces& places) {
 
   places_ = places;
   const SettingsReadResult read = readSettings(settingsFilePath(places_.dataDirectory));
-  shared_.settingsLoaded = read.settingsLoaded ? 1 : 0;
   shared_.settingsFromOtherVersion = read.settingsFromOtherVersion ? 1 : 0;
   settings_ = read.settings;
   if (read.settingsLoaded) {
@@ -108,8 +119,8 @@ void MainWindow::startUp(const ProgramPlaces& places) {
 
 void MainWindow::setUpMenus() {
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, false);
-  shared_.openAllowed = 1;
-  shared_.saveAllowed = 0;
+  openAllowed_ = true;
+  saveAllowed_ = false;
   ui_.setMenuEnabled(kMenuReadMemory, false);
   settings_.language = normalizeLanguageCode(settings_.language);
   for (int code = 0; code < kLanguageCount; ++code) {
@@ -135,8 +146,8 @@ void MainWindow::applyMainWindowTexts() {
   ui_.setMenuText(kMenuSaveAs, t[TextMenuSaveAs]);
   ui_.setMenuText(kMenuSaveAsCsv, t[TextMenuSaveAsCsv]);
   ui_.setMenuText(kMenuExit, t[TextMenuExit]);
-  ui_.setMenuEnabled(kMenuOpen, shared_.openAllowed == 1);
-  for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, shared_.saveAllowed == 1);
+  ui_.setMenuEnabled(kMenuOpen, openAllowed_);
+  for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, saveAllowed_);
 
   ui_.setMenuText(kMenuReadMemory, t[TextMenuReadMemory]);
   ui_.setMenuText(kMenuPasteToExcel, t[TextMenuPasteToExcel]);
@@ -209,7 +220,7 @@ void MainWindow::onCancelCommand() {
   if (!ask(hooks_.dataSaved, true)) {
     if (ui_.showMessage({t[TextSaveData], MessageIcon::Information, MessageButtons::YesNo, MessageAnswer::Yes}) ==
         MessageAnswer::Yes) {
-      run(hooks_.saveFileAs);
+      commands_.dispatch(kMenuSaveAs);
     } else {
       run(hooks_.recordsGivenUp);
     }
@@ -241,10 +252,10 @@ void MainWindow::writeSettingsFile() {
 void MainWindow::onFileMenuState(bool grey, bool includeOpen) {
   if (includeOpen) {
     ui_.setMenuEnabled(kMenuOpen, !grey);
-    shared_.openAllowed = grey ? 0 : 1;
+    openAllowed_ = !grey;
   }
   for (int command : {kMenuSave, kMenuSaveAs, kMenuSaveAsCsv}) ui_.setMenuEnabled(command, !grey);
-  shared_.saveAllowed = grey ? 0 : 1;
+  saveAllowed_ = !grey;
 }
 
 void MainWindow::onMemoryMenuState(bool grey) {
@@ -266,16 +277,16 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
       }
       return focusedControl == kModeCombo || focusedControl == kRangeCombo;
     case Key::Escape:
-      onCancelCommand();
+      commands_.dispatch(kMenuExit);
       return true;
     case Key::O:
-      if (ctrl && shared_.openAllowed == 1) run(hooks_.openFile);
+      if (ctrl && openAllowed_) commands_.dispatch(kMenuOpen);
       return false;
     case Key::S:
-      if (ctrl && shared_.saveAllowed == 1) run(shift ? hooks_.saveFileAs : hooks_.saveFile);
+      if (ctrl && saveAllowed_) commands_.dispatch(shift ? kMenuSaveAs : kMenuSave);
       return false;
     case Key::F1:
-      onManualCommand();
+      commands_.dispatch(kMenuPdfManual);
       return false;
     case Key::Other:
       return false;
@@ -286,9 +297,9 @@ bool MainWindow::onKeyDown(Key key, bool ctrl, bool shift, int focusedControl) {
 void MainWindow::onPasteCommand() {
   if (shared_.pasteDialogClosed == 0) return;
   shared_.pasteDialogClosed = 0;
-  if (shared_.pasteDialogCreated == 0) {
+  if (!pasteDialogMade_) {
     run(hooks_.createPasteDialog);
-    shared_.pasteDialogCreated = 1;
+    pasteDialogMade_ = true;
   }
   run(hooks_.showPasteDialog);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_dispatcher.h"
 #include "app/monitor_control.h"
 #include "app/settings_dialog.h"
 #include "app/shared_state.h"
@@ -38,10 +39,6 @@ struct MainWindowHooks {
   // Exit: the user answered No to "Save data?"; the unsaved records are
   // given up knowingly (their recording journal goes).
   std::function<void()> recordsGivenUp;
-  // File/Open, File/Save, and the Save button (save under a chosen name).
-  std::function<void()> openFile;
-  std::function<void()> saveFile;
-  std::function<void()> saveFileAs;
   // Enter in return-key paste mode with the spreadsheet linked.
   std::function<bool()> pasteByReturnKeyActive;
   std::function<void()> pasteByReturnKey;
@@ -76,8 +73,11 @@ enum class Key { Enter, Escape, O, S, F1, Other };
 
 class MainWindow {
  public:
-  MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, MainWindowHooks hooks = {},
-             MonitorHooks monitorHooks = {}, ZeroAdjustment::Clock zeroAdjustClock = {});
+  // settings: the program's settings, read into at start-up and written out
+  // at exit; they outlive the window (the record files, the journal and the
+  // paste dialog read them too).
+  MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, AppSettings& settings,
+             MainWindowHooks hooks = {}, MonitorHooks monitorHooks = {}, ZeroAdjustment::Clock zeroAdjustClock = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -94,7 +94,16 @@ class MainWindow {
   void onMemoryMenuState(bool grey);
   // Key-down before the window's own keyboard handling; true when consumed.
   // focusedControl: the main window control with the focus (0 for none).
+  // The command keys (Esc, F1, Ctrl+O, Ctrl+S, Ctrl+Shift+S) run their
+  // menu command through commands().
   bool onKeyDown(Key key, bool ctrl, bool shift, int focusedControl);
+
+  // A menu item chosen: its command through commands().
+  void onCommand(int command);
+  // Every command of the window, by menu command id. The window sets the
+  // handlers of the commands it runs itself; File Open, Save, Save As and
+  // Save as CSV are set by whoever owns the record files.
+  CommandDispatcher& commands() { return commands_; }
 
   // Menu commands.
   void onPasteCommand();
@@ -135,8 +144,9 @@ class MainWindow {
   MeterSession& session_;
   SharedState& shared_;
   MainWindowHooks hooks_;
+  CommandDispatcher commands_;
   ProgramPlaces places_;
-  AppSettings settings_;
+  AppSettings& settings_;
   bool exiting_ = false;
   bool ended_ = false;
   std::unique_ptr<MonitorControl> monitor_;
@@ -144,6 +154,11 @@ class MainWindow {
   std::unique_ptr<SettingsDialog> settingsDialog_;
   int32_t timeDisplayModeAtOpening_ = 0;
   UiBridge bridge_;  // what the window queues for itself
+  // What the File menu's items show (the keys Ctrl+O and Ctrl+S follow
+  // them), and whether the paste dialog has been made.
+  bool openAllowed_ = false;
+  bool saveAllowed_ = false;
+  bool pasteDialogMade_ = false;
 };
 
 }  // namespace lmv

@@ -287,7 +287,6 @@ void MonitorControl::onBufferOver() { ui_.showMessage({languageTable()[TextBuffe
 void MonitorControl::onDeviceChange() {
   session_.probeAbortRequested = 1;
   enumeratePorts();
-  if (hooks_.portsChanged) hooks_.portsChanged();
 }
 
 void MonitorControl::applySettings(std::optional<int32_t> chosenPort, bool autoConnect, int32_t baudIndex) {

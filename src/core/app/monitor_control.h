@@ -48,9 +48,6 @@ struct MonitorHooks {
   std::function<void(std::function<void()> done)> runMemoryDownload;
   // The zero-adjustment dialog closed.
   std::function<void(ZeroAdjustOutcome)> zeroAdjustClosed;
-  // The port list was rebuilt after a device change (the settings page
-  // refills its list).
-  std::function<void()> portsChanged;
   // On the measurement thread after every hand-over.
   std::function<void(const HandOverValue&)> handedOver;
 };

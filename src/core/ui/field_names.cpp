@@ -1,6 +1,7 @@
 #include "ui/field_names.h"
 
-#include "ui/language_table.h"
+#include <array>
+#include <iterator>
 
 namespace lmv {
 namespace {
@@ -24,12 +25,29 @@ constexpr FieldTexts kFieldTexts[] = {
     {FieldName::DateText, "Date text", "日付テキスト"},
 };
 
+static_assert(std::size(kFieldTexts) == kFieldNameCount, "one entry per field");
+
+// One language's column, entry n for FieldName n.
+template <std::string_view FieldTexts::*language>
+constexpr std::array<std::string_view, kFieldNameCount> column() {
+  std::array<std::string_view, kFieldNameCount> texts{};
+  for (const FieldTexts& t : kFieldTexts) texts[static_cast<int>(t.field)] = t.*language;
+  return texts;
+}
+
+constexpr auto kJapanese = column<&FieldTexts::japanese>();
+constexpr auto kEnglish = column<&FieldTexts::english>();
+
 }  // namespace
 
+const TextTable& fieldNames() {
+  static const TextTable table(kJapanese, kEnglish);
+  return table;
+}
+
 std::string_view fieldName(FieldName field, int languageCode) {
-  for (const FieldTexts& t : kFieldTexts)
-    if (t.field == field) return languageCode == kLanguageJapanese ? t.japanese : t.english;
-  return {};
+  return fieldNames().text(static_cast<int>(field), languageCode == kLanguageJapanese ? kLanguageJapanese
+                                                                                      : kLanguageEnglish);
 }
 
 }  // namespace lmv

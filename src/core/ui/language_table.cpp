@@ -9,32 +9,19 @@ std::span<const std::string_view, kLanguageTableSize> japaneseTexts();
 std::span<const std::string_view, kLanguageTableSize> englishTexts();
 }  // namespace detail
 
-int normalizeLanguageCode(int code) {
-  return code < 0 || code >= kLanguageCount ? kLanguageJapanese : code;
-}
+LanguageTable::LanguageTable() : LanguageTable(own_) {}
 
-void LanguageTable::fill(int languageCode) {
-  language_.store(normalizeLanguageCode(languageCode), std::memory_order_release);
-}
+LanguageTable::LanguageTable(LanguageSetting& language)
+    : language_(language), texts_(detail::japaneseTexts(), detail::englishTexts(), language) {}
 
-int LanguageTable::language() const { return language_.load(std::memory_order_acquire); }
+void LanguageTable::fill(int languageCode) { language_.set(languageCode); }
 
-std::string_view LanguageTable::view(int entry) const {
-  if (entry < 0 || entry >= kLanguageTableSize) return {};
-  switch (language()) {
-    case kLanguageJapanese:
-      return detail::japaneseTexts()[entry];
-    case kLanguageEnglish:
-      return detail::englishTexts()[entry];
-    default:
-      return {};  // not filled yet
-  }
-}
+int LanguageTable::language() const { return language_.get(); }
 
-std::string LanguageTable::text(int entry) const { return std::string(view(entry)); }
+std::string LanguageTable::text(int entry) const { return std::string(texts_.text(entry)); }
 
 std::string LanguageTable::format(int entry, std::string_view argument) const {
-  const std::string_view pattern = view(entry);
+  const std::string_view pattern = texts_.text(entry);
   std::string out;
   out.reserve(pattern.size() + argument.size());
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -49,10 +36,10 @@ std::string LanguageTable::format(int entry, std::string_view argument) const {
 }
 
 LanguageTable& languageTable() {
-  static LanguageTable table;
+  static LanguageTable table(programLanguage());
   return table;
 }
 
-void FillLanguageTable(int languageCode) { languageTable().fill(languageCode); }
+void FillLanguageTable(int languageCode) { programLanguage().set(languageCode); }
 
 }  // namespace lmv

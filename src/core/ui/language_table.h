@@ -8,20 +8,14 @@
 // caption from its accelerator, "&" marks the mnemonic letter; entries 116,
 // 128 and 129 are file-dialog filters ("description|pattern||"); entries 141
 // and 155 carry "%s" and are filled in with format(), never with printf.
-#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "ui/text_table.h"
+
 namespace lmv {
 
-inline constexpr int kLanguageJapanese = 0;
-inline constexpr int kLanguageEnglish = 1;
-inline constexpr int kLanguageCount = 2;  // items of the Language menu
 inline constexpr int kLanguageTableSize = 165;
-
-// A code outside 0..kLanguageCount-1 (an old or damaged settings file)
-// becomes Japanese, the first item of the Language menu.
-int normalizeLanguageCode(int code);
 
 // Entry numbers. The numbers are fixed: they are how the dialogs, pages and
 // messages name their texts.
@@ -216,15 +210,19 @@ enum Text : int {
   TextSensorCapNotFitted = 164,   // label 1148
 };
 
-// Reading is safe from any thread, also while another thread fills: the
-// texts themselves are constant, a fill only switches the language.
+// The language table: a TextTable with the entries' numbers and format().
+// Reading is safe from any thread, also while another thread fills.
 class LanguageTable {
  public:
-  LanguageTable() = default;  // all entries empty until the first fill
+  // A table with a language of its own; all entries empty until the first
+  // fill.
+  LanguageTable();
+  // A table that reads, and whose fill switches, this language setting.
+  explicit LanguageTable(LanguageSetting& language);
   LanguageTable(const LanguageTable&) = delete;
   LanguageTable& operator=(const LanguageTable&) = delete;
 
-  // Sets all entries to the texts of the language (normalised as above).
+  // Sets the table's language (normalised as normalizeLanguageCode does).
   void fill(int languageCode);
   // Code of the last fill, -1 before the first.
   int language() const;
@@ -237,13 +235,14 @@ class LanguageTable {
   std::string format(int entry, std::string_view argument) const;
 
  private:
-  std::string_view view(int entry) const;
-
-  std::atomic<int> language_{-1};
+  LanguageSetting own_;
+  LanguageSetting& language_;
+  TextTable texts_;
 };
 
-// The program's one table.
+// The program's one table, on programLanguage().
 LanguageTable& languageTable();
+// Switches programLanguage(): this table and every other of the program's.
 void FillLanguageTable(int languageCode);
 
 }  // namespace lmv

@@ -1,10 +1,10 @@
-#include "record/clear_dialog.h"
+#include "gui/record/clear_dialog.h"
 
 #include <QPushButton>
 
-#include "record/control_ids.h"
-#include "record/dialog_units.h"
-#include "render/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {
@@ -12,13 +12,13 @@ namespace lmv::gui {
 ClearDialog::ClearDialog(const LanguageTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
   markDialog(this, kClearDialog);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  setFixedSize(dluSize(181, 51));
-  setFont(render::pageFont());
+  setFixedSize(dialogSize(181, 51));
+  setFont(pageFont());
   allClear_ = markControl(new QPushButton(this), kClearDialog, kAllClearButton);
-  allClear_->setGeometry(dluRect(14, 17, 70, 16));
+  allClear_->setGeometry(dialogRect(14, 17, 70, 16));
   allClear_->setAutoDefault(false);
   clearLast_ = markControl(new QPushButton(this), kClearDialog, kClearLastButton);
-  clearLast_->setGeometry(dluRect(97, 17, 70, 16));
+  clearLast_->setGeometry(dialogRect(97, 17, 70, 16));
   clearLast_->setAutoDefault(true);
   clearLast_->setDefault(true);
   connect(allClear_, &QPushButton::clicked, this, [this] {

@@ -1,4 +1,4 @@
-#include "record/graph_page_widget.h"
+#include "gui/record/graph_page_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QTabBar>
 
-#include "record/control_ids.h"
-#include "record/dialog_units.h"
-#include "render/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "render/graph_painter.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
@@ -59,13 +59,13 @@ void GraphPlotWidget::paintEvent(QPaintEvent*) {
 
 GraphPageWidget::GraphPageWidget(GraphPage& page, QWidget* parent) : QWidget(parent), page_(page) {
   markDialog(this, kGraphPage);
-  setFixedSize(dluSize(219, 223));
-  setFont(render::pageFont());
+  setFixedSize(dialogSize(219, 223));
+  setFont(pageFont());
   tabs_ = markControl(new QTabBar(this), kGraphPage, kGraphTabStrip);
   tabs_->addTab(QStringLiteral("LUX"));
-  tabs_->setGeometry(dluRect(0, 0, 219, 14));
+  tabs_->setGeometry(dialogRect(0, 0, 219, 14));
   plot_ = markControl(new GraphPlotWidget(this), kGraphPage, kGraphPlotFrame);
-  plot_->setGeometry(dluRect(0, 14, 219, 209));
+  plot_->setGeometry(dialogRect(0, 14, 219, 209));
   plot_->setFixedSize(plot_->size());
   page_.setView(plot_);
   plot_->graphChanged(page_.drawing());

@@ -1,4 +1,4 @@
-#include "record/qt_file_chooser.h"
+#include "gui/record/qt_file_chooser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "record/record_info_widget.h"
+#include "gui/record/record_info_widget.h"
 
 #include <QGroupBox>
 #include <QLabel>
 
-#include "record/control_ids.h"
-#include "record/dialog_units.h"
-#include "render/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 
@@ -47,25 +47,25 @@ QLabel* plainLabel(const QString& text, QWidget* parent, QRect geometry) {
 
 RecordInfoWidget::RecordInfoWidget(QWidget* parent) : QWidget(parent) {
   markDialog(this, kRecordInfoPage);
-  setFixedSize(dluSize(219, 81));
-  setFont(render::pageFont());
+  setFixedSize(dialogSize(219, 81));
+  setFont(pageFont());
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);  // nothing here takes input
   auto* group = new QGroupBox(this);
-  group->setGeometry(dluRect(0, 0, 219, 80));
+  group->setGeometry(dialogRect(0, 0, 219, 80));
   for (const Item& item : kItems) {
     QLabel* caption = plainLabel(item.entry < 0 ? QStringLiteral("S/N") : QString(), this,
-                                 dluRect(item.x, item.y, item.labelWidth, 8));
+                                 dialogRect(item.x, item.y, item.labelWidth, 8));
     if (item.labelId != 0) {
       markControl(caption, kRecordInfoPage, item.labelId);
       captions_.push_back({caption, item.entry});
     }
-    plainLabel(QStringLiteral(":"), this, dluRect(item.x + item.labelWidth, item.y, 4, 8));
+    plainLabel(QStringLiteral(":"), this, dialogRect(item.x + item.labelWidth, item.y, 4, 8));
     QLabel* value = plainLabel(QString::fromUtf8(item.initialValue), this,
-                               dluRect(item.x + item.labelWidth + 5, item.y, item.valueWidth, 8));
+                               dialogRect(item.x + item.labelWidth + 5, item.y, item.valueWidth, 8));
     // Named by its caption; the host puts the shown text in the description.
     markControl(value, kRecordInfoPage, item.valueId);
-    value->setProperty(kLiveTextProperty, true);
+    value->setProperty(kLiveProperty, true);
     caption->setBuddy(value);
   }
 }

@@ -1,4 +1,4 @@
-#include "record/record_list_widget.h"
+#include "gui/record/record_list_widget.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "record/control_ids.h"
-#include "record/dialog_units.h"
-#include "render/fonts.h"
+#include "gui/kit/widget_ids.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/fonts.h"
 #include "record/record_controls.h"
-#include "record/record_table_model.h"
+#include "gui/record/record_table_model.h"
 #include "ui/language_table.h"
 
 namespace lmv::gui {
@@ -23,7 +23,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 template <typename W>
 W* place(W* w, int x, int y, int width, int height) {
-  w->setGeometry(dluRect(x, y, width, height));
+  w->setGeometry(dialogRect(x, y, width, height));
   return w;
 }
 
@@ -32,8 +32,8 @@ W* place(W* w, int x, int y, int width, int height) {
 RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
     : QWidget(parent), page_(page), model_(new RecordTableModel(page.model(), this)) {
   markDialog(this, kRecordListPage);
-  setFixedSize(dluSize(219, 223));
-  setFont(render::pageFont());
+  setFixedSize(dialogSize(219, 223));
+  setFont(pageFont());
 
   table_ = markControl(place(new QTableView(this), 0, 0, 219, 170), kRecordListPage, kRecordList);
   table_->setModel(model_);
@@ -76,7 +76,7 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   pageText_->setAlignment(Qt::AlignCenter);
   pageText_->setEnabled(false);
   pageText_->setAccessibleName(QStringLiteral("Page"));
-  pageText_->setProperty(kLiveTextProperty, true);
+  pageText_->setProperty(kLiveProperty, true);
   next_ = markControl(place(new QPushButton(this), 88, 174, 35, 14), kRecordListPage, kNextButton);
   pageNumber_ = markControl(place(new QLineEdit(this), 132, 174, 30, 14), kRecordListPage, kPageNumberEdit);
   pageNumber_->setEnabled(false);
@@ -96,7 +96,7 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   // the description.
   maxLine->setAccessibleName(QStringLiteral("MAX"));
   minLine->setAccessibleName(QStringLiteral("MIN"));
-  for (QLabel* line : {maxLine, minLine}) line->setProperty(kLiveTextProperty, true);
+  for (QLabel* line : {maxLine, minLine}) line->setProperty(kLiveProperty, true);
   // Their accessible names stay their live texts.
   maxLine->setAccessibleDescription(QStringLiteral("MAX"));
   minLine->setAccessibleDescription(QStringLiteral("MIN"));

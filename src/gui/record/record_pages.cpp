@@ -1,8 +1,8 @@
-#include "record/record_pages.h"
+#include "gui/record/record_pages.h"
 
 #include <utility>
 
-#include "record/dialog_units.h"
+#include "gui/kit/dialog_units.h"
 #include "record/record_controls.h"
 #include "record/recording.h"
 #include "ui/ui_host.h"
@@ -18,7 +18,7 @@ RecordPages::RecordPages(Recording& recording, QWidget* parent)
 }
 
 void RecordPages::place(QPoint tabTopLeft) {
-  info_->move(tabTopLeft + dluRect(2, 16, 0, 0).topLeft());
+  info_->move(tabTopLeft + dialogRect(2, 16, 0, 0).topLeft());
   const QPoint below(info_->x(), info_->y() + info_->height());
   list_->move(below);
   graph_->move(below);

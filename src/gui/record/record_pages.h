@@ -6,9 +6,9 @@
 // with its other texts and switchTab when the tab selection changes.
 #include <QPoint>
 
-#include "record/graph_page_widget.h"
-#include "record/record_info_widget.h"
-#include "record/record_list_widget.h"
+#include "gui/record/graph_page_widget.h"
+#include "gui/record/record_info_widget.h"
+#include "gui/record/record_list_widget.h"
 
 namespace lmv {
 class LanguageTable;

@@ -1,4 +1,4 @@
-#include "record/record_table_model.h"
+#include "gui/record/record_table_model.h"
 
 namespace lmv::gui {
 

@@ -1,10 +1,11 @@
-#include "sheet/excel_open_window.h"
+#include "gui/sheet/excel_open_window.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialog_controls.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
 #include "sheet/excel_open_dialog.h"
 
 namespace lmv::gui {

@@ -1,4 +1,4 @@
-#include "sheet/paste_window.h"
+#include "gui/sheet/paste_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialog_controls.h"
+#include "gui/kit/dialog_units.h"
+#include "gui/kit/widget_ids.h"
 #include "sheet/paste_dialog.h"
 
 namespace lmv::gui {

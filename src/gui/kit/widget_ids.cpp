@@ -1,6 +1,10 @@
-#include "record/control_ids.h"
+#include "gui/kit/widget_ids.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QVariant>
+
+#include "gui/kit/fonts.h"
 
 namespace lmv::gui {
 namespace {
@@ -14,6 +18,20 @@ bool hasIds(const QWidget* w, int dialog, int control) {
 }  // namespace
 
 void markDialog(QWidget* window, int dialog) { window->setProperty(kDialogProperty, dialog); }
+
+QLabel* valueLabel(QWidget* parent, int dialog, int id, QRect where, const QString& name) {
+  auto* label = control<QLabel>(parent, dialog, id, where);
+  label->setProperty(kLiveProperty, true);
+  label->setAccessibleName(name);
+  return label;
+}
+
+void prepareDialog(QDialog* window, int dialog, QSize size) {
+  markDialog(window, dialog);
+  window->setFont(dialogFont());
+  window->setFixedSize(size);
+  window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
 
 QWidget* findControl(QWidget* root, int dialog, int control) {
   if (!root) return nullptr;

@@ -1,4 +1,6 @@
-#include "dialog_units.h"
+#include "gui/kit/fonts.h"
+
+#include <QString>
 
 namespace lmv::gui {
 namespace {
@@ -10,17 +12,9 @@ constexpr int kDialogFontPixels = 11;
 constexpr int kValueFontPixels = 56;
 constexpr int kUnitFontPixels = 24;
 constexpr int kFootCandleFontPixels = 20;
-
 QFont face(int pixels, bool italic = false) { return render::programFont(pixels, italic); }
 
 }  // namespace
-
-QRect dialogRect(int x, int y, int width, int height) {
-  return {x * kPixelsPerDialogUnit, y * kPixelsPerDialogUnit, width * kPixelsPerDialogUnit,
-          height * kPixelsPerDialogUnit};
-}
-
-QSize dialogSize(int width, int height) { return {width * kPixelsPerDialogUnit, height * kPixelsPerDialogUnit}; }
 
 QFont dialogFont() { return face(kDialogFontPixels); }
 QFont valueFont() { return face(kValueFontPixels); }

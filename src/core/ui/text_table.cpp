@@ -1,0 +1,41 @@
+#include "ui/text_table.h"
+
+#include <algorithm>
+
+namespace lmv {
+
+int normalizeLanguageCode(int code) {
+  return code < 0 || code >= kLanguageCount ? kLanguageJapanese : code;
+}
+
+void LanguageSetting::set(int languageCode) {
+  code_.store(normalizeLanguageCode(languageCode), std::memory_order_release);
+}
+
+int LanguageSetting::get() const { return code_.load(std::memory_order_acquire); }
+
+LanguageSetting& programLanguage() {
+  static LanguageSetting setting;
+  return setting;
+}
+
+TextTable::TextTable(std::span<const std::string_view> japanese, std::span<const std::string_view> english,
+                     const LanguageSetting& language)
+    : japanese_(japanese),
+      english_(english),
+      size_(static_cast<int>(std::min(japanese.size(), english.size()))),
+      language_(language) {}
+
+std::string_view TextTable::text(int entry, int languageCode) const {
+  if (entry < 0 || entry >= size()) return {};
+  switch (languageCode) {
+    case kLanguageJapanese:
+      return japanese_[entry];
+    case kLanguageEnglish:
+      return english_[entry];
+    default:
+      return {};
+  }
+}
+
+}  // namespace lmv
