@@ -164,17 +164,14 @@ TEST_F(CalcPasteTest, CliEndsWhenTheDocumentIsClosed) {
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   ::setenv("LUMETREVISOR_OFFICE_PIPE", office_->pipeName().c_str(), 1);
-  CliRun run;
-  std::thread cli([&] {
-    run = runCli({"paste", "--port", meter.path(), "--interval", "1", "--settings", dir + "/none.ini", "--lang", "en"},
+  CliProcess cli({"paste", "--port", meter.path(), "--interval", "1", "--settings", dir + "/none.ini", "--lang", "en"},
                  dir);
-  });
-  // The user closes the document once the first row is there.
-  for (int i = 0; i < 300 && probe->text({0, 1, 1}).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The user closes the document once the first row is there: the command
+  // prints each row's number once it is written.
+  ASSERT_TRUE(cli.waitForOutput("1\n", std::chrono::seconds(60))) << wholeFile(dir + "/cli.err");
   EXPECT_EQ(probe->text({0, 1, 1}), "1");
   probe->closeDocument();
-  cli.join();
+  const CliRun run = cli.wait();
   ::unsetenv("LUMETREVISOR_OFFICE_PIPE");
   std::system(("rm -rf '" + dir + "'").c_str());
   probe->newDocument();  // for TearDown
