@@ -156,6 +156,25 @@ int refused(const SurveyError& error) {
   return ExitFailed;
 }
 
+// One of the text options at args[i]: Yes when taken, MissingValue when it
+// has no value (a usage error), No when args[i] is none of them.
+struct TextOption {
+  const char* name;
+  std::string* target;
+};
+OptionMatch takeTextOption(const std::vector<std::string>& args, size_t& i, std::initializer_list<TextOption> options,
+                           std::string& error) {
+  std::string value;
+  for (const TextOption& t : options) {
+    const OptionMatch m = matchOption(args, i, t.name, value);
+    if (m == OptionMatch::No) continue;
+    if (m == OptionMatch::MissingValue) error = std::string("option '") + t.name + "' takes a value";
+    if (m == OptionMatch::Yes) *t.target = value;
+    return m;
+  }
+  return OptionMatch::No;
+}
+
 int runGrid(const std::vector<std::string>& args) {
   GridRequest request;
   bool length = false;
@@ -238,21 +257,14 @@ int runNew(const std::vector<std::string>& args) {
       if (!error.empty()) return usageError(surveyCommand(), error);
       continue;
     }
-    const struct {
-      const char* name;
-      std::string* target;
-    } texts[] = {{"--area", &facts.areaName}, {"--operator", &facts.operatorName},
-                 {"--note", &facts.note},     {"--requirement", &presetKey}};
     bool done = false;
-    for (const auto& t : texts) {
-      const OptionMatch m = matchOption(args, i, t.name, value);
-      if (m == OptionMatch::No) continue;
-      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), std::string("option '") + t.name + "' takes a value");
-      *t.target = value;
-      done = true;
-      break;
-    }
-    if (done) continue;
+    const OptionMatch text = takeTextOption(
+        args, i,
+        {{"--area", &facts.areaName}, {"--operator", &facts.operatorName}, {"--note", &facts.note},
+         {"--requirement", &presetKey}},
+        error);
+    if (text == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+    if (text == OptionMatch::Yes) continue;
     const struct {
       const char* name;
       std::optional<double>* target;
@@ -404,19 +416,11 @@ int runReport(const std::vector<std::string>& args) {
   std::string settingsPath;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
-    const struct {
-      const char* name;
-      std::string* target;
-    } texts[] = {{"--area", &areaName}, {"--csv", &csvPath}, {"--settings", &settingsPath}};
-    bool done = false;
-    for (const auto& t : texts) {
-      const OptionMatch m = matchOption(args, i, t.name, value);
-      if (m == OptionMatch::No) continue;
-      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), std::string("option '") + t.name + "' takes a value");
-      *t.target = value;
-      done = true;
-    }
-    if (done) continue;
+    std::string error;
+    const OptionMatch text = takeTextOption(
+        args, i, {{"--area", &areaName}, {"--csv", &csvPath}, {"--settings", &settingsPath}}, error);
+    if (text == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+    if (text == OptionMatch::Yes) continue;
     const OptionMatch m = matchOption(args, i, "--survey", value);
     if (m != OptionMatch::No) {
       long long id = 0;
