@@ -92,6 +92,8 @@ class CaptureWalk {
     queue_ = pointsToTake(workbook_, survey_.id, lampsOff_);
   }
   bool done() const { return queue_.empty(); }
+  // An empty line before the meter's first reading waits for it.
+  bool waitingForReading() const { return waiting_; }
 
   void askForPoint() {
     if (queue_.empty()) return;
@@ -106,6 +108,7 @@ class CaptureWalk {
     const int number = queue_.front();
     if (line.empty()) {
       capture(number, live);
+      if (waiting_) return true;
     } else if (line == "s" || line == "o") {
       if (lampsOff_) {
         std::cout << "only a lamps-on pass marks points\n";
@@ -134,10 +137,8 @@ class CaptureWalk {
 
  private:
   void capture(int number, const std::optional<HandOverValue>& live) {
-    if (!live) {
-      std::cout << "no reading from the meter yet: the same point again\n";
-      return;
-    }
+    waiting_ = !live;
+    if (waiting_) return;
     Capture c;
     c.pass = lampsOff_ ? SurveyPass::LampsOff : SurveyPass::LampsOn;
     c.reading = {live->valueCode, live->rangeIndex, live->unitCode};
@@ -162,6 +163,7 @@ class CaptureWalk {
   bool lampsOff_;
   std::vector<int> queue_;
   std::vector<int> taken_;
+  bool waiting_ = false;
 };
 
 }  // namespace
@@ -224,15 +226,20 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   InputLines input;
   bool quit = false;
   ui.setTimer(kInputTimer, std::chrono::milliseconds(20), [&] {
-    while (!quit && !walk.done()) {
+    const auto latest = [&] {
+      std::lock_guard lock(liveMutex);
+      return live;
+    };
+    // A capture asked for before the first reading takes it when it comes.
+    if (walk.waitingForReading()) {
+      const std::optional<HandOverValue> value = latest();
+      if (!value) return;
+      walk.onLine("", value);
+    }
+    while (!quit && !walk.done() && !walk.waitingForReading()) {
       const auto line = input.next();
       if (!line) break;
-      std::optional<HandOverValue> value;
-      {
-        std::lock_guard lock(liveMutex);
-        value = live;
-      }
-      if (!walk.onLine(*line, value)) quit = true;
+      if (!walk.onLine(*line, latest())) quit = true;
     }
     if (input.closed()) quit = true;
   });

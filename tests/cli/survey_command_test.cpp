@@ -159,17 +159,11 @@ class SurveyCapture : public testing::Test {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
   }
-  // Enter at the current point until its capture is printed (the meter's
-  // first reading may not have come yet): the "captured" line.
+  // Enter at the current point: the "captured" line (a capture asked for
+  // before the meter's first reading waits for it).
   static std::string captureAt(CliProcess& cli) {
-    for (int tries = 0; tries < 100; ++tries) {
-      cli.input("\n");
-      while (auto line = cli.readLine()) {
-        if (line->rfind("captured ", 0) == 0) return *line;
-        if (line->rfind("no reading", 0) == 0) break;
-      }
-    }
-    return "(none)";
+    cli.input("\n");
+    return lineStarting(cli, "captured ");
   }
   // The next line that starts with prefix, skipping the others.
   static std::string lineStarting(CliProcess& cli, const std::string& prefix) {
