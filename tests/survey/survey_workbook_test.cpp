@@ -388,3 +388,28 @@ TEST(SurveyWorkbook, NeverReplacesAnExistingFile) {
 
 }  // namespace
 }  // namespace lmv
+
+namespace lmv {
+namespace {
+
+// Times a hostile or damaged workbook holds read as no time, never as an
+// overflow of the clock's arithmetic.
+TEST(SurveyWorkbook, TimesBeyondTheClockReadAsNoTime) {
+  TempDir dir;
+  const std::string path = dir.file("book.lmvw");
+  makeWorkbook(path);
+  runSql(path,
+         "UPDATE survey SET started_at = '99999999-01-01T00:00:00.000Z';"
+         "UPDATE reading SET taken_at = '2026-12-13T05:50:32.99999999999999999Z';");
+  auto book = openOrFail(path);
+  ASSERT_TRUE(book);
+  const auto surveys = book->surveys();
+  ASSERT_EQ(surveys.size(), 1u);
+  EXPECT_EQ(surveys[0].facts.startedAt, SurveyTime{});
+  const auto readings = book->readings(surveys[0].id, 1);
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_EQ(readings[0].takenAt, SurveyTime{});
+}
+
+}  // namespace
+}  // namespace lmv
