@@ -399,7 +399,7 @@ TEST(SurveyWorkbook, TimesBeyondTheClockReadAsNoTime) {
   const std::string path = dir.file("book.lmvw");
   makeWorkbook(path);
   runSql(path,
-         "UPDATE survey SET started_at = '99999999-01-01T00:00:00.000Z';"
+         "UPDATE survey SET started_at = '3025-12-13T07:10:33.292Z';"
          "UPDATE reading SET taken_at = '2026-12-13T05:50:32.99999999999999999Z';");
   auto book = openOrFail(path);
   ASSERT_TRUE(book);

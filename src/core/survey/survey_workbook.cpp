@@ -102,16 +102,22 @@ SurveyTime timeFromText(const std::string& text) {
   if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
                   &tm.tm_sec, &milli) != 7)
     return SurveyTime{};
-  // A workbook may come from anywhere: fields outside a calendar's reach
-  // (years beyond what the clock can count, a thousand-digit millisecond)
-  // read as no time instead of overflowing the clock's arithmetic.
+  // A workbook may come from anywhere: fields outside a calendar's reach, or
+  // a time the clock cannot count, read as no time instead of overflowing
+  // the clock's arithmetic.
   if (tm.tm_year < 1 || tm.tm_year > 9999 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
       tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60 ||
       milli < 0 || milli > 999)
     return SurveyTime{};
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
-  return SurveyTime{std::chrono::seconds(timegm(&tm)) + std::chrono::milliseconds(milli)};
+  // The clock counts nanoseconds in 64 bits: about the years 1678 to 2261.
+  const auto seconds = static_cast<int64_t>(timegm(&tm));
+  using std::chrono::duration_cast;
+  const int64_t latest = duration_cast<std::chrono::seconds>(SurveyTime::duration::max()).count() - 1;
+  const int64_t earliest = duration_cast<std::chrono::seconds>(SurveyTime::duration::min()).count() + 1;
+  if (seconds < earliest || seconds > latest) return SurveyTime{};
+  return SurveyTime{std::chrono::seconds(seconds) + std::chrono::milliseconds(milli)};
 }
 
 constexpr const char* kStateNames[] = {"open", "measured", "skipped", "obstructed"};
