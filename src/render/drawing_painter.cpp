@@ -112,7 +112,10 @@ void drawImage(QPainter& painter, const Drawing& drawing, const DrawOp& op) {
 
 }  // namespace
 
-QFont textFont(const DrawOp& op) { return gothicFont(op.textPixels > 0 ? op.textPixels : kGraphFontPixels); }
+QFont textFont(const DrawOp& op) {
+  const int pixels = op.textPixels > 0 ? op.textPixels : kGraphFontPixels;
+  return op.font == GraphFont::Plain ? plainFont(pixels) : gothicFont(pixels);
+}
 
 double textWidthScale(const DrawOp& op) {
   if (op.font == GraphFont::Plain) return 1.0;

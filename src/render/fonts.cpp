@@ -1,6 +1,7 @@
 #include "render/fonts.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 
 namespace lmv::render {
@@ -10,6 +11,7 @@ constexpr int kPageFontPixels = 12;
 constexpr int kSmallestPixels = 8;
 
 QString family() { return QString::fromLatin1(kFontFamily); }
+
 
 void substituteOnce() {
   static const bool done = [] {
@@ -30,9 +32,28 @@ QFont programFont(int pixelSize, bool italic) {
   return f;
 }
 
+namespace {
+
+QFont plainFamilies() {
+  QFont f;
+  f.setFamilies(QStringList{QString::fromLatin1(kLatinFamily), family()});
+  // Any letter spacing set keeps Qt from joining letters into ligatures:
+  // "ffi" stays three letters that a reader of the PDF can search for.
+  f.setLetterSpacing(QFont::PercentageSpacing, 100);
+  return f;
+}
+
+}  // namespace
+
 QFont documentFont(qreal pointSize) {
-  QFont f(family());
+  QFont f = plainFamilies();
   f.setPointSizeF(pointSize);
+  return f;
+}
+
+QFont plainFont(int pixelSize) {
+  QFont f = plainFamilies();
+  f.setPixelSize(pixelSize);
   return f;
 }
 

@@ -12,11 +12,22 @@ namespace lmv::render {
 // The face every font of the program uses.
 inline constexpr const char* kFontFamily = "Noto Sans CJK JP";
 
+// The face of Latin letters and digits in pictures and on paper, before
+// kFontFamily: Qt's PDF writer gives some of kFontFamily's Latin glyphs
+// (digits among them) no Unicode mapping, so that a value could not be
+// copied or searched for in a report.
+inline constexpr const char* kLatinFamily = "DejaVu Sans";
+
 // The program's face at the given pixel size, upright or italic.
 QFont programFont(int pixelSize, bool italic = false);
 
-// The program's face at the given point size, for printed pages.
+// The face of printed pages (kLatinFamily, then kFontFamily) at the given
+// point size, without ligatures.
 QFont documentFont(qreal pointSize);
+
+// The same face at a pixel size: the texts of survey plans and maps, which
+// are drawn on screen and on paper alike.
+QFont plainFont(int pixelSize);
 
 // "MS UI Gothic" of the given pixel size.
 QFont gothicFont(int pixelSize);

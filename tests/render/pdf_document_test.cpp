@@ -21,7 +21,7 @@ TEST(PdfDocument, WritesAnA4PageWithJapaneseTextAndADrawing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("report.pdf"));
-  const QString heading = QStringLiteral("照度測定の記録");
+  const QString heading = QStringLiteral("照度測定の記録 LX5810 0123456789");
   {
     render::PdfDocument pdf(path, QStringLiteral("記録 report"));
     const QRectF page = pdf.pageRect();
@@ -65,10 +65,8 @@ TEST(PdfDocument, WritesAnA4PageWithJapaneseTextAndADrawing) {
   process.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
   ASSERT_TRUE(process.waitForFinished(60000));
   const QString extracted = QString::fromUtf8(process.readAllStandardOutput());
+  // Digits and Latin letters too: a value in a report can be copied.
   EXPECT_TRUE(extracted.contains(heading)) << extracted.toStdString();
-  // (Qt's writer gives this face's digits no Unicode mapping: pdftotext
-  // leaves them out, here as in the manuals. The letters are there.)
-  EXPECT_TRUE(extracted.contains(QStringLiteral("lx"))) << extracted.toStdString();
 }
 
 }  // namespace

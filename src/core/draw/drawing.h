@@ -50,8 +50,8 @@ enum class TextAlign { Left, Center, Right };
 
 // The fonts of texts. Page and ValueLabel are the graph page's two fonts:
 // height 13, width 6 (labels of the time axis) and width 5 (labels of the
-// value axis); weight 400, "MS UI Gothic". Plain is the program's face at its
-// natural width.
+// value axis); weight 400, "MS UI Gothic". Plain is the face of plans, maps
+// and printed pages at its natural width.
 enum class GraphFont { Page, ValueLabel, Plain };
 
 struct DrawOp {
