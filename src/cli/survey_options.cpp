@@ -91,30 +91,6 @@ std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool creat
   return std::move(opened.value());
 }
 
-std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name) {
-  for (const AreaRecord& area : workbook.areas())
-    if (area.name == name) return area;
-  return std::nullopt;
-}
-
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId) {
-  std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook.surveys())
-    if (s.facts.areaId == areaId && (!latest || s.id > latest->id)) latest = s;
-  return latest;
-}
-
-SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
-  SurveyOutcome out;
-  out.points = workbook.points(survey.id);
-  std::vector<PointValue> values;
-  values.reserve(out.points.size());
-  for (const StoredPoint& p : out.points) values.push_back(pointValue(p));
-  out.results = surveyResults(values);
-  out.verdict = judgeSurvey(out.results, survey.facts.requirement ? &*survey.facts.requirement : nullptr);
-  return out;
-}
-
 const char* verdictWord(Outcome outcome) {
   switch (outcome) {
     case Outcome::Pass: return "pass";
@@ -122,19 +98,6 @@ const char* verdictWord(Outcome outcome) {
     case Outcome::None: break;
   }
   return "none";
-}
-
-std::string luxText(double lux) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.2f", lux);
-  return buf;
-}
-
-std::string ratioText(const std::optional<double>& ratio) {
-  if (!ratio) return {};
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.3f", *ratio);
-  return buf;
 }
 
 }  // namespace lmv::cli

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command.h"
-#include "survey/survey_workbook.h"
+#include "survey/survey_outcome.h"
 
 namespace lmv::cli {
 
@@ -25,27 +25,8 @@ bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest
 // Opens the workbook (or makes it, with create); prints why not.
 std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create);
 
-// The area of that name, or nothing.
-std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name);
-
-// The latest survey of an area, or nothing.
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId);
-
-// The results and verdict of a survey's points.
-struct SurveyOutcome {
-  std::vector<StoredPoint> points;
-  SurveyResults results;
-  Verdict verdict;
-};
-SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey);
-
 // "pass", "fail" or "none".
 const char* verdictWord(Outcome outcome);
-
-// Lux with 2 decimals, ratios with 3, as the key=value lines give them;
-// an empty text for a value that is not there.
-std::string luxText(double lux);
-std::string ratioText(const std::optional<double>& ratio);
 
 int runSurveyCapture(const Command& command, const std::vector<std::string>& args);
 

@@ -1,0 +1,50 @@
+#pragma once
+// A stored survey with what its points come to: the results and verdict on
+// the readings as taken and, once lamps-off readings were taken, on the
+// artificial light alone. What a report, a list line and the survey window
+// show of a survey.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "survey/survey_drawings.h"
+#include "survey/survey_workbook.h"
+
+namespace lmv {
+
+struct SurveyOutcome {
+  StoredSurvey survey;
+  std::vector<StoredPoint> points;
+  SurveyResults results;
+  Verdict verdict;
+  // Only when some measured point has a lamps-off reading.
+  std::optional<SurveyResults> artificial;
+  std::optional<Verdict> artificialVerdict;
+};
+
+SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey);
+
+// The same from points already read.
+SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points);
+
+// The area of that name, or nothing.
+std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name);
+
+// The latest survey of an area, or nothing.
+std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId);
+
+// The survey's area and grid, and its points, as the plan and map take them.
+PlanLayout planLayout(const StoredSurvey& survey);
+std::vector<PlanPoint> planPoints(const std::vector<StoredPoint>& points);
+
+// The illuminance below which a point fails on its own: the requirement's
+// value when it is judged at every point (or at the lowest point); none for
+// a requirement judged on the average.
+std::optional<double> pointMinimum(const std::optional<Requirement>& requirement);
+
+// Lux with 2 decimals and ratios with 3, as reports and lists give them; an
+// empty text for a ratio that has no value.
+std::string luxText(double lux);
+std::string ratioText(const std::optional<double>& ratio);
+
+}  // namespace lmv

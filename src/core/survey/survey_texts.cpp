@@ -1,0 +1,246 @@
+#include "survey/survey_texts.h"
+
+#include <string_view>
+
+namespace lmv {
+namespace {
+
+constexpr std::string_view kJapanese[] = {
+    "照度測定報告書",
+    "最新の測定結果一覧",
+    "ワークブック",
+    "測定場所",
+    "測定番号",
+    "測定日時",
+    "測定者",
+    "照度計",
+    "測定範囲の寸法",
+    "壁際の除外幅",
+    "作業面の高さ",
+    "測定点の配置基準",
+    "測定点",
+    "%1 点",
+    "最大格子間隔 p",
+    "実際の格子間隔",
+    "p を超えています",
+    "室指数 k",
+    "ランプ点灯後の経過時間",
+    "%1 分",
+    "昼光",
+    "遮断した",
+    "遮断していない",
+    "備考",
+    "照度基準",
+    "基準なし（判定しない）",
+    "出典",
+    "修正値",
+    "判定方法",
+    "平均照度と均斉度",
+    "全測定点の照度",
+    "最低照度と最大／最小照度比",
+    "判定",
+    "判定（人工照明のみ）",
+    "適合",
+    "不適合",
+    "判定なし",
+    "項目",
+    "基準値",
+    "測定値",
+    "結果",
+    "望ましい値",
+    "測定結果",
+    "測定値",
+    "人工照明のみ",
+    "平均照度 Ē",
+    "最小照度 E_min",
+    "最大照度 E_max",
+    "均斉度 U0 = E_min/Ē",
+    "照度比 Ud = E_min/E_max",
+    "Ē/E_min",
+    "E_max/E_min",
+    "測定した点",
+    "省略した点",
+    "障害物のある点",
+    "未測定の点",
+    "消灯時の測定がない点",
+    "昼光が 20 % を超える点",
+    "測定点配置図",
+    "赤い点は %1 lx 未満です。",
+    "照度分布図（等照度曲線）",
+    "照度分布図（人工照明のみ、等照度曲線）",
+    "測定した点はまだありません。",
+    "測定点一覧",
+    "番号",
+    "行",
+    "列",
+    "x (m)",
+    "y (m)",
+    "状態",
+    "表示値",
+    "照度 (lx)",
+    "消灯時 (lx)",
+    "人工照明 (lx)",
+    "測定時刻",
+    "未測定",
+    "測定済み",
+    "省略",
+    "障害物",
+    "%1 ページ",
+    "Lumetrevisor %1 で作成",
+    "EN 12464-1:2021",
+    "EN 12464-1:2011",
+    "DIN 5035-6",
+    "任意の格子",
+    "室指数法",
+    "学校環境衛生基準（9 点法）",
+    "この測定場所にはまだ測定がありません。",
+};
+
+constexpr std::string_view kEnglish[] = {
+    "Lighting Survey Report",
+    "Latest surveys",
+    "Workbook",
+    "Area",
+    "Survey",
+    "Date and time",
+    "Operator",
+    "Meter",
+    "Area size",
+    "Border band",
+    "Working plane height",
+    "Grid rule",
+    "Grid",
+    "%1 points",
+    "Maximum cell size p",
+    "Real spacing",
+    "exceeds p",
+    "Room index k",
+    "Lamp warm-up",
+    "%1 min",
+    "Daylight",
+    "excluded",
+    "not excluded",
+    "Note",
+    "Requirement",
+    "none (not judged)",
+    "Source",
+    "modified",
+    "Judged by",
+    "average illuminance and uniformity",
+    "the illuminance at every point",
+    "the lowest point and E_max/E_min",
+    "Verdict",
+    "Verdict on the artificial light",
+    "PASS",
+    "FAIL",
+    "not judged",
+    "Quantity",
+    "Required",
+    "Measured",
+    "Result",
+    "desirable",
+    "Results",
+    "As measured",
+    "Artificial light",
+    "Average illuminance Ē",
+    "Minimum illuminance E_min",
+    "Maximum illuminance E_max",
+    "Uniformity U0 = E_min/Ē",
+    "Diversity Ud = E_min/E_max",
+    "Ē/E_min",
+    "E_max/E_min",
+    "Points measured",
+    "Points skipped",
+    "Points obstructed",
+    "Points not measured",
+    "Points without a lamps-off reading",
+    "Points where daylight exceeds 20 %",
+    "Plan of the measuring points",
+    "Points in red are below %1 lx.",
+    "Illuminance map with isolux lines",
+    "Illuminance map of the artificial light, with isolux lines",
+    "No point has been measured yet.",
+    "Points",
+    "No.",
+    "Row",
+    "Col.",
+    "x (m)",
+    "y (m)",
+    "State",
+    "Reading",
+    "lx",
+    "Lamps off (lx)",
+    "Artificial (lx)",
+    "Time",
+    "open",
+    "measured",
+    "skipped",
+    "obstructed",
+    "Page %1",
+    "Made with Lumetrevisor %1",
+    "EN 12464-1:2021",
+    "EN 12464-1:2011",
+    "DIN 5035-6",
+    "free grid",
+    "room index",
+    "Japanese school standard, 9 points",
+    "This area has no survey yet.",
+};
+
+static_assert(std::size(kJapanese) == SurveyTextCount);
+static_assert(std::size(kEnglish) == SurveyTextCount);
+
+}  // namespace
+
+const TextTable& surveyTexts() {
+  static const TextTable table(kJapanese, kEnglish);
+  return table;
+}
+
+std::string surveyText(int entry, int language, std::string_view value) {
+  const std::string_view pattern = surveyTexts().text(entry, language);
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '1') {
+      out += value;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+int gridRuleText(GridRule rule) {
+  switch (rule) {
+    case GridRule::En12464_2021: return SurveyTextRuleEn2021;
+    case GridRule::En12464_2011: return SurveyTextRuleEn2011;
+    case GridRule::Din5035_6: return SurveyTextRuleDin;
+    case GridRule::Free: return SurveyTextRuleFree;
+    case GridRule::RoomIndex: return SurveyTextRuleRoomIndex;
+    case GridRule::JapaneseSchool: return SurveyTextRuleSchool;
+  }
+  return SurveyTextRuleFree;
+}
+
+int pointStateText(PointState state) {
+  switch (state) {
+    case PointState::Open: return SurveyTextStateOpen;
+    case PointState::Measured: return SurveyTextStateMeasured;
+    case PointState::Skipped: return SurveyTextStateSkipped;
+    case PointState::Obstructed: return SurveyTextStateObstructed;
+  }
+  return SurveyTextStateOpen;
+}
+
+int judgedQuantityText(JudgedQuantity quantity) {
+  switch (quantity) {
+    case JudgedQuantity::Average: return SurveyTextAverage;
+    case JudgedQuantity::Minimum: return SurveyTextMinimum;
+    case JudgedQuantity::Uniformity: return SurveyTextUniformity;
+    case JudgedQuantity::MaximumToMinimum: return SurveyTextMaximumToMinimum;
+  }
+  return SurveyTextAverage;
+}
+
+}  // namespace lmv
