@@ -81,6 +81,10 @@ def main():
     row("memory per stored sample (1,048,576 samples)", "≤ 40 bytes",
         f"{tick['store_B_per_sample']:.1f} B (store + graph pyramid); heap {tick['heap_B_per_sample']:.1f} B",
         tick["store_B_per_sample"] <= 40.0 and tick["heap_B_per_sample"] <= 40.0)
+    report = get("SurveyReportPdf", 1000)
+    if report:
+        row("PDF report of a 1,000-point survey", "< 1 s", f"{report['real']:.0f} ms wall",
+            report["real"] < 1000.0, "plan, two maps, 24 pages of points, in memory")
     survey = get("SurveyResults", 10000)
     survey_lamps = get("SurveyResultsArtificial", 10000)
     if survey and survey_lamps:

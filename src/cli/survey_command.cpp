@@ -4,6 +4,7 @@
 // report the results.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -14,7 +15,9 @@
 #include "command.h"
 #include "files/csv_text.h"
 #include "meter_session_cli.h"
+#include "offscreen_gui.h"
 #include "program_settings.h"
+#include "render/survey_report.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
 
@@ -76,16 +79,19 @@ const char kListUsage[] =
 
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
-    "         [--all] [--csv FILE] [--settings FILE]\n"
+    "         [--all] [--pdf FILE] [--lang en|ja] [--csv FILE] [--settings FILE]\n"
     "\n"
     "Prints the results of a survey as key=value lines: points, measured,\n"
     "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
     "(3 decimals) and verdict (pass, fail or none). The survey is --survey ID,\n"
     "else the latest of --area, else the latest of the workbook. --all prints\n"
     "the latest survey of every area, each block after an \"area=NAME\" line.\n"
-    "--csv writes the survey's points as CSV (number, row, column, x, y,\n"
-    "state, displayed reading, unit, lux, time) with the decimal symbol and\n"
-    "list separator of the program's settings (or of --settings FILE).\n";
+    "--pdf writes the report as PDF instead (A4; with --all a summary page and\n"
+    "a section for every area), in the language of --lang (default: the\n"
+    "program's). --csv writes the survey's points as CSV (number, row,\n"
+    "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
+    "symbol and list separator of the program's settings (or of --settings\n"
+    "FILE).\n";
 
 const char kCaptureUsage[] =
     "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
@@ -95,8 +101,9 @@ const char kCaptureUsage[] =
     "area's latest survey in order (with --lamps-off, the measured points\n"
     "without a lamps-off reading). For each it prints the point (number, row,\n"
     "column, x, y); a line read from standard input then decides: an empty\n"
-    "line captures the live reading, s skips the point, o marks it\n"
-    "obstructed, b goes back one point to measure it again, q ends. Each\n"
+    "line captures the first reading the meter gives after it (never one\n"
+    "kept for another point), s skips the point, o marks it obstructed, b\n"
+    "goes back one point to measure it again, q ends. Each\n"
     "capture is in the workbook before the next point is asked for; it prints\n"
     "the value and the running E_avg, E_min and U0. Over-range and no-sensor\n"
     "readings are not captured: the same point is asked for again. The\n"
@@ -413,12 +420,19 @@ int runReport(const std::vector<std::string>& args) {
   std::optional<long long> surveyId;
   bool all = false;
   std::string csvPath;
+  std::string pdfPath;
   std::string settingsPath;
+  std::string languageWord;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     std::string error;
-    const OptionMatch text = takeTextOption(
-        args, i, {{"--area", &areaName}, {"--csv", &csvPath}, {"--settings", &settingsPath}}, error);
+    const OptionMatch text = takeTextOption(args, i,
+                                            {{"--area", &areaName},
+                                             {"--csv", &csvPath},
+                                             {"--pdf", &pdfPath},
+                                             {"--lang", &languageWord},
+                                             {"--settings", &settingsPath}},
+                                            error);
     if (text == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
     if (text == OptionMatch::Yes) continue;
     const OptionMatch m = matchOption(args, i, "--survey", value);
@@ -438,9 +452,35 @@ int runReport(const std::vector<std::string>& args) {
   if (path.empty()) return usageError(surveyCommand(), "report needs the WORKBOOK");
   if (all && (surveyId || !areaName.empty() || !csvPath.empty()))
     return usageError(surveyCommand(), "--all reports every area: it takes no --area, --survey or --csv");
+  std::optional<int> language;
+  if (!languageWord.empty()) {
+    language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
+    if (*language < 0) return usageError(surveyCommand(), "option '--lang' takes en or ja");
+  }
   const auto workbook = openWorkbook(path, false);
   if (!workbook) return ExitFailed;
+  const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) {
+    OffscreenGui gui;
+    render::SurveyReportRequest request;
+    request.workbookName = std::filesystem::path(path).filename().string();
+    request.language =
+        language ? *language : normalizeLanguageCode(loadProgramSettings(settingsPath).language);
+    request.summary = all;
+    request.surveys = std::move(outcomes);
+    if (const auto error = render::writeSurveyReport(pdfPath, request)) {
+      printMessage(*error);
+      return ExitFileError;
+    }
+    return ExitOk;
+  };
 
+  if (all && !pdfPath.empty()) {
+    std::vector<SurveyOutcome> outcomes;
+    for (const AreaRecord& area : workbook->areas())
+      if (const auto survey = latestSurvey(*workbook, area.id)) outcomes.push_back(surveyOutcome(*workbook, *survey));
+    if (outcomes.empty()) return usageError(surveyCommand(), "the workbook has no survey yet");
+    return writePdf(std::move(outcomes));
+  }
   if (all) {
     for (const AreaRecord& area : workbook->areas()) {
       const auto survey = latestSurvey(*workbook, area.id);
@@ -467,9 +507,10 @@ int runReport(const std::vector<std::string>& args) {
   }
   if (!survey) return usageError(surveyCommand(), "the workbook has no survey yet");
   const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
-  if (!csvPath.empty()) {
-    if (!writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath))) return ExitFileError;
-    return ExitOk;
+  if (!csvPath.empty() || !pdfPath.empty()) {
+    if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath)))
+      return ExitFileError;
+    return pdfPath.empty() ? ExitOk : writePdf({outcome});
   }
   printResults(outcome);
   std::cout.flush();

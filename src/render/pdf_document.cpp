@@ -14,7 +14,11 @@ constexpr int kDotsPerInch = 300;
 
 }  // namespace
 
-PdfDocument::PdfDocument(const QString& path, const QString& title) : writer_(path) {
+PdfDocument::PdfDocument(const QString& path, const QString& title) : writer_(path) { setUp(title); }
+
+PdfDocument::PdfDocument(QIODevice* device, const QString& title) : writer_(device) { setUp(title); }
+
+void PdfDocument::setUp(const QString& title) {
   writer_.setPageSize(QPageSize(QPageSize::A4));
   writer_.setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
                          QPageLayout::Millimeter);

@@ -14,6 +14,8 @@ namespace lmv::render {
 class PdfDocument {
  public:
   PdfDocument(const QString& path, const QString& title);
+  // Into a device, for a file that is put in place only once it is whole.
+  PdfDocument(QIODevice* device, const QString& title);
 
   QPdfWriter& writer() { return writer_; }
 
@@ -25,6 +27,8 @@ class PdfDocument {
   static QFont font(qreal pointSize);
 
  private:
+  void setUp(const QString& title);
+
   QPdfWriter writer_;
 };
 

@@ -1,0 +1,163 @@
+// The survey report as its reader gets it: the PDF's pages and their text,
+// read back with poppler's pdftotext, in both languages.
+#include "render/survey_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "survey/survey_texts.h"
+#include "survey_sample.h"
+#include "test_files.h"
+
+namespace lmv {
+namespace {
+
+using test::SampleSurvey;
+using test::sampleOutcome;
+
+struct Pdf {
+  QByteArray bytes;
+  QString text;  // pdftotext, pages apart by form feeds
+  int pages() const { return int(text.count(QChar('\f'))); }
+};
+
+Pdf readBack(const QByteArray& bytes) {
+  Pdf pdf{bytes, {}};
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("r.pdf"));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  file.close();
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  EXPECT_FALSE(tool.isEmpty()) << "poppler-utils (pdftotext) is missing: scripts/setup.sh installs it";
+  QProcess p;
+  p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  // Compatibility forms read as their letters: full-width brackets as
+  // brackets, and the Kangxi radicals as the letters they look like (the
+  // CJK face draws 一 with the glyph of the radical ⼀, which the PDF writer
+  // maps back to the radical). 斉 comes back as the radical ⻫, which has no
+  // such form.
+  pdf.text = QString::fromUtf8(p.readAllStandardOutput())
+                 .normalized(QString::NormalizationForm_KC)
+                 .replace(QChar(0x2EEB), QChar(0x6589));
+  return pdf;
+}
+
+// The line of the text that starts (after spaces) with label, spaces squeezed.
+QString lineOf(const QString& text, const QString& label) {
+  for (QString line : text.split(QChar('\n'))) {
+    line = line.simplified();
+    if (line.startsWith(label)) return line;
+  }
+  return {};
+}
+
+Requirement office() { return requirementFromPreset(*findRequirementPreset("en12464-2021-office-writing")); }
+
+Requirement everyPoint(double lux) {
+  return customRequirement(lux, std::nullopt, CustomJudging::Minimum).value();
+}
+
+TEST(SurveyReport, StatesTheFactsResultsVerdictAndEveryPointInEnglish) {
+  SampleSurvey s;
+  s.requirement = everyPoint(480);
+  s.skipped = {5};
+  s.obstructed = {12};
+  s.open = {40};
+  const SurveyOutcome o = sampleOutcome(s);
+  render::SurveyReportRequest request{"site.lxsv", kLanguageEnglish, false, {o}};
+  const Pdf pdf = readBack(render::surveyReportPdf(request));
+  ASSERT_TRUE(pdf.bytes.startsWith("%PDF-"));
+  const QString& t = pdf.text;
+  for (const char* words : {"Lighting Survey Report", "Area: Office 2.14", "site.lxsv", "M. Sato", "LX5811 / SN0042 / 1.03",
+                            "4.000 m × 3.000 m", "EN 12464-1:2021", "8 × 6 = 48 points", "20 min", "blinds down",
+                            "Points in red are below 480.00 lx."})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(words))) << words << "\n" << t.toStdString();
+  // The results over the 45 measured points, as the core computes them.
+  const SurveyResults& r = o.results;
+  ASSERT_EQ(r.measured, 45);
+  EXPECT_EQ(lineOf(t, QStringLiteral("Average illuminance Ē")),
+            QStringLiteral("Average illuminance Ē ") + QString::fromStdString(luxText(r.mean)) + QStringLiteral(" lx"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("Uniformity U0")),
+            QStringLiteral("Uniformity U0 = E_min/Ē ") + QString::fromStdString(ratioText(r.uniformity)));
+  EXPECT_EQ(lineOf(t, QStringLiteral("Points skipped")), QStringLiteral("Points skipped 1"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("Points obstructed")), QStringLiteral("Points obstructed 1"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("Points not measured")), QStringLiteral("Points not measured 1"));
+  // The lowest point (row 1, column 1: 450 lx) fails the 480 lx minimum.
+  EXPECT_EQ(lineOf(t, QStringLiteral("Verdict")), QStringLiteral("Verdict: FAIL"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("Minimum illuminance E_min ≥")),
+            QStringLiteral("Minimum illuminance E_min ≥ 480 lx 450.00 lx FAIL"));
+  // Every point has its row in the table: number, row, column, x, y, state...
+  EXPECT_EQ(lineOf(t, QStringLiteral("1 1 1 ")), QStringLiteral("1 1 1 0.250 0.250 measured 450 450.00 08:00:10"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("5 1 5 ")), QStringLiteral("5 1 5 2.250 0.250 skipped"));
+  EXPECT_EQ(lineOf(t, QStringLiteral("48 6 8 ")), QStringLiteral("48 6 8 3.750 2.750 measured 760 760.00 08:08:00"));
+  EXPECT_GE(pdf.pages(), 2);
+}
+
+TEST(SurveyReport, SpeaksJapaneseAndShowsTheLampsOffPass) {
+  SampleSurvey s;
+  s.area = "第一会議室";
+  s.requirement = office();
+  s.lampsOffPoints = 48;
+  const SurveyOutcome o = sampleOutcome(s);
+  ASSERT_TRUE(o.artificial);
+  const Pdf pdf = readBack(render::surveyReportPdf({"現場.lxsv", kLanguageJapanese, false, {o}}));
+  const QString& t = pdf.text;
+  for (const char* words : {"照度測定報告書", "測定場所: 第一会議室", "平均照度 Ē", "均斉度 U0", "測定点配置図",
+                            "照度分布図（等照度曲線）", "照度分布図（人工照明のみ、等照度曲線）", "測定点一覧",
+                            "判定: 適合", "判定（人工照明のみ）: ", "消灯時 (lx)", "人工照明 (lx)", "Lumetrevisor"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(words).normalized(QString::NormalizationForm_KC)))
+        << words << "\n" << t.toStdString();
+  // Point 1 (450 lx, 45 lx off): the artificial light is 405 lx.
+  EXPECT_EQ(lineOf(t, QStringLiteral("1 1 1 ")),
+            QStringLiteral("1 1 1 0.250 0.250 測定済み 450 450.00 45.00 405.00 08:00:10"));
+}
+
+TEST(SurveyReport, SummarisesEveryAreaBeforeTheirSections) {
+  SampleSurvey a;
+  a.requirement = office();
+  SampleSurvey b;
+  b.area = "Corridor";
+  b.length = 12;
+  b.width = 2;
+  b.id = 7;
+  b.requirement = everyPoint(1000);
+  const Pdf pdf = readBack(render::surveyReportPdf({"site.lxsv", kLanguageEnglish, true, {sampleOutcome(a), sampleOutcome(b)}}));
+  const QStringList pages = pdf.text.split(QChar('\f'));
+  ASSERT_GE(pages.size(), 3);
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Latest surveys"))) << pages[0].toStdString();
+  const SurveyOutcome ob = sampleOutcome(b);
+  EXPECT_EQ(lineOf(pages[0], QStringLiteral("Corridor")),
+            QStringLiteral("Corridor 7 ") + QString::fromStdString(luxText(ob.results.mean) + " " +
+                                                                  luxText(ob.results.minimum) + " " +
+                                                                  ratioText(ob.results.uniformity)) +
+                QStringLiteral(" FAIL"));
+  EXPECT_FALSE(lineOf(pages[0], QStringLiteral("Office 2.14 1 ")).isEmpty()) << pages[0].toStdString();
+  // Each area's section starts a page of its own.
+  int sections = 0;
+  for (const QString& page : pages) sections += page.contains(QStringLiteral("Area: ")) ? 1 : 0;
+  EXPECT_EQ(sections, 2);
+}
+
+TEST(SurveyReport, IsWrittenWholeOrNotAtAll) {
+  test::TempDir dir;
+  const std::string path = dir.file("report.pdf");
+  SampleSurvey s;
+  const render::SurveyReportRequest request{"site.lxsv", kLanguageEnglish, false, {sampleOutcome(s)}};
+  EXPECT_FALSE(render::writeSurveyReport(path, request));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  const auto error = render::writeSurveyReport(dir.file("missing/report.pdf"), request);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("missing"), std::string::npos) << *error;
+}
+
+}  // namespace
+}  // namespace lmv
