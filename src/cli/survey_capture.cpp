@@ -92,8 +92,18 @@ class CaptureWalk {
     queue_ = pointsToTake(workbook_, survey_.id, lampsOff_);
   }
   bool done() const { return queue_.empty(); }
-  // An empty line before the meter's first reading waits for it.
+  // An empty line waits for the first reading handed over after it: a
+  // reading is never kept for two points, nor one taken before the meter
+  // was carried to the point.
   bool waitingForReading() const { return waiting_; }
+
+  // The live value while a capture waits: taken when it is new.
+  void offer(const std::optional<HandOverValue>& live) {
+    if (!waiting_ || !live || !live->newerThan(waitAfter_)) return;
+    waiting_ = false;
+    capture(queue_.front(), *live);
+    askForPoint();
+  }
 
   void askForPoint() {
     if (queue_.empty()) return;
@@ -107,8 +117,9 @@ class CaptureWalk {
     if (queue_.empty()) return true;
     const int number = queue_.front();
     if (line.empty()) {
-      capture(number, live);
-      if (waiting_) return true;
+      waiting_ = true;
+      waitAfter_ = live ? live->sequence : 0;
+      return true;
     } else if (line == "s" || line == "o") {
       if (lampsOff_) {
         std::cout << "only a lamps-on pass marks points\n";
@@ -136,13 +147,11 @@ class CaptureWalk {
   }
 
  private:
-  void capture(int number, const std::optional<HandOverValue>& live) {
-    waiting_ = !live;
-    if (waiting_) return;
+  void capture(int number, const HandOverValue& live) {
     Capture c;
     c.pass = lampsOff_ ? SurveyPass::LampsOff : SurveyPass::LampsOn;
-    c.reading = {live->valueCode, live->rangeIndex, live->unitCode};
-    c.shownText = live->recordCopy.valueText;
+    c.reading = {live.valueCode, live.rangeIndex, live.unitCode};
+    c.shownText = live.recordCopy.valueText;
     c.takenAt = std::chrono::system_clock::now();
     if (const auto error = workbook_.capture(survey_.id, number, c)) {
       // Over range, no sensor: nothing is kept, the point is asked again.
@@ -153,7 +162,7 @@ class CaptureWalk {
     queue_.erase(queue_.begin());
     const SurveyOutcome o = surveyOutcome(workbook_, survey_);
     std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + c.shownText + " " +
-                              live->recordCopy.unitText)
+                              live.recordCopy.unitText)
               << "\te_avg " << luxText(o.results.mean) << "\te_min " << luxText(o.results.minimum) << "\tu0 "
               << ratioText(o.results.uniformity) << std::endl;
   }
@@ -164,6 +173,7 @@ class CaptureWalk {
   std::vector<int> queue_;
   std::vector<int> taken_;
   bool waiting_ = false;
+  uint64_t waitAfter_ = 0;
 };
 
 }  // namespace
@@ -230,18 +240,14 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
       std::lock_guard lock(liveMutex);
       return live;
     };
-    // A capture asked for before the first reading takes it when it comes.
-    if (walk.waitingForReading()) {
-      const std::optional<HandOverValue> value = latest();
-      if (!value) return;
-      walk.onLine("", value);
-    }
+    walk.offer(latest());
     while (!quit && !walk.done() && !walk.waitingForReading()) {
       const auto line = input.next();
       if (!line) break;
       if (!walk.onLine(*line, latest())) quit = true;
     }
-    if (input.closed()) quit = true;
+    // A capture asked for is kept even when the input ends after it.
+    if (input.closed() && !walk.waitingForReading()) quit = true;
   });
   ui.runUntil([&] { return quit || walk.done() || !session.meterConnected; });
   ui.killTimer(kInputTimer);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "cli_process.h"
 #include "sim_fixture.h"
+#include "survey/survey_workbook.h"
 #include "test_files.h"
 
 namespace lmv::test {
@@ -187,9 +190,15 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   EXPECT_EQ(lineStarting(cli, "point 2\t"), "point 2\trow 1\tcolumn 2\tx 2.000\ty 1.000");
   cli.input("o\n");
   EXPECT_EQ(lineStarting(cli, "point 2 "), "point 2 obstructed");
-  ASSERT_EQ(captureAt(cli).rfind("captured 3\t", 0), 0u) << cli.errorText();
-  for (int point = 4; point <= 6; ++point)
-    ASSERT_EQ(captureAt(cli).rfind("captured " + std::to_string(point) + "\t", 0), 0u) << cli.errorText();
+  // Points 3 to 6 count: the report's results are over their readings as
+  // the capture showed them ("captured N<TAB>500 lx<TAB>e_avg ...").
+  std::vector<double> values;
+  for (int point = 3; point <= 6; ++point) {
+    const std::string line = captureAt(cli);
+    ASSERT_EQ(line.rfind("captured " + std::to_string(point) + "\t", 0), 0u) << line << cli.errorText();
+    const size_t tab = line.find('\t');
+    values.push_back(std::stod(line.substr(tab + 1, line.find(' ', tab) - tab - 1)));
+  }
   EXPECT_EQ(lineStarting(cli, "every point"), "every point is taken");
   ASSERT_EQ(cli.wait(), 0) << cli.errorText();
 
@@ -198,6 +207,11 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   EXPECT_EQ(valueOf(r, "measured"), "4");
   EXPECT_EQ(valueOf(r, "skipped"), "1");
   EXPECT_EQ(valueOf(r, "obstructed"), "1");
+  char mean[32], minimum[32];
+  std::snprintf(mean, sizeof mean, "%.2f", (values[0] + values[1] + values[2] + values[3]) / 4);
+  std::snprintf(minimum, sizeof minimum, "%.2f", *std::min_element(values.begin(), values.end()));
+  EXPECT_EQ(valueOf(r, "e_avg"), mean);
+  EXPECT_EQ(valueOf(r, "e_min"), minimum);
   EXPECT_NE(valueOf(r, "verdict"), "none");
   // The meter was given back.
   const Strings log = meter.simulator().commandLog();
@@ -227,6 +241,55 @@ TEST_F(SurveyCapture, AKillLosesNoPointShownAsCapturedAndALaterRunGoesOn) {
   EXPECT_EQ(lineStarting(cli, "point "), "point 4\trow 2\tcolumn 1\tx 1.000\ty 2.000");
   cli.input("q\n");
   EXPECT_EQ(cli.wait(), 0);
+}
+
+TEST_F(SurveyCapture, EachCaptureTakesAReadingOfItsOwnAndEndedInputKeepsTheLastAskedFor) {
+  // Every reading of this meter differs from the one before.
+  sim::MeterConfig config;
+  std::string error;
+  config.source = *sim::IlluminanceSource::parse("steps:401,402,403,404,405,406,407,408,409,410,411,412", &error);
+  SimulatedMeter meter(config);
+  CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                 CliProcess::WithInput{});
+  // Two Enters at once and then the end of the input: two points, each with
+  // a reading handed over after its Enter, none shared.
+  cli.input("\n\n");
+  cli.closeInput();
+  ASSERT_EQ(lineStarting(cli, "captured 1\t").rfind("captured 1\t", 0), 0u) << cli.errorText();
+  ASSERT_EQ(lineStarting(cli, "captured 2\t").rfind("captured 2\t", 0), 0u) << cli.errorText();
+  ASSERT_EQ(cli.wait(), 0) << cli.errorText();
+  auto opened = SurveyWorkbook::open(workbook());
+  ASSERT_TRUE(opened.ok());
+  const std::vector<StoredPoint> points = opened.value()->points(1);
+  ASSERT_TRUE(points[0].latestLampsOn && points[1].latestLampsOn);
+  EXPECT_NE(points[0].latestLampsOn->shownText, points[1].latestLampsOn->shownText);
+  EXPECT_EQ(points[2].state, PointState::Open);
+}
+
+// The text of a PDF, as poppler's pdftotext reads it.
+std::string pdfText(const std::string& path) {
+  const std::string command = "pdftotext -enc UTF-8 '" + path + "' '" + path + ".txt'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return wholeFile(path + ".txt");
+}
+
+TEST_F(SurveyCapture, ReportsAsPdfInEitherLanguage) {
+  const std::string one = dir_.file("one.pdf"), all = dir_.file("all.pdf");
+  const CliRun en = runCli({"survey", "report", workbook(), "--pdf", one, "--lang", "en"}, dir_.path());
+  ASSERT_EQ(en.exitCode, 0) << en.err;
+  EXPECT_EQ(en.out, "");
+  const std::string text = pdfText(one);
+  for (const char* words : {"Lighting Survey Report", "Area: Office", "3 × 2 = 6 points", "No point has been measured yet."})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+  const CliRun ja = runCli({"survey", "report", workbook(), "--all", "--pdf", all, "--lang", "ja"}, dir_.path());
+  ASSERT_EQ(ja.exitCode, 0) << ja.err;
+  EXPECT_NE(pdfText(all).find("最新の測定結果"), std::string::npos);
+
+  const CliRun badLanguage = runCli({"survey", "report", workbook(), "--pdf", one, "--lang", "fr"}, dir_.path());
+  EXPECT_EQ(badLanguage.exitCode, 2);
+  const CliRun nowhere = runCli({"survey", "report", workbook(), "--pdf", dir_.file("no/such/dir.pdf")}, dir_.path());
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_NE(nowhere.err.find("no/such"), std::string::npos) << nowhere.err;
 }
 
 TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
