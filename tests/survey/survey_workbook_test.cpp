@@ -307,6 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                "BEGIN DELETE FROM point; END;");
                                       },
                                       SurveyProblem::WorkbookForeign, "is not a survey workbook"},
+                      RefusedFileCase{"AColumnMissing",
+                                      [](const std::string& p) {
+                                        makeWorkbook(p);
+                                        runSql(p, "ALTER TABLE reading DROP COLUMN shown_text");
+                                      },
+                                      SurveyProblem::WorkbookDamaged, "no such column: shown_text"},
                       RefusedFileCase{"NewerLayout",
                                       [](const std::string& p) {
                                         makeWorkbook(p);
@@ -400,7 +406,7 @@ TEST(SurveyWorkbook, TimesBeyondTheClockReadAsNoTime) {
   makeWorkbook(path);
   runSql(path,
          "UPDATE survey SET started_at = '3025-12-13T07:10:33.292Z';"
-         "UPDATE reading SET taken_at = '2026-12-13T05:50:32.99999999999999999Z';");
+         "UPDATE reading SET taken_at = '2026-12-13T05:50:32.9999999999999999999999Z';");
   auto book = openOrFail(path);
   ASSERT_TRUE(book);
   const auto surveys = book->surveys();

@@ -11,8 +11,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 #include <utility>
 
+#include "base/number_fields.h"
 #include "survey/workbook_schema.h"
 
 namespace lmv {
@@ -97,18 +99,28 @@ std::string timeText(SurveyTime t) {
 }
 
 SurveyTime timeFromText(const std::string& text) {
-  std::tm tm{};
-  int milli = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
-                  &tm.tm_sec, &milli) != 7)
-    return SurveyTime{};
+  // "YYYY-MM-DDTHH:MM:SS.fffZ", the fraction of any length.
+  if (text.size() < 2 || text.back() != 'Z') return SurveyTime{};
+  const auto fields = numberFields(std::string_view(text).substr(0, text.size() - 1), "--T::.");
+  if (!fields) return SurveyTime{};
+  const auto& f = *fields;
+  const size_t fractionDigits = text.size() - 1 - (text.rfind('.') + 1);
+  int64_t milli = f[6];
+  for (size_t d = fractionDigits; d < 3; ++d) milli *= 10;
+  for (size_t d = fractionDigits; d > 3; --d) milli /= 10;
   // A workbook may come from anywhere: fields outside a calendar's reach, or
   // a time the clock cannot count, read as no time instead of overflowing
   // the clock's arithmetic.
-  if (tm.tm_year < 1 || tm.tm_year > 9999 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
-      tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60 ||
-      milli < 0 || milli > 999)
+  if (f[0] < 1 || f[0] > 9999 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] > 23 || f[4] > 59 ||
+      f[5] > 60)
     return SurveyTime{};
+  std::tm tm{};
+  tm.tm_year = int(f[0]);
+  tm.tm_mon = int(f[1]);
+  tm.tm_mday = int(f[2]);
+  tm.tm_hour = int(f[3]);
+  tm.tm_min = int(f[4]);
+  tm.tm_sec = int(f[5]);
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
   // The clock counts nanoseconds in 64 bits: about the years 1678 to 2261.
@@ -228,6 +240,9 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
   return std::unique_ptr<SurveyWorkbook>(new SurveyWorkbook(path, db.release()));
 }
 
+// The columns of a reading the program reads back, in readingRow's order.
+constexpr const char* kReadingColumns = "id, pass, value_code, range_index, unit_code, shown_text, lux, taken_at";
+
 Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string& path) {
   std::string reason;
   switch (fileKind(path, reason)) {
@@ -282,6 +297,20 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
                 "('area','survey','point','reading')");
     if (s.step() != SQLITE_ROW || s.integer(0) != 4)
       return problem(SurveyProblem::WorkbookDamaged, {path, "tables are missing"});
+  }
+  {
+    // Every column the program reads is there: a table of the right name
+    // but another layout would otherwise read as empty.
+    const std::string selects[] = {
+        "SELECT id, name, length_m, width_m FROM area LIMIT 0",
+        std::string("SELECT id, ") + kSurveyColumns + " FROM survey LIMIT 0",
+        "SELECT survey_id, number, row, col, x_m, y_m, state FROM point LIMIT 0",
+        std::string("SELECT survey_id, point_number, ") + kReadingColumns + " FROM reading LIMIT 0",
+    };
+    for (const std::string& select : selects) {
+      Statement s(db.db, select.c_str());
+      if (s.step() != SQLITE_DONE) return problem(SurveyProblem::WorkbookDamaged, {path, sqlite3_errmsg(db.db)});
+    }
   }
   {
     // The program's workbooks have no triggers or views: a file that does
@@ -400,7 +429,6 @@ StoredReading readingRow(const Statement& s, int first) {
   return r;
 }
 
-constexpr const char* kReadingColumns = "id, pass, value_code, range_index, unit_code, shown_text, lux, taken_at";
 
 }  // namespace
 
@@ -528,10 +556,13 @@ std::vector<StoredPoint> SurveyWorkbook::points(int64_t surveyId) const {
       std::string("SELECT point_number, ") + kReadingColumns + " FROM reading WHERE survey_id = ? ORDER BY id";
   Statement s(db_, query.c_str());
   s.bind(1, surveyId);
+  // Points by their number, whatever numbers a damaged file holds.
+  std::unordered_map<int64_t, size_t> byNumber;
+  for (size_t i = 0; i < out.size(); ++i) byNumber.emplace(out[i].place.number, i);
   while (s.step() == SQLITE_ROW) {
-    const int64_t number = s.integer(0);
-    if (number < 1 || number > static_cast<int64_t>(out.size())) continue;
-    StoredPoint& p = out[static_cast<size_t>(number - 1)];
+    const auto found = byNumber.find(s.integer(0));
+    if (found == byNumber.end()) continue;
+    StoredPoint& p = out[found->second];
     StoredReading r = readingRow(s, 1);
     ++p.readingCount;
     (r.pass == SurveyPass::LampsOn ? p.latestLampsOn : p.latestLampsOff) = std::move(r);
