@@ -1,5 +1,6 @@
 // lumetrevisor-cli stats: the statistics and the light exposure of a record
 // file, or of a span of it, as key=value lines or one JSON object.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "analysis/span_statistics.h"
+#include "base/number_fields.h"
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
@@ -34,21 +36,24 @@ struct TimeBound {
 std::optional<TimeBound> parseTimeBound(const std::string& text) {
   TimeBound bound;
   if (!text.empty() && text[0] == '+') {
-    int hours = 0, minutes = 0, seconds = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str() + 1, "%d:%d:%d%c", &hours, &minutes, &seconds, &end) != 3 || hours < 0 ||
-        minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
-      return std::nullopt;
-    bound.offsetSeconds = hours * 3600LL + minutes * 60LL + seconds;
+    const auto f = numberFields(std::string_view(text).substr(1), "::");
+    if (!f || (*f)[0] > 1000000 || (*f)[1] > 59 || (*f)[2] > 59) return std::nullopt;
+    bound.offsetSeconds = (*f)[0] * 3600 + (*f)[1] * 60 + (*f)[2];
     return bound;
   }
-  CalendarTime t;
-  char separator = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%d/%d/%d%c%d:%d:%d%c", &t.year, &t.month, &t.day, &separator, &t.hour, &t.minute,
-                  &t.second, &end) != 7 ||
-      (separator != ',' && separator != ' '))
+  // "YYYY/MM/DD HH:MM:SS", or with a comma between date and time as the CSV
+  // has it.
+  auto f = numberFields(text, "// ::");
+  if (!f) f = numberFields(text, "//,::");
+  if (!f || (*f)[0] > 9999 || (*f)[1] > 99 || (*f)[2] > 99 || (*f)[3] > 99 || (*f)[4] > 99 || (*f)[5] > 99)
     return std::nullopt;
+  CalendarTime t;
+  t.year = int((*f)[0]);
+  t.month = int((*f)[1]);
+  t.day = int((*f)[2]);
+  t.hour = int((*f)[3]);
+  t.minute = int((*f)[4]);
+  t.second = int((*f)[5]);
   const OleDate date = oleDateFromFields(t);
   if (date.status != OleDate::Valid) return std::nullopt;
   bound.absolute = date;
@@ -86,11 +91,12 @@ std::string fixed(double value, int decimals) {
   return buf;
 }
 
+// The threshold as given, in the shortest decimal that reads back as it:
+// thresholds that differ never share a key.
 std::string thresholdKey(double lux) {
-  std::string text = fixed(lux, 2);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
+  char buf[400];
+  const auto end = std::to_chars(buf, buf + sizeof buf, lux, std::chars_format::fixed).ptr;
+  return std::string(buf, end);
 }
 
 std::string jsonText(const std::string& text) {

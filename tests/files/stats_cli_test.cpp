@@ -100,6 +100,11 @@ TEST_F(StatsCli, SpansByOffsetAndByTime) {
   EXPECT_EQ(empty.at("mean"), "");
 }
 
+TEST_F(StatsCli, ThresholdsThatDifferHaveKeysThatDiffer) {
+  const auto v = run({"--threshold", "0.001", "--threshold", "0.004", "--threshold", "12.5"});
+  for (const char* key : {"above_0.001", "above_0.004", "below_12.5"}) EXPECT_EQ(v.count(key), 1u) << key;
+}
+
 TEST_F(StatsCli, JsonHoldsTheSameKeys) {
   const test::CliRun r = test::runCli({"stats", file_, "--json", "--from", "+1:0:0"}, dir_.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -110,7 +115,11 @@ TEST_F(StatsCli, JsonHoldsTheSameKeys) {
 
 TEST_F(StatsCli, BadOptionsAreUsageErrors) {
   for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--from", "yesterday"}, {"--threshold", "-5"}, {"--class", "irresponsive"}}) {
+       {std::vector<std::string>{"--from", "yesterday"},
+        {"--from", "+99999999999999999999:00:00"},
+        {"--to", "2026/01/02,10:00:99999999999"},
+        {"--threshold", "-5"},
+        {"--class", "irresponsive"}}) {
     std::vector<std::string> args{"stats", file_};
     args.insert(args.end(), bad.begin(), bad.end());
     EXPECT_EQ(test::runCli(args, dir_.path()).exitCode, 2) << bad[0];
