@@ -208,9 +208,9 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   const auto workbook = openWorkbook(options.workbook, false);
   if (!workbook) return ExitFailed;
   const auto area = findArea(*workbook, options.area);
-  if (!area) return usageError(command, "the workbook has no area '" + options.area + "'");
+  if (!area) return notInWorkbook("the workbook has no area '" + options.area + "'");
   const auto survey = latestSurvey(*workbook, area->id);
-  if (!survey) return usageError(command, "the area '" + options.area + "' has no survey yet ('survey new')");
+  if (!survey) return notInWorkbook("the area '" + options.area + "' has no survey yet ('survey new')");
   CaptureWalk walk(*workbook, *survey, options.lampsOff);
   if (walk.done()) {
     std::cout << "no point is left to take" << std::endl;

@@ -478,7 +478,7 @@ int runReport(const std::vector<std::string>& args) {
     std::vector<SurveyOutcome> outcomes;
     for (const AreaRecord& area : workbook->areas())
       if (const auto survey = latestSurvey(*workbook, area.id)) outcomes.push_back(surveyOutcome(*workbook, *survey));
-    if (outcomes.empty()) return usageError(surveyCommand(), "the workbook has no survey yet");
+    if (outcomes.empty()) return notInWorkbook("the workbook has no survey yet");
     return writePdf(std::move(outcomes));
   }
   if (all) {
@@ -496,16 +496,16 @@ int runReport(const std::vector<std::string>& args) {
   std::optional<StoredSurvey> survey;
   if (surveyId) {
     survey = workbook->survey(*surveyId);
-    if (!survey) return usageError(surveyCommand(), "the workbook has no survey " + std::to_string(*surveyId));
+    if (!survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
   } else if (!areaName.empty()) {
     const auto area = findArea(*workbook, areaName);
-    if (!area) return usageError(surveyCommand(), "the workbook has no area '" + areaName + "'");
+    if (!area) return notInWorkbook("the workbook has no area '" + areaName + "'");
     survey = latestSurvey(*workbook, area->id);
   } else {
     for (const StoredSurvey& s : workbook->surveys())
       if (!survey || s.id > survey->id) survey = s;
   }
-  if (!survey) return usageError(surveyCommand(), "the workbook has no survey yet");
+  if (!survey) return notInWorkbook("the workbook has no survey yet");
   const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
   if (!csvPath.empty() || !pdfPath.empty()) {
     if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath)))

@@ -91,6 +91,11 @@ std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool creat
   return std::move(opened.value());
 }
 
+int notInWorkbook(const std::string& what) {
+  printMessage(what);
+  return ExitFailed;
+}
+
 const char* verdictWord(Outcome outcome) {
   switch (outcome) {
     case Outcome::Pass: return "pass";

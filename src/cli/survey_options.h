@@ -25,6 +25,9 @@ bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest
 // Opens the workbook (or makes it, with create); prints why not.
 std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create);
 
+// An area or survey the workbook does not have: says so, refused input.
+int notInWorkbook(const std::string& what);
+
 // "pass", "fail" or "none".
 const char* verdictWord(Outcome outcome);
 

@@ -285,6 +285,11 @@ TEST_F(SurveyCapture, ReportsAsPdfInEitherLanguage) {
   ASSERT_EQ(ja.exitCode, 0) << ja.err;
   EXPECT_NE(pdfText(all).find("最新の測定結果"), std::string::npos);
 
+  // A survey or area the workbook does not have is refused input.
+  const CliRun noSurvey = runCli({"survey", "report", workbook(), "--survey", "99"}, dir_.path());
+  EXPECT_EQ(noSurvey.exitCode, 3);
+  EXPECT_NE(noSurvey.err.find("no survey 99"), std::string::npos) << noSurvey.err;
+  EXPECT_EQ(runCli({"survey", "report", workbook(), "--area", "Attic"}, dir_.path()).exitCode, 3);
   const CliRun badLanguage = runCli({"survey", "report", workbook(), "--pdf", one, "--lang", "fr"}, dir_.path());
   EXPECT_EQ(badLanguage.exitCode, 2);
   const CliRun nowhere = runCli({"survey", "report", workbook(), "--pdf", dir_.file("no/such/dir.pdf")}, dir_.path());
