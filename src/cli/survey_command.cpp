@@ -400,7 +400,7 @@ bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& poi
             stateWord(p.state) + sep;
     if (p.latestLampsOn) {
       const StoredReading& r = *p.latestLampsOn;
-      const std::string unit = r.reading.unitCode == 1 ? "FC" : "lx";
+      const std::string unit = r.reading.unitCode == UnitFootCandle ? "FC" : "lx";
       text += r.shownText + sep + unit + sep + number(r.lux, 2) + sep +
               readingTimeText(r.takenAt);
     } else {

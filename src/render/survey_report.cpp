@@ -246,7 +246,7 @@ class SurveySection {
       const StoredReading* on = p.latestLampsOn ? &*p.latestLampsOn : nullptr;
       const bool counted = on && p.state == PointState::Measured;
       const bool below = counted && minimum && on->lux < *minimum;
-      row.emplace_back(on ? q(on->shownText) + (on->reading.unitCode == 1 ? QStringLiteral(" fc") : QString())
+      row.emplace_back(on ? q(on->shownText) + (on->reading.unitCode == UnitFootCandle ? QStringLiteral(" FC") : QString())
                           : QString());
       row.emplace_back(on ? ReportCell(q(luxText(on->lux)), below ? kFailColour : QColor(Qt::black)) : ReportCell());
       if (lampsOff) {

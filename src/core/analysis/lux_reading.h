@@ -2,16 +2,13 @@
 // A stored sample as a number of lux. Samples of every range and of both
 // units are analysed in lux, so that a recording whose range or unit changed
 // on the way is still one series.
-#include <array>
 #include <cstdint>
 
-#include "monitor/range_table.h"
+#include "monitor/shown_value.h"
 #include "monitor/value_codes.h"
 #include "record/record_data.h"
 
 namespace lmv {
-
-inline constexpr double kLuxPerFootCandle = 10.764;
 
 // What a sample holds: a reading, or one of the reserved value codes.
 enum class ReadingKind : uint8_t {
@@ -26,12 +23,6 @@ struct LuxReading {
   double lux = 0.0;  // meaningful only for a valid reading
 };
 
-// 10 to the power of the decimal places, for each entry of the range tables
-// (indexed by rangeTableIndex()). A division by this exact power, not a
-// product with its inexact inverse, gives the shown value itself (1234 in
-// range 1 is exactly 12.34).
-extern const std::array<double, 2 * kRangeCount> kCountsPerShownUnit;
-
 // The value code read with the decimal places of its range and unit, in
 // lux. A range index outside the tables is read as range 0, as the display
 // reads it. Inline: it runs for every sample of a long run.
@@ -44,10 +35,8 @@ inline LuxReading luxOfValueCode(int32_t valueCode, int32_t rangeIndex, int32_t 
       return {ReadingKind::NoValue, 0.0};
     case CodeNotConnected:
       return {ReadingKind::NoSensor, 0.0};
-    default: {
-      const double shown = valueCode / kCountsPerShownUnit[rangeTableIndex(rangeIndex, unitCode)];
-      return {ReadingKind::Valid, unitCode == UnitFootCandle ? shown * kLuxPerFootCandle : shown};
-    }
+    default:
+      return {ReadingKind::Valid, valueCodeLux(valueCode, rangeIndex, unitCode)};
   }
 }
 

@@ -7,11 +7,7 @@
 namespace lmv {
 
 double readingInShownUnit(const MeterReading& reading) {
-  // Dividing by an exact power of ten gives the double nearest the displayed
-  // decimal, as the text "12.34" would read back.
-  double scale = 1.0;
-  for (int d = rangeDecimals[rangeTableIndex(reading.rangeIndex, reading.unitCode)]; d > 0; --d) scale *= 10.0;
-  return reading.valueCode / scale;
+  return valueCodeShown(reading.valueCode, reading.rangeIndex, reading.unitCode);
 }
 
 Checked<double> readingLux(const MeterReading& reading) {
@@ -26,8 +22,7 @@ Checked<double> readingLux(const MeterReading& reading) {
     case ValueKind::Normal:
       break;
   }
-  const double shown = readingInShownUnit(reading);
-  return reading.unitCode == UnitFootCandle ? shown * kLuxPerFootCandle : shown;
+  return valueCodeLux(reading.valueCode, reading.rangeIndex, reading.unitCode);
 }
 
 }  // namespace lmv

@@ -3,11 +3,10 @@
 // meter showed, or why the reading cannot be a point.
 #include <cstdint>
 
+#include "monitor/shown_value.h"
 #include "survey/survey_error.h"
 
 namespace lmv {
-
-inline constexpr double kLuxPerFootCandle = 10.764;
 
 // The reading as the core keeps it (see _RECORD_DATA): value code, range
 // index 0..5 and unit code.
