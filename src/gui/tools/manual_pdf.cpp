@@ -1,10 +1,12 @@
 // Prints a Markdown manual to PDF with Qt's own writer, in the CJK-capable
 // face the program uses, so that the Japanese manual needs no other tools.
+#include <QBuffer>
 #include <QFile>
 #include <QTextDocument>
 
 #include <cstdio>
 
+#include "base/file_io.h"
 #include "render/pdf_document.h"
 
 bool printManual(const QString& markdownPath, const QString& pdfPath) {
@@ -15,13 +17,25 @@ bool printManual(const QString& markdownPath, const QString& pdfPath) {
   }
   const QString markdown = QString::fromUtf8(in.readAll());
 
+  QByteArray bytes;
   {
-    lmv::render::PdfDocument pdf(pdfPath,
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    lmv::render::PdfDocument pdf(&buffer,
                                  markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed());
     QTextDocument doc;
     doc.setDefaultFont(lmv::render::PdfDocument::font(10.5));
     doc.setMarkdown(markdown);
     doc.print(&pdf.writer());
   }
-  return QFile::exists(pdfPath);
+  // The manual replaces an earlier one only once it is whole; a manual left
+  // from an earlier build never passes for this one.
+  const lmv::FileWriteResult written = lmv::writeFileAtomically(
+      pdfPath.toStdString(), {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
+  if (bytes.isEmpty() || !written.ok) {
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(pdfPath),
+                 bytes.isEmpty() ? "nothing was printed" : written.error.c_str());
+    return false;
+  }
+  return true;
 }
