@@ -116,6 +116,8 @@ class SurveySection {
     const QString word = t(!judged ? SurveyTextNotJudged : v.outcome == Outcome::Pass ? SurveyTextPass : SurveyTextFail);
     pages_.heading(t(title) + QStringLiteral(": ") + word, 2);
     if (!judged) return;
+    if (o_.results.open > 0)
+      pages_.paragraph(t(SurveyTextIncomplete, std::to_string(o_.results.open)), kFailColour);
     std::vector<std::vector<ReportCell>> rows;
     for (const JudgedItem& item : v.items) {
       ReportCell result = item.advisory ? ReportCell(t(SurveyTextDesirable) + QStringLiteral(" — ") +

@@ -79,7 +79,8 @@ TEST(SurveyReport, StatesTheFactsResultsVerdictAndEveryPointInEnglish) {
   const QString& t = pdf.text;
   for (const char* words : {"Lighting Survey Report", "Area: Office 2.14", "site.lxsv", "M. Sato", "LX5811 / SN0042 / 1.03",
                             "4.000 m × 3.000 m", "EN 12464-1:2021", "8 × 6 = 48 points", "20 min", "blinds down",
-                            "Points in red are below 480.00 lx."})
+                            "Points in red are below 480.00 lx.",
+                            "The verdict covers the measured points only; not measured yet: 1."})
     EXPECT_TRUE(t.contains(QString::fromUtf8(words))) << words << "\n" << t.toStdString();
   // The results over the 45 measured points, as the core computes them.
   const SurveyResults& r = o.results;

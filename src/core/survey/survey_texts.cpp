@@ -94,6 +94,7 @@ constexpr std::string_view kJapanese[] = {
     "室指数法",
     "学校環境衛生基準（9 点法）",
     "この測定場所にはまだ測定がありません。",
+    "判定は測定済みの点だけによるものです（未測定 %1 点）。",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -185,6 +186,7 @@ constexpr std::string_view kEnglish[] = {
     "room index",
     "Japanese school standard, 9 points",
     "This area has no survey yet.",
+    "The verdict covers the measured points only; not measured yet: %1.",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);

@@ -101,6 +101,7 @@ enum SurveyText : int {
   SurveyTextRuleRoomIndex,
   SurveyTextRuleSchool,
   SurveyTextNoSurvey,
+  SurveyTextIncomplete,      // "%1" = points not measured
   SurveyTextCount
 };
 
