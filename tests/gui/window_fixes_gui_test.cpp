@@ -74,9 +74,8 @@ TEST_F(WindowFixes, TheWindowComesBackWhereItWasLeftAndNeverOffTheScreen) {
       const QRect f = app->window().frameGeometry();
       const QRect g = app->window().geometry();
       const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-      if (available.contains(wanted.marginsAdded(frame))) {
-        EXPECT_EQ(at, wanted.topLeft());
-      }
+      ASSERT_TRUE(available.contains(wanted.marginsAdded(frame))) << "the test's screen is too small";
+      EXPECT_EQ(at, wanted.topLeft());
     }
     EXPECT_EQ(at, *first) << "start " << start;
     ASSERT_TRUE(exitApp());
@@ -92,9 +91,8 @@ TEST_F(WindowFixes, TheWindowComesBackWhereItWasLeftAndNeverOffTheScreen) {
     const QRect frame = app->window().frameGeometry();
     EXPECT_GE(frame.top(), available.top());
     EXPECT_GE(frame.left(), available.left());
-    if (frame.width() <= available.width()) {
-      EXPECT_LE(frame.right(), available.right());
-    }
+    ASSERT_LE(frame.width(), available.width()) << "the test's screen is too small";
+    EXPECT_LE(frame.right(), available.right());
     stopApp();
   }
 }
