@@ -13,7 +13,7 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
-#include "files/csv_text.h"
+#include "files/survey_points_csv.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
 #include "program_settings.h"
@@ -138,17 +138,6 @@ std::string dateText(SurveyTime t) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                 local.tm_hour, local.tm_min);
-  return buf;
-}
-
-// "YYYY/MM/DD HH:MM:SS", local time: a reading's time in the points CSV.
-std::string readingTimeText(SurveyTime t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return buf;
 }
 
@@ -359,16 +348,6 @@ int runList(const std::vector<std::string>& args) {
   return std::cout ? ExitOk : ExitFileError;
 }
 
-const char* stateWord(PointState state) {
-  switch (state) {
-    case PointState::Open: return "open";
-    case PointState::Measured: return "measured";
-    case PointState::Skipped: return "skipped";
-    case PointState::Obstructed: return "obstructed";
-  }
-  return "open";
-}
-
 void printResults(const SurveyOutcome& o) {
   const SurveyResults& r = o.results;
   const bool any = r.measured > 0;
@@ -381,33 +360,7 @@ void printResults(const SurveyOutcome& o) {
 
 // The points as CSV in the program's symbols.
 bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings) {
-  const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
-  const auto number = [&](double v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string text = buf;
-    if (symbols.decimal != ".")
-      for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at)) text.replace(at, 1, symbols.decimal);
-    return text;
-  };
-  const std::string& sep = symbols.separator;
-  std::string out;
-  appendCsvLine(out, "No" + sep + "Row" + sep + "Column" + sep + "X (m)" + sep + "Y (m)" + sep + "State" + sep +
-                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time");
-  for (const StoredPoint& p : points) {
-    std::string text = std::to_string(p.place.number) + sep + std::to_string(p.place.row) + sep +
-            std::to_string(p.place.column) + sep + number(p.place.x, 3) + sep + number(p.place.y, 3) + sep +
-            stateWord(p.state) + sep;
-    if (p.latestLampsOn) {
-      const StoredReading& r = *p.latestLampsOn;
-      const std::string unit = r.reading.unitCode == UnitFootCandle ? "FC" : "lx";
-      text += r.shownText + sep + unit + sep + number(r.lux, 2) + sep +
-              readingTimeText(r.takenAt);
-    } else {
-      text += sep + sep + sep;
-    }
-    appendCsvLine(out, text);
-  }
+  const std::string out = surveyPointsCsv(points, settings);
   const FileWriteResult written =
       writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
   if (!written.ok) printMessage(written.error);

@@ -206,6 +206,19 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
   return d;
 }
 
+int surveyPointAt(const PlanLayout& layout, std::span<const PlanPoint> points, bool map, int width, int height,
+                  double x, double y) {
+  if (!drawable(layout) || width <= 0 || height <= 0) return 0;
+  Margins margins;
+  if (map) margins.right += kLegendWidth;
+  const Frame f = frameFor(layout, width, height, margins);
+  const double reachX = (layout.length - 2 * layout.border) / layout.columns * f.scale / 2;
+  const double reachY = (layout.width - 2 * layout.border) / layout.rows * f.scale / 2;
+  for (const PlanPoint& p : points)
+    if (std::abs(f.px(p.place.x) - x) <= reachX && std::abs(f.py(p.place.y) - y) <= reachY) return p.place.number;
+  return 0;
+}
+
 Drawing drawSurveyMap(const PlanLayout& layout, std::span<const PlanPoint> points, LightBasis basis, int width,
                       int height, const std::string& noValuesText) {
   Drawing d(width, height);

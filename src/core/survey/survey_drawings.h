@@ -47,6 +47,11 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
 Drawing drawSurveyMap(const PlanLayout& layout, std::span<const PlanPoint> points, LightBasis basis, int width,
                       int height, const std::string& noValuesText);
 
+// The point drawn nearest to (x, y) of a plan (or, with map, a map) of
+// width × height pixels, within half a cell; 0 when none is.
+int surveyPointAt(const PlanLayout& layout, std::span<const PlanPoint> points, bool map, int width, int height,
+                  double x, double y);
+
 // A value on the plan and the legend: whole lux from 100 up, one decimal
 // from 10, two below.
 std::string planLuxText(double lux);

@@ -1,0 +1,67 @@
+#include "files/survey_points_csv.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "files/csv_text.h"
+#include "monitor/value_codes.h"
+
+namespace lmv {
+namespace {
+
+// "YYYY/MM/DD HH:MM:SS", local time.
+std::string readingTimeText(SurveyTime t) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+const char* stateWord(PointState state) {
+  switch (state) {
+    case PointState::Open: return "open";
+    case PointState::Measured: return "measured";
+    case PointState::Skipped: return "skipped";
+    case PointState::Obstructed: return "obstructed";
+  }
+  return "open";
+}
+
+}  // namespace
+
+std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings) {
+  const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
+  const auto number = [&](double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string text = buf;
+    if (symbols.decimal != ".")
+      for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at))
+        text.replace(at, 1, symbols.decimal);
+    return text;
+  };
+  const std::string& sep = symbols.separator;
+  std::string out;
+  appendCsvLine(out, "No" + sep + "Row" + sep + "Column" + sep + "X (m)" + sep + "Y (m)" + sep + "State" + sep +
+                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time");
+  for (const StoredPoint& p : points) {
+    std::string text = std::to_string(p.place.number) + sep + std::to_string(p.place.row) + sep +
+                       std::to_string(p.place.column) + sep + number(p.place.x, 3) + sep + number(p.place.y, 3) +
+                       sep + stateWord(p.state) + sep;
+    if (p.latestLampsOn) {
+      const StoredReading& r = *p.latestLampsOn;
+      const std::string unit = r.reading.unitCode == UnitFootCandle ? "FC" : "lx";
+      text += r.shownText + sep + unit + sep + number(r.lux, 2) + sep + readingTimeText(r.takenAt);
+    } else {
+      text += sep + sep + sep;
+    }
+    appendCsvLine(out, text);
+  }
+  return out;
+}
+
+}  // namespace lmv
