@@ -25,6 +25,7 @@
 #include "gui/meter_dialogs.h"
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
+#include "gui/survey/survey_window.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
@@ -231,7 +232,9 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   hooks.applyPageTexts = [this] {
     pages_->applyTexts(languageTable());
     if (paste_) paste_->dialog().applyTexts();
+    if (survey_) survey_->applyTexts();
   };
+  hooks.showSurveyWindow = [this] { showSurveyWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -258,6 +261,13 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     emit finished();
   };
   return hooks;
+}
+
+SurveyWindow& DesktopApp::showSurveyWindow() {
+  // A child of the main window: it goes with it.
+  if (!survey_) survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
+  survey_->showWindow();
+  return *survey_;
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {

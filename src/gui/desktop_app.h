@@ -42,6 +42,7 @@ class MainWindowWidget;
 class MemoryWindow;
 class QtUiHost;
 class SettingsWindow;
+class SurveyWindow;
 class UsbCheckWindow;
 class ZeroAdjustWindow;
 
@@ -87,6 +88,10 @@ class DesktopApp : public QObject {
   // Made by the first Option/Paste Record Data to Excel.
   PasteWindow* pasteWindow() { return paste_->window(); }
   ExcelOpenWindow* excelOpenWindow() { return paste_->openWindow(); }
+  // Made by the first Option > Lighting Survey.
+  SurveyWindow* surveyWindow() { return survey_; }
+  // Shows the survey window, made the first time.
+  SurveyWindow& showSurveyWindow();
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -133,6 +138,7 @@ class DesktopApp : public QObject {
   ZeroAdjustWindow* zeroAdjust_ = nullptr;
   AboutWindow* about_ = nullptr;
   SettingsWindow* settingsWindow_ = nullptr;
+  SurveyWindow* survey_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;

@@ -3,6 +3,7 @@
 //   lumetrevisor --demo     with the built-in simulated meter as a meter port
 //   lumetrevisor --version
 //   lumetrevisor --screenshots DIR   the demo window grabbed in both languages
+//   lumetrevisor FILE       opens a record file or a survey workbook
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "link/explicit_ports.h"
 #include "gui/main_window_widget.h"
 #include "gui/screenshots.h"
+#include "gui/survey/survey_window.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ class FirstPaintReport : public QObject {
 int main(int argc, char** argv) {
   bool demo = false;
   QString screenshots;
+  QString file;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("lumetrevisor %s\n", LMV_VERSION_TEXT);
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
       demo = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(
-          "Usage: lumetrevisor [--demo] [--screenshots DIR] [--version]\n"
+          "Usage: lumetrevisor [--demo] [--screenshots DIR] [--version] [FILE]\n"
           "\n"
           "The desktop program of the TAVEK LX5810/LX5811 illuminance meter: the live\n"
           "reading, recording as a paged list and a graph, record files and CSV export,\n"
@@ -72,11 +75,21 @@ int main(int argc, char** argv) {
           "  --screenshots DIR  write PNG pictures of the main window monitoring the\n"
           "                     simulated meter, in English and Japanese, then end\n"
           "  --version          print the version\n"
-          "  --help             show this help\n",
+          "  --help             show this help\n"
+          "\n"
+          "FILE is a record file (*.lxrd), opened as File > Open does, or a survey\n"
+          "workbook (*.lxsv), opened in the survey window on its latest survey.\n",
           stdout);
       return 0;
-    } else if (argv[i][0] == '-' && std::strncmp(argv[i], "-platform", 9) != 0) {
+    } else if (std::strncmp(argv[i], "-platform", 9) == 0) {
+      ++i;  // Qt's own, with its value
+    } else if (argv[i][0] == '-') {
       std::fprintf(stderr, "lumetrevisor: unknown option %s\n", argv[i]);
+      return 2;
+    } else if (file.isEmpty()) {
+      file = QString::fromLocal8Bit(argv[i]);
+    } else {
+      std::fprintf(stderr, "lumetrevisor: one file at a time (%s)\n", argv[i]);
       return 2;
     }
   }
@@ -97,6 +110,15 @@ int main(int argc, char** argv) {
   if (!desktop.start(&error)) {
     std::fprintf(stderr, "lumetrevisor: the simulated meter did not start: %s\n", error.c_str());
     return 1;
+  }
+  if (!file.isEmpty()) {
+    // Once the window is up, as if the user had opened the file.
+    QTimer::singleShot(0, &desktop, [&desktop, file] {
+      if (file.endsWith(QLatin1String(".lxsv"), Qt::CaseInsensitive))
+        desktop.showSurveyWindow().openWorkbook(file);
+      else
+        desktop.fileCommands().openFile(file.toStdString());
+    });
   }
   int status = 0;
   // For the start-up benchmark: the monotonic time of the main window's

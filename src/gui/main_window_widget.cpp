@@ -85,6 +85,8 @@ void MainWindowWidget::buildMenu() {
   QMenu* option = bar->addMenu(QString());
   command(option, kMenuReadMemory, "");
   command(option, kMenuPasteToExcel, "");
+  option->addSeparator();
+  command(option, kMenuLightingSurvey, "");
   QMenu* language = bar->addMenu(QString());
   command(language, kMenuJapanese, "日本語(&J)")->setCheckable(true);
   command(language, kMenuEnglish, "English(&E)")->setCheckable(true);

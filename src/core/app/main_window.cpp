@@ -5,6 +5,7 @@
 #include "record/record_controls.h"
 #include "record/time_text.h"
 #include "record/window_title.h"
+#include "survey/survey_texts.h"
 #include "ui/language_choice.h"
 #include "ui/language_table.h"
 #include "ui/main_window_controls.h"
@@ -45,6 +46,9 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, A
   commands_.on(kMenuSetting, [this] { onSettingCommand(); });
   commands_.on(kMenuReadMemory, [this] { monitor_->onReadMemoryCommand(); });
   commands_.on(kMenuPasteToExcel, [this] { onPasteCommand(); });
+  commands_.on(kMenuLightingSurvey, [this] {
+    if (hooks_.showSurveyWindow) hooks_.showSurveyWindow();
+  });
 }
 
 void MainWindow::onCommand(int command) { commands_.dispatch(command); }
@@ -151,6 +155,7 @@ void MainWindow::applyMainWindowTexts() {
 
   ui_.setMenuText(kMenuReadMemory, t[TextMenuReadMemory]);
   ui_.setMenuText(kMenuPasteToExcel, t[TextMenuPasteToExcel]);
+  ui_.setMenuText(kMenuLightingSurvey, std::string(surveyTexts().text(SurveyTextMenuSurvey)));
   ui_.setMenuEnabled(kMenuReadMemory, monitoring && !recording && !capturing);
 
   ui_.setMenuText(kMenuPdfManual, t[TextMenuPdfManual]);

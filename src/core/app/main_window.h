@@ -51,6 +51,8 @@ struct MainWindowHooks {
   // Opens a document with the desktop's viewer; false when that failed.
   std::function<bool(const std::string& path)> openDocument;
   std::function<void()> showAbout;
+  // Option > Lighting Survey: shows the survey window.
+  std::function<void()> showSurveyWindow;
   // Start-up, once the settings are read and before any text is shown:
   // the record pages' initial state (list, empty graph on its plot).
   std::function<void()> initialisePages;

@@ -141,6 +141,10 @@ constexpr std::string_view kJapanese[] = {
     "配置図",
     "照度分布図",
     "正の数値を入力してください。",
+    "平均照度",
+    "最小照度",
+    "最大照度",
+    "均斉度 U0",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -279,6 +283,10 @@ constexpr std::string_view kEnglish[] = {
     "Plan",
     "Map",
     "Type a positive number.",
+    "Average illuminance",
+    "Minimum illuminance",
+    "Maximum illuminance",
+    "Uniformity U0",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);

@@ -148,6 +148,10 @@ enum SurveyText : int {
   SurveyTextPlanTab,
   SurveyTextMapTab,
   SurveyTextInvalidNumber,
+  SurveyTextNameAverage,
+  SurveyTextNameMinimum,
+  SurveyTextNameMaximum,
+  SurveyTextNameUniformity,
   SurveyTextCount
 };
 

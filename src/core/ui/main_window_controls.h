@@ -46,6 +46,8 @@ inline constexpr int kMenuJapanese = 32776;
 inline constexpr int kMenuEnglish = 32777;
 inline constexpr int kMenuPdfManual = 32780;
 inline constexpr int kMenuAbout = 32781;
+// The program's own windows beyond the original menu.
+inline constexpr int kMenuLightingSurvey = 33001;
 
 // Record list page controls the main window captions.
 inline constexpr int kRecordListLuxLabel = 1132;

@@ -1,0 +1,753 @@
+#include "gui/survey/survey_window.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+#include <ctime>
+#include <map>
+
+#include "base/file_io.h"
+#include "base/preferences.h"
+#include "files/survey_points_csv.h"
+#include "gui/survey/plan_view.h"
+#include "link/meter_identity.h"
+#include "link/meter_session.h"
+#include "monitor/shown_value.h"
+#include "render/survey_report.h"
+#include "survey/survey_texts.h"
+#include "ui/window_placement.h"
+
+namespace lmv::gui {
+namespace {
+
+constexpr int kTickMilliseconds = 100;
+constexpr char kPlaceKey[] = "surveyWindow";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The accessible value of a display: its text as the description, as the
+// main window's value displays carry theirs.
+void showValue(QLabel* label, const QString& value) {
+  label->setText(value);
+  label->setAccessibleDescription(value);
+}
+
+constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, GridRule::Din5035_6,
+                               GridRule::Free,         GridRule::RoomIndex,    GridRule::JapaneseSchool};
+
+}  // namespace
+
+SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Preferences* preferences,
+                           QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), meter_(meter), settings_(settings), preferences_(preferences) {
+  setObjectName(QStringLiteral("surveyWindow"));
+  auto* top = new QVBoxLayout(this);
+  auto* bookRow = new QHBoxLayout;
+  workbookButton_ = new QPushButton(this);
+  workbookLabel_ = new QLabel(this);
+  workbookLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  bookRow->addWidget(workbookButton_);
+  bookRow->addWidget(workbookLabel_, 1);
+  top->addLayout(bookRow);
+
+  auto* body = new QHBoxLayout;
+  tabs_ = new QTabWidget(this);
+  auto* setup = new QWidget(tabs_);
+  buildSetup(setup);
+  plan_ = new PlanView(PlanView::Kind::Plan, tabs_);
+  map_ = new PlanView(PlanView::Kind::Map, tabs_);
+  tabs_->addTab(setup, QString());
+  tabs_->addTab(plan_, QString());
+  tabs_->addTab(map_, QString());
+  body->addWidget(tabs_, 1);
+  auto* side = new QWidget(this);
+  buildSide(side);
+  body->addWidget(side);
+  top->addLayout(body, 1);
+
+  connect(workbookButton_, &QPushButton::clicked, this, &SurveyWindow::chooseWorkbook);
+  for (PlanView* view : {plan_, map_}) {
+    connect(view, &PlanView::pointClicked, this, [this](int number) {
+      if (walk_ && walk_->select(number)) refresh();
+    });
+    connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
+  }
+  timer_ = new QTimer(this);
+  connect(timer_, &QTimer::timeout, this, &SurveyWindow::onTick);
+  applyTexts();
+  refresh();
+}
+
+SurveyWindow::~SurveyWindow() = default;
+
+void SurveyWindow::buildSetup(QWidget* page) {
+  form_ = new QFormLayout(page);
+  area_ = new QComboBox(page);
+  area_->setEditable(true);
+  length_ = new QLineEdit(page);
+  width_ = new QLineEdit(page);
+  border_ = new QLineEdit(QStringLiteral("0.5"), page);
+  planeHeight_ = new QLineEdit(QStringLiteral("0.8"), page);
+  rule_ = new QComboBox(page);
+  columns_ = new QSpinBox(page);
+  rows_ = new QSpinBox(page);
+  for (QSpinBox* s : {columns_, rows_}) {
+    s->setRange(1, 100);
+    s->setValue(3);
+  }
+  luminaireHeight_ = new QLineEdit(page);
+  requirement_ = new QComboBox(page);
+  requiredLux_ = new QLineEdit(page);
+  requiredU0_ = new QLineEdit(page);
+  judge_ = new QComboBox(page);
+  operator_ = new QLineEdit(page);
+  warmUp_ = new QLineEdit(page);
+  daylight_ = new QCheckBox(page);
+  note_ = new QLineEdit(page);
+  gridPreview_ = new QLabel(page);
+  gridPreview_->setWordWrap(true);
+  start_ = new QPushButton(page);
+  // Each field with its caption, whose text applyTexts sets.
+  QWidget* fields[] = {area_,  length_, width_,       border_,      planeHeight_, rule_,    columns_,
+                       rows_,  luminaireHeight_, requirement_, requiredLux_, requiredU0_, judge_,
+                       operator_, warmUp_, daylight_, note_};
+  for (QWidget* field : fields) {
+    auto* caption = new QLabel(page);
+    caption->setBuddy(field);
+    form_->addRow(caption, field);
+  }
+  form_->addRow(gridPreview_);
+  form_->addRow(start_);
+  for (QLineEdit* e : {length_, width_, border_, luminaireHeight_})
+    connect(e, &QLineEdit::textChanged, this, &SurveyWindow::updateGridPreview);
+  connect(rule_, &QComboBox::currentIndexChanged, this, &SurveyWindow::updateGridPreview);
+  connect(columns_, &QSpinBox::valueChanged, this, &SurveyWindow::updateGridPreview);
+  connect(rows_, &QSpinBox::valueChanged, this, &SurveyWindow::updateGridPreview);
+  connect(requirement_, &QComboBox::currentIndexChanged, this, &SurveyWindow::updateGridPreview);
+  connect(start_, &QPushButton::clicked, this, &SurveyWindow::startSurvey);
+  connect(area_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+    if (!workbook_) return;
+    for (const AreaRecord& a : workbook_->areas()) {
+      if (q(a.name) != name) continue;
+      length_->setText(QString::number(a.length));
+      width_->setText(QString::number(a.width));
+    }
+  });
+}
+
+void SurveyWindow::buildSide(QWidget* side) {
+  auto* column = new QVBoxLayout(side);
+  column->setContentsMargins(0, 0, 0, 0);
+  liveGroup_ = new QGroupBox(side);
+  auto* liveBox = new QFormLayout(liveGroup_);
+  live_ = new QLabel(QStringLiteral("—"), liveGroup_);
+  QFont big = live_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.8);
+  big.setBold(true);
+  live_->setFont(big);
+  liveBox->addRow(live_);
+  pointCaption_ = new QLabel(liveGroup_);
+  point_ = new QLabel(liveGroup_);
+  point_->setWordWrap(true);
+  liveBox->addRow(pointCaption_, point_);
+  passCaption_ = new QLabel(liveGroup_);
+  pass_ = new QComboBox(liveGroup_);
+  passCaption_->setBuddy(pass_);
+  liveBox->addRow(passCaption_, pass_);
+  column->addWidget(liveGroup_);
+
+  auto* buttons = new QGridLayout;
+  captureButton_ = new QPushButton(side);
+  skipButton_ = new QPushButton(side);
+  obstructButton_ = new QPushButton(side);
+  againButton_ = new QPushButton(side);
+  buttons->addWidget(captureButton_, 0, 0, 1, 2);
+  buttons->addWidget(skipButton_, 1, 0);
+  buttons->addWidget(obstructButton_, 1, 1);
+  buttons->addWidget(againButton_, 2, 0, 1, 2);
+  column->addLayout(buttons);
+  auto* steadyRow = new QHBoxLayout;
+  steadyCheck_ = new QCheckBox(side);
+  steadySeconds_ = new QSpinBox(side);
+  steadySeconds_->setRange(SteadyReading::kShortestHoldSeconds, SteadyReading::kLongestHoldSeconds);
+  steadySeconds_->setValue(3);
+  steadyRow->addWidget(steadyCheck_, 1);
+  steadyRow->addWidget(steadySeconds_);
+  column->addLayout(steadyRow);
+
+  resultsGroup_ = new QGroupBox(side);
+  auto* resultsBox = new QFormLayout(resultsGroup_);
+  for (int i = 0; i < 5; ++i) {
+    resultCaptions_[i] = new QLabel(resultsGroup_);
+    results_[i] = new QLabel(QStringLiteral("—"), resultsGroup_);
+    results_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    resultsBox->addRow(resultCaptions_[i], results_[i]);
+  }
+  column->addWidget(resultsGroup_);
+  status_ = new QLabel(side);
+  status_->setWordWrap(true);
+  status_->setMinimumWidth(260);
+  column->addWidget(status_);
+  auto* files = new QHBoxLayout;
+  reportButton_ = new QPushButton(side);
+  csvButton_ = new QPushButton(side);
+  files->addWidget(reportButton_);
+  files->addWidget(csvButton_);
+  column->addLayout(files);
+  historyGroup_ = new QGroupBox(side);
+  auto* historyBox = new QHBoxLayout(historyGroup_);
+  history_ = new QComboBox(historyGroup_);
+  openButton_ = new QPushButton(historyGroup_);
+  historyBox->addWidget(history_, 1);
+  historyBox->addWidget(openButton_);
+  column->addWidget(historyGroup_);
+  column->addStretch(1);
+
+  steadyCheck_->setObjectName(QStringLiteral("steadyCapture"));
+  steadySeconds_->setObjectName(QStringLiteral("steadySeconds"));
+  connect(captureButton_, &QPushButton::clicked, this, &SurveyWindow::requestCapture);
+  connect(skipButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->skip()); });
+  connect(obstructButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->markObstructed()); });
+  connect(againButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->measureAgain()); });
+  connect(pass_, &QComboBox::activated, this, [this](int index) {
+    if (!walk_) return;
+    walk_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
+    captureAfter_.reset();
+    steady_.restart();
+    refresh();
+  });
+  connect(steadyCheck_, &QCheckBox::toggled, this, [this] { steady_.restart(); });
+  connect(steadySeconds_, &QSpinBox::valueChanged, this, [this](int s) { steady_.setHold(std::chrono::seconds(s)); });
+  steady_.setHold(std::chrono::seconds(steadySeconds_->value()));
+  connect(reportButton_, &QPushButton::clicked, this, &SurveyWindow::saveReport);
+  connect(csvButton_, &QPushButton::clicked, this, &SurveyWindow::saveCsv);
+  connect(openButton_, &QPushButton::clicked, this, [this] {
+    if (history_->currentIndex() >= 0) openSurvey(history_->currentData().toLongLong());
+  });
+}
+
+std::string SurveyWindow::text(int entry) const { return std::string(surveyTexts().text(entry)); }
+
+void SurveyWindow::applyTexts() {
+  const auto t = [this](int entry) { return q(text(entry)); };
+  workbookButton_->setText(t(SurveyTextWorkbookButton));
+  tabs_->setTabText(0, t(SurveyTextNewSurvey));
+  tabs_->setTabText(1, t(SurveyTextPlanTab));
+  tabs_->setTabText(2, t(SurveyTextMapTab));
+  plan_->setAccessibleName(t(SurveyTextPlan));
+  map_->setAccessibleName(t(SurveyTextMap));
+  const int captions[] = {SurveyTextAreaName,          SurveyTextLengthField,       SurveyTextWidthField,
+                          SurveyTextBorderField,       SurveyTextPlaneHeightField,  SurveyTextGridRule,
+                          SurveyTextColumnsField,      SurveyTextRowsField,         SurveyTextLuminaireHeightField,
+                          SurveyTextRequirement,       SurveyTextRequiredIlluminanceField,
+                          SurveyTextRequiredUniformityField, SurveyTextJudging, SurveyTextOperator,
+                          SurveyTextWarmUpField,       SurveyTextDaylight,          SurveyTextNote};
+  for (int row = 0; row < int(std::size(captions)); ++row) {
+    if (auto* label = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget())) {
+      label->setText(t(captions[row]));
+      if (QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget())
+        field->setAccessibleName(t(captions[row]));
+    }
+  }
+  daylight_->setText(t(SurveyTextDaylightExcludedCheck));
+  start_->setText(t(SurveyTextStartSurvey));
+  {
+    const int at = rule_->currentIndex();
+    rule_->clear();
+    for (GridRule r : kRules) rule_->addItem(t(gridRuleText(r)));
+    rule_->setCurrentIndex(at < 0 ? 0 : at);
+  }
+  {
+    const int at = requirement_->currentIndex();
+    requirement_->clear();
+    const bool japanese = surveyTexts().language().get() == kLanguageJapanese;
+    for (const RequirementPreset& p : requirementPresets())
+      requirement_->addItem(q(std::string(japanese ? p.nameJapanese : p.nameEnglish)), q(std::string(p.key)));
+    requirement_->addItem(t(SurveyTextCustomRequirement), q(std::string(kCustomRequirementKey)));
+    requirement_->setCurrentIndex(at < 0 ? 0 : at);
+  }
+  {
+    const int at = judge_->currentIndex();
+    judge_->clear();
+    judge_->addItem(t(SurveyTextJudgeAverage));
+    judge_->addItem(t(SurveyTextJudgeMinimum));
+    judge_->setCurrentIndex(at < 0 ? 0 : at);
+  }
+  liveGroup_->setTitle(t(SurveyTextLiveReading));
+  live_->setAccessibleName(t(SurveyTextLiveReading));
+  pointCaption_->setText(t(SurveyTextSelectedPoint));
+  point_->setAccessibleName(t(SurveyTextSelectedPoint));
+  passCaption_->setText(t(SurveyTextPassLabel));
+  pass_->setAccessibleName(t(SurveyTextPassLabel));
+  {
+    const int at = pass_->currentIndex();
+    pass_->clear();
+    pass_->addItem(t(SurveyTextPassLampsOn));
+    pass_->addItem(t(SurveyTextPassLampsOff));
+    pass_->setCurrentIndex(at < 0 ? 0 : at);
+  }
+  captureButton_->setText(t(SurveyTextCapture));
+  skipButton_->setText(t(SurveyTextSkip));
+  obstructButton_->setText(t(SurveyTextObstruct));
+  againButton_->setText(t(SurveyTextMeasureAgain));
+  steadyCheck_->setText(t(SurveyTextSteadyCapture));
+  steadySeconds_->setSuffix(QStringLiteral(" ") + t(SurveyTextSteadySeconds));
+  steadySeconds_->setAccessibleName(t(SurveyTextSteadyCapture));
+  resultsGroup_->setTitle(t(SurveyTextResults));
+  const int resultCaptions[] = {SurveyTextAverage, SurveyTextMinimum, SurveyTextMaximum, SurveyTextUniformity,
+                                SurveyTextVerdict};
+  const int resultNames[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameMaximum,
+                             SurveyTextNameUniformity, SurveyTextVerdict};
+  for (int i = 0; i < 5; ++i) {
+    resultCaptions_[i]->setText(t(resultCaptions[i]));
+    results_[i]->setAccessibleName(t(resultNames[i]));
+  }
+  reportButton_->setText(t(SurveyTextReport));
+  csvButton_->setText(t(SurveyTextCsvButton));
+  // A button is called by its caption without the mnemonic and the dots.
+  for (QPushButton* b : {workbookButton_, start_, captureButton_, skipButton_, obstructButton_, againButton_,
+                         reportButton_, csvButton_, openButton_}) {
+    QString name = b->text().remove(QLatin1Char('&'));
+    name.remove(QRegularExpression(QStringLiteral("\\([A-Z]\\)|\\.\\.\\.$")));
+    b->setAccessibleName(name.trimmed());
+  }
+  historyGroup_->setTitle(t(SurveyTextSurveyList));
+  history_->setAccessibleName(t(SurveyTextSurveyList));
+  openButton_->setText(t(SurveyTextOpenSurvey));
+  updateGridPreview();
+  refresh();
+  refreshHistory();
+}
+
+void SurveyWindow::showWindow() {
+  const bool first = !placed_;
+  if (first) {
+    placed_ = true;
+    resize(sizeHint().expandedTo(QSize(980, 640)));
+    bool restored = false;
+    if (preferences_) {
+      const QStringList parts = q(preferences_->value(kPlaceKey)).split(QLatin1Char(' '));
+      if (parts.size() == 4) {
+        const QRect r(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        if (r.width() > 100 && r.height() > 100) {
+          setGeometry(r);
+          restored = true;
+        }
+      }
+    }
+    if (!restored && parentWidget()) move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+  }
+  show();
+  raise();
+  activateWindow();
+  // Once the window manager has framed it: wholly on the screen.
+  if (first) QTimer::singleShot(0, this, &SurveyWindow::keepOnScreen);
+  timer_->start(kTickMilliseconds);
+}
+
+void SurveyWindow::keepOnScreen() {
+  QScreen* s = screen();
+  if (!s) return;
+  const QRect a = s->availableGeometry();
+  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // Smaller than the screen first, then inside it.
+  const QSize room(a.width() - m.left() - m.right(), a.height() - m.top() - m.bottom());
+  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+  const QRect g = geometry();
+  const IntRect inside = keepInside({g.left(), g.top(), g.right() + 1, g.bottom() + 1},
+                                    {m.left(), m.top(), m.right(), m.bottom()},
+                                    {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+  if (inside.left != g.left() || inside.top != g.top()) move(inside.left, inside.top);
+}
+
+void SurveyWindow::keepPlace() {
+  if (!preferences_ || !placed_) return;
+  const QRect g = geometry();
+  preferences_->setValue(kPlaceKey, QStringLiteral("%1 %2 %3 %4")
+                                        .arg(g.left())
+                                        .arg(g.top())
+                                        .arg(g.width())
+                                        .arg(g.height())
+                                        .toStdString());
+}
+
+void SurveyWindow::closeEvent(QCloseEvent* event) {
+  keepPlace();
+  timer_->stop();
+  captureAfter_.reset();
+  QWidget::closeEvent(event);
+}
+
+void SurveyWindow::chooseWorkbook() {
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextWorkbook)), QString(),
+                                                    QStringLiteral("Lumetrevisor survey (*.lxsv)"), nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty())
+    openWorkbook(path.endsWith(QLatin1String(".lxsv")) ? path : path + QStringLiteral(".lxsv"), true);
+}
+
+bool SurveyWindow::openWorkbook(const QString& path, bool create) {
+  auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(path.toStdString())
+                                                   : SurveyWorkbook::open(path.toStdString());
+  if (!opened) {
+    QMessageBox::warning(this, windowTitle(), q(opened.error().message()));
+    return false;
+  }
+  walk_.reset();
+  workbook_ = std::move(opened.value());
+  workbookLabel_->setText(QDir::toNativeSeparators(path));
+  area_->clear();
+  for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
+  // The latest survey goes on where it stopped.
+  std::optional<StoredSurvey> latest;
+  for (const StoredSurvey& s : workbook_->surveys())
+    if (!latest || s.id > latest->id) latest = s;
+  if (latest) {
+    openSurvey(latest->id);
+  } else {
+    tabs_->setCurrentIndex(0);
+  }
+  refreshHistory();
+  applyTexts();
+  return true;
+}
+
+void SurveyWindow::openSurvey(int64_t surveyId) {
+  if (!workbook_) return;
+  const auto survey = workbook_->survey(surveyId);
+  if (!survey) return;
+  walk_ = std::make_unique<SurveySession>(*workbook_, *survey);
+  pass_->setCurrentIndex(0);
+  captureAfter_.reset();
+  steady_.restart();
+  tabs_->setCurrentWidget(plan_);
+  plan_->setFocus();
+  refresh();
+}
+
+std::optional<double> SurveyWindow::number(QLineEdit* edit) const {
+  QString t = edit->text().trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void SurveyWindow::updateGridPreview() {
+  if (!gridPreview_) return;
+  const GridRule rule = kRules[std::max(0, rule_->currentIndex())];
+  columns_->setEnabled(rule == GridRule::Free);
+  rows_->setEnabled(rule == GridRule::Free);
+  luminaireHeight_->setEnabled(rule == GridRule::RoomIndex);
+  const bool custom = requirement_->currentData().toString() == QLatin1String(kCustomRequirementKey);
+  for (QWidget* w : {static_cast<QWidget*>(requiredLux_), static_cast<QWidget*>(requiredU0_),
+                     static_cast<QWidget*>(judge_)})
+    w->setEnabled(custom);
+  GridRequest request;
+  request.length = number(length_).value_or(std::nan(""));
+  request.width = number(width_).value_or(std::nan(""));
+  request.border = number(border_).value_or(std::nan(""));
+  request.rule = rule;
+  request.freeColumns = columns_->value();
+  request.freeRows = rows_->value();
+  request.luminaireHeight = number(luminaireHeight_).value_or(std::nan(""));
+  if (length_->text().isEmpty() || width_->text().isEmpty()) {
+    gridPreview_->clear();
+    start_->setEnabled(false);
+    return;
+  }
+  const auto grid = makeGrid(request);
+  if (!grid) {
+    gridPreview_->setText(q(grid.error().message()));
+    gridPreview_->setStyleSheet(QStringLiteral("color: #c00000"));
+    start_->setEnabled(false);
+    return;
+  }
+  gridPreview_->setStyleSheet(QString());
+  QString preview = QStringLiteral("%1 × %2 = %3 · p = %4 m · %5 × %6 m")
+                        .arg(grid->columns)
+                        .arg(grid->rows)
+                        .arg(grid->points.size())
+                        .arg(grid->maxCellSize, 0, 'f', 3)
+                        .arg(grid->spacingX, 0, 'f', 3)
+                        .arg(grid->spacingY, 0, 'f', 3);
+  if (grid->spacingExceedsMax) preview += QStringLiteral(" (") + q(text(SurveyTextSpacingExceeds)) + QStringLiteral(")");
+  gridPreview_->setText(preview);
+  gridPreview_->setAccessibleDescription(preview);
+  start_->setEnabled(workbook_ != nullptr && !area_->currentText().trimmed().isEmpty());
+}
+
+void SurveyWindow::startSurvey() {
+  if (!workbook_) return;
+  const QString name = area_->currentText().trimmed();
+  SurveyFacts f;
+  f.areaName = name.toStdString();
+  f.grid.length = number(length_).value_or(0);
+  f.grid.width = number(width_).value_or(0);
+  f.grid.border = number(border_).value_or(-1);
+  f.grid.rule = kRules[std::max(0, rule_->currentIndex())];
+  f.grid.freeColumns = columns_->value();
+  f.grid.freeRows = rows_->value();
+  f.grid.luminaireHeight = number(luminaireHeight_).value_or(0);
+  f.planeHeight = number(planeHeight_);
+  const std::string key = requirement_->currentData().toString().toStdString();
+  if (key == kCustomRequirementKey) {
+    auto custom = customRequirement(number(requiredLux_).value_or(0), number(requiredU0_),
+                                    judge_->currentIndex() == 1 ? CustomJudging::Minimum : CustomJudging::Average);
+    if (!custom) {
+      QMessageBox::warning(this, windowTitle(), q(custom.error().message()));
+      requiredLux_->setFocus();
+      return;
+    }
+    f.requirement = custom.value();
+  } else if (const RequirementPreset* preset = findRequirementPreset(key)) {
+    f.requirement = requirementFromPreset(*preset);
+  }
+  f.operatorName = operator_->text().toStdString();
+  f.startedAt = std::chrono::system_clock::now();
+  const MeterIdentity identity = meter_.identity();
+  if (meter_.meterConnected) {
+    f.meterModel = kModelNames[identity.modelIndex == 1 ? 1 : 0];
+    f.meterSerial = identity.serialNumberText;
+    f.meterFirmware = identity.firmwareVersionText;
+  }
+  f.warmUpMinutes = number(warmUp_);
+  f.daylightExcluded = daylight_->isChecked();
+  f.note = note_->text().toStdString();
+  std::optional<AreaRecord> area;
+  for (const AreaRecord& a : workbook_->areas())
+    if (q(a.name) == name) area = a;
+  if (!area) {
+    auto added = workbook_->addArea({0, f.areaName, f.grid.length, f.grid.width});
+    if (!added) {
+      QMessageBox::warning(this, windowTitle(), q(added.error().message()));
+      return;
+    }
+    area = AreaRecord{added.value(), f.areaName, f.grid.length, f.grid.width};
+    area_->addItem(name);
+  }
+  f.areaId = area->id;
+  const auto survey = workbook_->addSurvey(f);
+  if (!survey) {
+    QMessageBox::warning(this, windowTitle(), q(survey.error().message()));
+    return;
+  }
+  refreshHistory();
+  openSurvey(survey.value());
+}
+
+void SurveyWindow::onKey(QKeyEvent* event) {
+  if (!walk_) return;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: requestCapture(); return;
+    case Qt::Key_Left: walk_->move(-1, 0); break;
+    case Qt::Key_Right: walk_->move(1, 0); break;
+    case Qt::Key_Up: walk_->move(0, -1); break;
+    case Qt::Key_Down: walk_->move(0, 1); break;
+    case Qt::Key_S: act(walk_->skip()); return;
+    case Qt::Key_O: act(walk_->markObstructed()); return;
+    case Qt::Key_Backspace: act(walk_->measureAgain()); return;
+    default: return;
+  }
+  captureAfter_.reset();
+  steady_.restart();
+  refresh();
+}
+
+void SurveyWindow::act(std::optional<SurveyError> error) {
+  if (error) status_->setText(q(error->message()));
+  captureAfter_.reset();
+  steady_.restart();
+  refresh();
+}
+
+void SurveyWindow::requestCapture() {
+  if (!walk_ || !walk_->selectedPoint()) return;
+  if (!meter_.meterConnected) {
+    status_->setText(q(text(SurveyTextMonitorStopped)));
+    return;
+  }
+  // The first reading handed over after the request: never one already
+  // kept for another point.
+  captureAfter_ = meter_.handOver.take().sequence;
+}
+
+void SurveyWindow::onTick() {
+  const bool running = meter_.meterConnected != 0;
+  if (!running) {
+    showValue(live_, QStringLiteral("—"));
+    captureAfter_.reset();
+    steady_.restart();
+    captureButton_->setEnabled(false);
+    if (walk_) status_->setText(q(text(SurveyTextMonitorStopped)));
+    return;
+  }
+  if (status_->text() == q(text(SurveyTextMonitorStopped))) status_->clear();
+  const HandOverValue value = meter_.handOver.take();
+  if (value.sequence == 0) return;
+  captureButton_->setEnabled(walk_ && walk_->selectedPoint());
+  if (value.sequence == lastSeen_) return;
+  lastSeen_ = value.sequence;
+  showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
+  if (captureAfter_ && value.newerThan(*captureAfter_)) {
+    capture(value);
+    return;
+  }
+  if (steadyCheck_->isChecked() && walk_ && !walk_->finished()) {
+    const bool number = !isOverCode(value.valueCode) && value.valueCode != CodeNoValue &&
+                        value.valueCode != CodeNotConnected;
+    const std::optional<double> lux =
+        number ? std::optional<double>(valueCodeLux(value.valueCode, value.rangeIndex, value.unitCode)) : std::nullopt;
+    if (steady_.offer(value.valueCode, lux, value.takenAt)) capture(value);
+  }
+}
+
+void SurveyWindow::capture(const HandOverValue& value) {
+  captureAfter_.reset();
+  if (!walk_) return;
+  const int number = walk_->selected();
+  Capture c;
+  c.reading = {value.valueCode, value.rangeIndex, value.unitCode};
+  c.shownText = value.recordCopy.valueText;
+  c.takenAt = std::chrono::system_clock::now();
+  if (const auto error = walk_->capture(c)) {
+    status_->setText(q(error->message()));
+    steady_.restart();
+    return;
+  }
+  steady_.restart();
+  QApplication::beep();
+  const QString said = q(surveyText(SurveyTextCapturedAnnouncement, surveyTexts().language().get(),
+                                    std::to_string(number))) +
+                       QStringLiteral(": ") + q(value.recordCopy.valueText + " " + value.recordCopy.unitText);
+  status_->setText(walk_->finished() ? said + QStringLiteral("\n") + q(text(SurveyTextAllTaken)) : said);
+  QAccessibleEvent announce(status_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&announce);
+  refresh();
+}
+
+void SurveyWindow::refresh() {
+  const bool open = walk_ != nullptr;
+  for (QWidget* w : {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(obstructButton_),
+                     static_cast<QWidget*>(againButton_), static_cast<QWidget*>(reportButton_),
+                     static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_)})
+    w->setEnabled(open);
+  captureButton_->setEnabled(open && walk_->selectedPoint() && meter_.meterConnected);
+  QString title = q(text(SurveyTextWindowTitle));
+  if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();
+  setWindowTitle(title);
+  if (!open) {
+    for (QLabel* r : results_) showValue(r, QStringLiteral("—"));
+    showValue(point_, QStringLiteral("—"));
+    if (!workbook_) status_->setText(q(text(SurveyTextNoWorkbook)));
+    return;
+  }
+  const SurveyOutcome& o = walk_->outcome();
+  const bool lampsOff = walk_->pass() == SurveyPass::LampsOff;
+  PlanOptions options;
+  options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
+  options.selected = walk_->selected();
+  options.markBelow = pointMinimum(o.survey.facts.requirement);
+  const PlanLayout layout = planLayout(o.survey);
+  const std::vector<PlanPoint> points = planPoints(o.points);
+  plan_->setSurvey(layout, points, options, text(SurveyTextNoValues));
+  map_->setSurvey(layout, points, options, text(SurveyTextNoValues));
+
+  const SurveyResults& r = lampsOff && o.artificial ? *o.artificial : o.results;
+  const Verdict& v = lampsOff && o.artificialVerdict ? *o.artificialVerdict : o.verdict;
+  const bool any = r.measured > 0;
+  showValue(results_[0], any ? q(luxText(r.mean)) + QStringLiteral(" lx") : QStringLiteral("—"));
+  showValue(results_[1], any ? q(luxText(r.minimum)) + QStringLiteral(" lx") : QStringLiteral("—"));
+  showValue(results_[2], any ? q(luxText(r.maximum)) + QStringLiteral(" lx") : QStringLiteral("—"));
+  showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"));
+  const int verdictText = v.outcome == Outcome::Pass   ? SurveyTextPass
+                          : v.outcome == Outcome::Fail ? SurveyTextFail
+                                                       : SurveyTextNotJudged;
+  showValue(results_[4], q(text(verdictText)));
+  results_[4]->setStyleSheet(v.outcome == Outcome::Pass   ? QStringLiteral("color: #007832; font-weight: bold")
+                             : v.outcome == Outcome::Fail ? QStringLiteral("color: #c81414; font-weight: bold")
+                                                          : QString());
+  if (const StoredPoint* p = walk_->selectedPoint()) {
+    QString where = q(surveyText(SurveyTextPointPlace, surveyTexts().language().get(), std::to_string(p->place.number))) +
+                    QStringLiteral(" — %1 %2, %3 %4 — x %5 m, y %6 m")
+                        .arg(q(text(SurveyTextRow)))
+                        .arg(p->place.row)
+                        .arg(q(text(SurveyTextColumn)))
+                        .arg(p->place.column)
+                        .arg(p->place.x, 0, 'f', 3)
+                        .arg(p->place.y, 0, 'f', 3);
+    if (p->latestLampsOn) where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    showValue(point_, where);
+  } else {
+    showValue(point_, QStringLiteral("—"));
+  }
+  if (walk_->finished() && status_->text().isEmpty()) status_->setText(q(text(SurveyTextAllTaken)));
+}
+
+void SurveyWindow::refreshHistory() {
+  history_->clear();
+  if (!workbook_) return;
+  std::map<int64_t, std::string> names;
+  for (const AreaRecord& a : workbook_->areas()) names[a.id] = a.name;
+  for (const StoredSurvey& s : workbook_->surveys()) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(s.facts.startedAt);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) + QString::fromLatin1(date),
+                      QVariant::fromValue<qlonglong>(s.id));
+  }
+  history_->setCurrentIndex(history_->count() - 1);
+}
+
+void SurveyWindow::saveReport() {
+  if (!walk_ || !workbook_) return;
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), QString(),
+                                                    QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  render::SurveyReportRequest request;
+  request.workbookName = QFileInfo(q(workbook_->path())).fileName().toStdString();
+  request.language = surveyTexts().language().get();
+  request.surveys.push_back(walk_->outcome());
+  if (const auto error = render::writeSurveyReport(path.toStdString(), request))
+    QMessageBox::warning(this, windowTitle(), q(*error));
+}
+
+void SurveyWindow::saveCsv() {
+  if (!walk_) return;
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), QString(),
+                                                    QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_);
+  const FileWriteResult written =
+      writeFileAtomically(path.toStdString(), {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()});
+  if (!written.ok) QMessageBox::warning(this, windowTitle(), q(written.error));
+}
+
+}  // namespace lmv::gui

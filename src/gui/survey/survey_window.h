@@ -1,0 +1,141 @@
+#pragma once
+// Option > Lighting Survey: a modeless window over a survey workbook. Its
+// setup tab lays out a new survey; its plan and map tabs follow the points
+// as they are taken from the running monitor's handed-over value (the
+// window never takes the port). Every capture is on disk before the next
+// point is selected.
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "link/hand_over.h"
+#include "survey/steady_reading.h"
+#include "survey/survey_session.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+namespace lmv {
+struct AppSettings;
+class MeterSession;
+class Preferences;
+}  // namespace lmv
+
+namespace lmv::gui {
+
+class PlanView;
+
+class SurveyWindow : public QWidget {
+  Q_OBJECT
+ public:
+  SurveyWindow(MeterSession& meter, const AppSettings& settings, Preferences* preferences, QWidget* mainWindow);
+  ~SurveyWindow() override;
+
+  // Shows the window beside the main window (its last place the next times).
+  void showWindow();
+  // The texts in the program's language.
+  void applyTexts();
+  // Opens the workbook at path (with create, makes it when nothing is
+  // there); says why not in a message box.
+  bool openWorkbook(const QString& path, bool create = false);
+  // Opens a stored survey of the workbook to go on with.
+  void openSurvey(int64_t surveyId);
+
+  // For tests: the walk, nullptr before a survey is open.
+  SurveySession* walk() { return walk_.get(); }
+  PlanView* planView() { return plan_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildSetup(QWidget* page);
+  void buildSide(QWidget* side);
+  void onTick();
+  void onKey(QKeyEvent* event);
+  void requestCapture();
+  void capture(const HandOverValue& value);
+  void startSurvey();
+  void updateGridPreview();
+  void refresh();
+  void refreshHistory();
+  void act(std::optional<SurveyError> error);
+  void saveReport();
+  void saveCsv();
+  void chooseWorkbook();
+  void keepPlace();
+  void keepOnScreen();
+  std::optional<double> number(QLineEdit* edit) const;
+  std::string text(int entry) const;
+
+  MeterSession& meter_;
+  const AppSettings& settings_;
+  Preferences* preferences_;
+  std::unique_ptr<SurveyWorkbook> workbook_;
+  std::unique_ptr<SurveySession> walk_;
+  SteadyReading steady_;
+  // A capture asked for: the first reading handed over after this number.
+  std::optional<uint64_t> captureAfter_;
+  uint64_t lastSeen_ = 0;
+  bool placed_ = false;
+
+  QTimer* timer_ = nullptr;
+  QPushButton* workbookButton_ = nullptr;
+  QLabel* workbookLabel_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QFormLayout* form_ = nullptr;
+  QComboBox* area_ = nullptr;
+  QLineEdit* length_ = nullptr;
+  QLineEdit* width_ = nullptr;
+  QLineEdit* border_ = nullptr;
+  QLineEdit* planeHeight_ = nullptr;
+  QComboBox* rule_ = nullptr;
+  QSpinBox* columns_ = nullptr;
+  QSpinBox* rows_ = nullptr;
+  QLineEdit* luminaireHeight_ = nullptr;
+  QComboBox* requirement_ = nullptr;
+  QLineEdit* requiredLux_ = nullptr;
+  QLineEdit* requiredU0_ = nullptr;
+  QComboBox* judge_ = nullptr;
+  QLineEdit* operator_ = nullptr;
+  QLineEdit* warmUp_ = nullptr;
+  QCheckBox* daylight_ = nullptr;
+  QLineEdit* note_ = nullptr;
+  QLabel* gridPreview_ = nullptr;
+  QPushButton* start_ = nullptr;
+  PlanView* plan_ = nullptr;
+  PlanView* map_ = nullptr;
+
+  QGroupBox* liveGroup_ = nullptr;
+  QLabel* live_ = nullptr;
+  QLabel* pointCaption_ = nullptr;
+  QLabel* point_ = nullptr;
+  QLabel* passCaption_ = nullptr;
+  QComboBox* pass_ = nullptr;
+  QPushButton* captureButton_ = nullptr;
+  QPushButton* skipButton_ = nullptr;
+  QPushButton* obstructButton_ = nullptr;
+  QPushButton* againButton_ = nullptr;
+  QCheckBox* steadyCheck_ = nullptr;
+  QSpinBox* steadySeconds_ = nullptr;
+  QGroupBox* resultsGroup_ = nullptr;
+  QLabel* resultCaptions_[5] = {};
+  QLabel* results_[5] = {};
+  QLabel* status_ = nullptr;
+  QPushButton* reportButton_ = nullptr;
+  QPushButton* csvButton_ = nullptr;
+  QGroupBox* historyGroup_ = nullptr;
+  QComboBox* history_ = nullptr;
+  QPushButton* openButton_ = nullptr;
+};
+
+}  // namespace lmv::gui
