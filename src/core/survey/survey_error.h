@@ -43,6 +43,8 @@ struct SurveyError {
 
   // The English text that names the values.
   std::string message() const;
+  // The text in a language (kLanguageJapanese or kLanguageEnglish).
+  std::string message(int language) const;
 };
 
 // A number as the messages show it: whole numbers as integers, others as the

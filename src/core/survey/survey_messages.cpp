@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "survey/survey_error.h"
+#include "ui/text_table.h"
 
 namespace lmv {
 namespace {
@@ -39,10 +40,41 @@ constexpr std::array<std::string_view, 24> kEnglish = {
 };
 static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointWithoutReading) + 1);
 
+constexpr std::array<std::string_view, 24> kJapanese = {
+    "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
+    "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
+    "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
+    "除外幅 %1 m では、%2 m × %3 m の測定場所に測定する範囲が残りません。",
+    "長さ方向の点数は 1 以上にしてください（入力値: %1）。",
+    "幅方向の点数は 1 以上にしてください（入力値: %1）。",
+    "作業面から照明器具までの高さには正の数値 (m) を入力してください（入力値: %1）。",
+    "測定点が %1 点（%2 × %3）になります。測定できるのは %4 点までです。",
+    "測定値がレンジを超えています（%1）。上のレンジに切り替え、正しい値が出るまでお待ちください。",
+    "照度計にまだ有効な測定値がありません。しばらくお待ちください。",
+    "照度計にセンサーが接続されていません。接続して測定値が出るまでお待ちください。",
+    "基準照度には正の数値 (lx) を入力してください（入力値: %1）。",
+    "基準均斉度には 0 より大きく 1 以下の数値を入力してください（入力値: %1）。",
+    "%1 はすでにあります。新しいワークブックには別の名前を付けてください。",
+    "ワークブック %1 を開けません: %2",
+    "ワークブック %1 は読み取り専用です（ファイルまたはフォルダーに書き込めません）。変更していません。",
+    "ワークブック %1 は他のプログラムが使用中です。変更していません。",
+    "%1 は照度測定のワークブックではありません。変更していません。",
+    "ワークブック %1 はこのプログラムより新しい版で作成されています（形式 %2、このプログラムが読めるのは %3 まで）。変更していません。",
+    "ワークブック %1 は破損しています（%2）。変更していません。",
+    "ワークブック %1 に書き込めませんでした（%2）。最後の変更は保存されていません。",
+    "ワークブックに測定場所 %1 がありません。",
+    "測定 %1 に測定点 %2 がありません。",
+    "測定点 %1 には測定済みとする測定値がありません。",
+};
+static_assert(kJapanese.size() == kEnglish.size());
+
 }  // namespace
 
-std::string SurveyError::message() const {
-  const std::string_view pattern = kEnglish[static_cast<size_t>(problem)];
+std::string SurveyError::message() const { return message(kLanguageEnglish); }
+
+std::string SurveyError::message(int language) const {
+  const std::string_view pattern =
+      (language == kLanguageJapanese ? kJapanese : kEnglish)[static_cast<size_t>(problem)];
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {

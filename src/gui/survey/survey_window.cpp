@@ -412,7 +412,7 @@ bool SurveyWindow::openWorkbook(const QString& path, bool create) {
   auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(path.toStdString())
                                                    : SurveyWorkbook::open(path.toStdString());
   if (!opened) {
-    QMessageBox::warning(this, windowTitle(), q(opened.error().message()));
+    QMessageBox::warning(this, windowTitle(), q(opened.error().message(surveyTexts().language().get())));
     return false;
   }
   walk_.reset();
@@ -481,7 +481,7 @@ void SurveyWindow::updateGridPreview() {
   }
   const auto grid = makeGrid(request);
   if (!grid) {
-    gridPreview_->setText(q(grid.error().message()));
+    gridPreview_->setText(q(grid.error().message(surveyTexts().language().get())));
     gridPreview_->setStyleSheet(QStringLiteral("color: #c00000"));
     start_->setEnabled(false);
     return;
@@ -518,7 +518,7 @@ void SurveyWindow::startSurvey() {
     auto custom = customRequirement(number(requiredLux_).value_or(0), number(requiredU0_),
                                     judge_->currentIndex() == 1 ? CustomJudging::Minimum : CustomJudging::Average);
     if (!custom) {
-      QMessageBox::warning(this, windowTitle(), q(custom.error().message()));
+      QMessageBox::warning(this, windowTitle(), q(custom.error().message(surveyTexts().language().get())));
       requiredLux_->setFocus();
       return;
     }
@@ -543,7 +543,7 @@ void SurveyWindow::startSurvey() {
   if (!area) {
     auto added = workbook_->addArea({0, f.areaName, f.grid.length, f.grid.width});
     if (!added) {
-      QMessageBox::warning(this, windowTitle(), q(added.error().message()));
+      QMessageBox::warning(this, windowTitle(), q(added.error().message(surveyTexts().language().get())));
       return;
     }
     area = AreaRecord{added.value(), f.areaName, f.grid.length, f.grid.width};
@@ -552,7 +552,7 @@ void SurveyWindow::startSurvey() {
   f.areaId = area->id;
   const auto survey = workbook_->addSurvey(f);
   if (!survey) {
-    QMessageBox::warning(this, windowTitle(), q(survey.error().message()));
+    QMessageBox::warning(this, windowTitle(), q(survey.error().message(surveyTexts().language().get())));
     return;
   }
   refreshHistory();
@@ -580,7 +580,7 @@ void SurveyWindow::onKey(QKeyEvent* event) {
 }
 
 void SurveyWindow::act(std::optional<SurveyError> error) {
-  if (error) status_->setText(q(error->message()));
+  if (error) status_->setText(q(error->message(surveyTexts().language().get())));
   captureAfter_.reset();
   steady_.restart();
   refresh();
@@ -636,7 +636,7 @@ void SurveyWindow::capture(const HandOverValue& value) {
   c.shownText = value.recordCopy.valueText;
   c.takenAt = std::chrono::system_clock::now();
   if (const auto error = walk_->capture(c)) {
-    status_->setText(q(error->message()));
+    status_->setText(q(error->message(surveyTexts().language().get())));
     steady_.restart();
     return;
   }
