@@ -158,6 +158,8 @@ void drawTimeAxis(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& r
       break;
     }
   }
+  // Spans of years: months doubled until their labels have room.
+  while (plotWidth * step / spanSeconds < kTimeLabelWidth) step *= 2;
   // Ticks on whole multiples of the step from midnight: 10:00, 10:15 ...
   const double startSeconds = std::ceil(s.startDays * kSecondsPerDay / step - 1e-6) * step;
   std::optional<CalendarTime> previous;
