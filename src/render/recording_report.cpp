@@ -79,12 +79,13 @@ class RecordingReport {
     g.width = kGraphWidth;
     g.height = kGraphHeight;
     g.recordIntervalSeconds = interval_;
+    const std::optional<double> limit =
+        r_.responsivity ? cie157Limits(*r_.responsivity).limitingLux : std::nullopt;
+    // A threshold at the limit is the limit's line; two labels would overlap.
     for (const double lux : r_.thresholds)
-      g.levels.push_back({lux, kThresholdColour, reportLux(lux)});
-    if (r_.responsivity) {
-      if (const auto limit = cie157Limits(*r_.responsivity).limitingLux)
-        g.levels.push_back({*limit, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, reportLux(*limit))});
-    }
+      if (lux != limit) g.levels.push_back({lux, kThresholdColour, reportLux(lux)});
+    if (limit)
+      g.levels.push_back({*limit, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, reportLux(*limit))});
     g.luxCaption = analysisText(AnalysisTextLuxAxis, r_.language);
     g.timeCaption = analysisText(AnalysisTextTimeAxis, r_.language);
     g.noValuesText = analysisText(AnalysisTextNoValues, r_.language);
