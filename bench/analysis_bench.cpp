@@ -2,13 +2,15 @@
 // (median, percentiles and time above thresholds included) from the summary
 // kept while recording and from the bare records, one span's quick figures
 // (minimum, maximum, mean, exposure) from the summary, and the summary's
-// cost to build and its memory per sample.
+// cost to build and its memory per sample; and the graph of the whole run as
+// the recording report draws it.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
 #include "bench_support.h"
 
@@ -83,12 +85,29 @@ void SummaryAppend(benchmark::State& state) {
       static_cast<double>(summary.memoryBytes()) / static_cast<double>(summary.size());
 }
 
+// Every sample visited once, each pixel column's extremes kept.
+void SpanGraphDrawing(benchmark::State& state) {
+  const AnalysisRig& r = rig();
+  SpanGraphRequest request;
+  request.recordIntervalSeconds = kFastInterval;
+  request.levels = {{200.0, {0, 90, 200}, "200 lx"}};
+  size_t points = 0;
+  for (auto _ : state) {
+    const Drawing d = drawSpanGraph(r.records, 0, r.records.size(), request);
+    points = d.points.size();
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["n"] = static_cast<double>(r.records.size());
+  state.counters["points"] = static_cast<double>(points);
+}
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("RunStatistics", RunStatistics)->Arg(kRunLength)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("RunStatisticsFromRecords", RunStatisticsFromRecords)
       ->Arg(kRunLength)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SpanQuery", SpanQuery)->Arg(kRunLength)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("SpanGraphDrawing", SpanGraphDrawing)->Arg(kRunLength)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SummaryAppend", SummaryAppend)->Arg(kRunLength)->Unit(benchmark::kMillisecond);
   return true;
 }();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "analysis/span_statistics.h"
-#include "base/number_fields.h"
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
@@ -19,59 +18,15 @@
 #include "program_settings.h"
 #include "record/graph.h"
 #include "record/time_text.h"
+#include "span_options.h"
 #include "ui/language_table.h"
 
 namespace lmv::cli {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-
-// A span's end: the CSV's absolute form "YYYY/MM/DD,HH:MM:SS" (a blank may
-// stand for the comma), or "+H:M:S" after the first sample.
-struct TimeBound {
-  std::optional<OleDate> absolute;
-  std::optional<long long> offsetSeconds;
-};
-
-std::optional<TimeBound> parseTimeBound(const std::string& text) {
-  TimeBound bound;
-  if (!text.empty() && text[0] == '+') {
-    const auto f = numberFields(std::string_view(text).substr(1), "::");
-    if (!f || (*f)[0] > 1000000 || (*f)[1] > 59 || (*f)[2] > 59) return std::nullopt;
-    bound.offsetSeconds = (*f)[0] * 3600 + (*f)[1] * 60 + (*f)[2];
-    return bound;
-  }
-  // "YYYY/MM/DD HH:MM:SS", or with a comma between date and time as the CSV
-  // has it.
-  auto f = numberFields(text, "// ::");
-  if (!f) f = numberFields(text, "//,::");
-  if (!f || (*f)[0] > 9999 || (*f)[1] > 99 || (*f)[2] > 99 || (*f)[3] > 99 || (*f)[4] > 99 || (*f)[5] > 99)
-    return std::nullopt;
-  CalendarTime t;
-  t.year = int((*f)[0]);
-  t.month = int((*f)[1]);
-  t.day = int((*f)[2]);
-  t.hour = int((*f)[3]);
-  t.minute = int((*f)[4]);
-  t.second = int((*f)[5]);
-  const OleDate date = oleDateFromFields(t);
-  if (date.status != OleDate::Valid) return std::nullopt;
-  bound.absolute = date;
-  return bound;
-}
-
-// The bound as an OLE date value, given the first sample's time.
-double boundValue(const TimeBound& bound, double firstValue) {
-  if (bound.absolute) return bound.absolute->value;
-  return firstValue + static_cast<double>(*bound.offsetSeconds) / kSecondsPerDay;
-}
-
 struct StatsOptions {
   std::string recordFile;
-  std::optional<TimeBound> from;
-  std::optional<TimeBound> to;
-  std::vector<double> thresholds;
-  std::optional<Responsivity> responsivity;
+  SpanOptions span;
   bool json = false;
   std::string settingsFile;
 };
@@ -137,36 +92,10 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
   StatsOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
-    bool done = false;
-    for (const auto& [name, target] : {std::pair{"--from", &options.from}, std::pair{"--to", &options.to}}) {
-      const OptionMatch m = matchOption(args, i, name, value);
-      if (m == OptionMatch::No) continue;
-      const auto bound = m == OptionMatch::Yes ? parseTimeBound(value) : std::nullopt;
-      if (!bound)
-        return usageError(command, std::string("option '") + name + "' takes YYYY/MM/DD,HH:MM:SS or +H:M:S");
-      *target = bound;
-      done = true;
-      break;
-    }
-    if (done) continue;
-    OptionMatch m = matchOption(args, i, "--threshold", value);
-    if (m != OptionMatch::No) {
-      double lux = 0.0;
-      char end = 0;
-      if (m == OptionMatch::MissingValue || std::sscanf(value.c_str(), "%lf%c", &lux, &end) != 1 ||
-          !std::isfinite(lux) || lux < 0)
-        return usageError(command, "option '--threshold' takes an illuminance in lux");
-      options.thresholds.push_back(lux);
-      continue;
-    }
-    m = matchOption(args, i, "--class", value);
-    if (m != OptionMatch::No) {
-      const auto responsivity = m == OptionMatch::Yes ? responsivityFromKey(value) : std::nullopt;
-      if (!responsivity || *responsivity == Responsivity::Irresponsive)
-        return usageError(command, "option '--class' takes low, medium or high");
-      options.responsivity = responsivity;
-      continue;
-    }
+    std::string error;
+    OptionMatch m = takeSpanOption(args, i, options.span, error);
+    if (m == OptionMatch::MissingValue) return usageError(command, error);
+    if (m == OptionMatch::Yes) continue;
     m = matchOption(args, i, "--settings", value);
     if (m == OptionMatch::MissingValue) return usageError(command, "option '--settings' needs a path");
     if (m == OptionMatch::Yes) {
@@ -189,29 +118,12 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
   if (!readRecordFile(options.recordFile, {settings, store, graph}, ui, languageTable())) return ExitFileError;
   const RecordArray& records = store.records;
 
-  // The span: the samples whose times lie within [from, to].
-  size_t first = 0;
-  size_t last = records.size();
-  if (!records.empty() && (options.from || options.to)) {
-    const double start = records.front().dtTimeDays;
-    // Times are whole seconds; half a second either way keeps a bound on
-    // a sample's own second inside.
-    const double halfSecond = 0.5 / kSecondsPerDay;
-    const double from = options.from ? boundValue(*options.from, start) - halfSecond : -INFINITY;
-    const double to = options.to ? boundValue(*options.to, start) + halfSecond : INFINITY;
-    first = records.size();
-    last = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-      const double t = records[i].dtTimeDays;
-      if (records[i].dtTimeStatus != OleDate::Valid || t < from || t > to) continue;
-      if (first == records.size()) first = i;
-      last = i + 1;
-    }
-    if (first == records.size()) first = last = 0;
-  }
+  const SampleSpan span = sampleSpan(records, options.span);
+  const size_t first = span.first;
+  const size_t last = span.last;
 
   const double interval = recordIntervalSeconds(recordSettingsOf(settings));
-  const SpanStatistics stats = spanStatistics(records, first, last, interval, options.thresholds);
+  const SpanStatistics stats = spanStatistics(records, first, last, interval, options.span.thresholds);
   const SpanSummary& s = stats.summary;
   const auto lux = [](const char* key, std::optional<double> v) { return Field{key, v, 2, std::nullopt, false}; };
   const auto ratio = [](std::string key, std::optional<double> v) {
@@ -246,9 +158,9 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
     fields.push_back(ratio("above_" + thresholdKey(t.lux), t.shareAbove));
     fields.push_back(ratio("below_" + thresholdKey(t.lux), t.shareBelow));
   }
-  if (options.responsivity) {
-    const ExposureJudgement j = judgeSpanExposure(records, first, last, interval, *options.responsivity);
-    fields.push_back(Field{"class", std::nullopt, 0, std::string(responsivityKey(*options.responsivity)), false});
+  if (options.span.responsivity) {
+    const ExposureJudgement j = judgeSpanExposure(records, first, last, interval, *options.span.responsivity);
+    fields.push_back(Field{"class", std::nullopt, 0, std::string(responsivityKey(*options.span.responsivity)), false});
     fields.push_back(lux("limit_lux", j.limits.limitingLux));
     fields.push_back(ratio("hours_above_limit", j.hoursAboveLimit));
     fields.push_back(lux("annual_limit_lxh", j.limits.annualLuxHours));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "pdf_text.h"
 #include "sim_fixture.h"
 #include "survey/survey_workbook.h"
 #include "test_files.h"
@@ -264,13 +265,6 @@ TEST_F(SurveyCapture, EachCaptureTakesAReadingOfItsOwnAndEndedInputKeepsTheLastA
   ASSERT_TRUE(points[0].latestLampsOn && points[1].latestLampsOn);
   EXPECT_NE(points[0].latestLampsOn->shownText, points[1].latestLampsOn->shownText);
   EXPECT_EQ(points[2].state, PointState::Open);
-}
-
-// The text of a PDF, as poppler's pdftotext reads it.
-std::string pdfText(const std::string& path) {
-  const std::string command = "pdftotext -enc UTF-8 '" + path + "' '" + path + ".txt'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return wholeFile(path + ".txt");
 }
 
 TEST_F(SurveyCapture, ReportsAsPdfInEitherLanguage) {

@@ -6,34 +6,11 @@
 #include <map>
 #include <sstream>
 
-#include "base/ole_date.h"
 #include "cli_run.h"
-#include "files/record_file.h"
-#include "test_files.h"
+#include "known_records.h"
 
 namespace lmv {
 namespace {
-
-_RECORD_DATA sample(int32_t valueCode, int32_t range, int32_t unit, int second) {
-  _RECORD_DATA r;
-  r.nValue = valueCode;
-  r.nRange = range;
-  r.nUnit = unit;
-  r.setDtTime(oleDateFromFields({2026, 1, 2, 10, 0, second}));
-  return r;
-}
-
-// 100, 300, 200 lx a second apart; over range; 400 lx ten seconds later (a
-// gap); 10.0 fc (107.64 lx) a second after that. The interval is 1 s.
-std::string writeKnownFile(const test::TempDir& dir) {
-  RecordFileContents contents;
-  contents.records = {sample(100, 3, 0, 0),     sample(300, 3, 0, 1), sample(200, 3, 0, 2),
-                      sample(1000000, 3, 0, 3), sample(400, 3, 0, 13), sample(100, 3, 1, 14)};
-  contents.state.recordCount = 6;
-  const std::string path = dir.file("known.lxrd");
-  test::writeFileBytes(path, encodeRecordFile(contents));
-  return path;
-}
 
 std::map<std::string, std::string> keyValues(const std::string& text) {
   std::map<std::string, std::string> out;
@@ -55,7 +32,7 @@ class StatsCli : public ::testing::Test {
     return keyValues(r.out);
   }
   test::TempDir dir_;
-  std::string file_ = writeKnownFile(dir_);
+  std::string file_ = test::writeKnownRecordFile(dir_);
 };
 
 TEST_F(StatsCli, WholeFileAsWorkedOutByHand) {

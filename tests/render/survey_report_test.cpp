@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <filesystem>
 
+#include "pdf_read_back.h"
 #include "survey/survey_texts.h"
 #include "survey_sample.h"
 #include "test_files.h"
@@ -21,44 +17,9 @@ namespace {
 using test::SampleSurvey;
 using test::sampleOutcome;
 
-struct Pdf {
-  QByteArray bytes;
-  QString text;  // pdftotext, pages apart by form feeds
-  int pages() const { return int(text.count(QChar('\f'))); }
-};
-
-Pdf readBack(const QByteArray& bytes) {
-  Pdf pdf{bytes, {}};
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("r.pdf"));
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-  file.close();
-  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  EXPECT_FALSE(tool.isEmpty()) << "poppler-utils (pdftotext) is missing: scripts/setup.sh installs it";
-  QProcess p;
-  p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(60000));
-  // Compatibility forms read as their letters: full-width brackets as
-  // brackets, and the Kangxi radicals as the letters they look like (the
-  // CJK face draws 一 with the glyph of the radical ⼀, which the PDF writer
-  // maps back to the radical). 斉 comes back as the radical ⻫, which has no
-  // such form.
-  pdf.text = QString::fromUtf8(p.readAllStandardOutput())
-                 .normalized(QString::NormalizationForm_KC)
-                 .replace(QChar(0x2EEB), QChar(0x6589));
-  return pdf;
-}
-
-// The line of the text that starts (after spaces) with label, spaces squeezed.
-QString lineOf(const QString& text, const QString& label) {
-  for (QString line : text.split(QChar('\n'))) {
-    line = line.simplified();
-    if (line.startsWith(label)) return line;
-  }
-  return {};
-}
+using test::lineOf;
+using test::Pdf;
+using test::readBack;
 
 Requirement office() { return requirementFromPreset(*findRequirementPreset("en12464-2021-office-writing")); }
 

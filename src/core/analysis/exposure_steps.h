@@ -60,6 +60,13 @@ class GapRule {
     return static_cast<double>(static_cast<int64_t>(ms + 0.5));
   }
 
+  // Whether the step is a gap as above (a step shorter than the time
+  // resolution is none).
+  bool isGap(double fromDays, double toDays) const {
+    const double ms = (toDays - fromDays) * kMillisecondsPerDay;
+    return !(ms > -0.5 && ms < longestStepMilliseconds_ + 0.5);
+  }
+
   double stepHours(double fromDays, double toDays) const {
     return stepMilliseconds(fromDays, toDays) / kMillisecondsPerHour;
   }

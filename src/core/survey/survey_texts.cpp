@@ -300,17 +300,7 @@ const TextTable& surveyTexts() {
 }
 
 std::string surveyText(int entry, int language, std::string_view value) {
-  const std::string_view pattern = surveyTexts().text(entry, language);
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '1') {
-      out += value;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return withValue(surveyTexts().text(entry, language), value);
 }
 
 int gridRuleText(GridRule rule) {

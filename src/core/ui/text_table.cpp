@@ -38,4 +38,17 @@ std::string_view TextTable::text(int entry, int languageCode) const {
   }
 }
 
+std::string withValue(std::string_view pattern, std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '1') {
+      out += value;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace lmv

@@ -9,6 +9,7 @@
 // texts themselves are constant, a switch only changes the language.
 #include <atomic>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lmv {
@@ -61,5 +62,9 @@ class TextTable {
   int size_;
   const LanguageSetting& language_;
 };
+
+// pattern with each "%1" replaced by value: the tables' entries that take
+// a value (a count, a number of lux) have it where the language puts it.
+std::string withValue(std::string_view pattern, std::string_view value);
 
 }  // namespace lmv

@@ -1,0 +1,105 @@
+#include "span_options.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/number_fields.h"
+
+namespace lmv::cli {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// The bound as an OLE date value, given the first sample's time.
+double boundValue(const TimeBound& bound, double firstValue) {
+  if (bound.absolute) return bound.absolute->value;
+  return firstValue + static_cast<double>(*bound.offsetSeconds) / kSecondsPerDay;
+}
+
+}  // namespace
+
+std::optional<TimeBound> parseTimeBound(const std::string& text) {
+  TimeBound bound;
+  if (!text.empty() && text[0] == '+') {
+    const auto f = numberFields(std::string_view(text).substr(1), "::");
+    if (!f || (*f)[0] > 1000000 || (*f)[1] > 59 || (*f)[2] > 59) return std::nullopt;
+    bound.offsetSeconds = (*f)[0] * 3600 + (*f)[1] * 60 + (*f)[2];
+    return bound;
+  }
+  // "YYYY/MM/DD HH:MM:SS", or with a comma between date and time as the CSV
+  // has it.
+  auto f = numberFields(text, "// ::");
+  if (!f) f = numberFields(text, "//,::");
+  if (!f || (*f)[0] > 9999 || (*f)[1] > 99 || (*f)[2] > 99 || (*f)[3] > 99 || (*f)[4] > 99 || (*f)[5] > 99)
+    return std::nullopt;
+  CalendarTime t;
+  t.year = int((*f)[0]);
+  t.month = int((*f)[1]);
+  t.day = int((*f)[2]);
+  t.hour = int((*f)[3]);
+  t.minute = int((*f)[4]);
+  t.second = int((*f)[5]);
+  const OleDate date = oleDateFromFields(t);
+  if (date.status != OleDate::Valid) return std::nullopt;
+  bound.absolute = date;
+  return bound;
+}
+
+OptionMatch takeSpanOption(const std::vector<std::string>& args, size_t& i, SpanOptions& options, std::string& error) {
+  std::string value;
+  for (const auto& [name, target] : {std::pair{"--from", &options.from}, std::pair{"--to", &options.to}}) {
+    const OptionMatch m = matchOption(args, i, name, value);
+    if (m == OptionMatch::No) continue;
+    const auto bound = m == OptionMatch::Yes ? parseTimeBound(value) : std::nullopt;
+    if (!bound) {
+      error = std::string("option '") + name + "' takes YYYY/MM/DD,HH:MM:SS or +H:M:S";
+      return OptionMatch::MissingValue;
+    }
+    *target = bound;
+    return OptionMatch::Yes;
+  }
+  OptionMatch m = matchOption(args, i, "--threshold", value);
+  if (m != OptionMatch::No) {
+    double lux = 0.0;
+    char end = 0;
+    if (m == OptionMatch::MissingValue || std::sscanf(value.c_str(), "%lf%c", &lux, &end) != 1 ||
+        !std::isfinite(lux) || lux < 0) {
+      error = "option '--threshold' takes an illuminance in lux";
+      return OptionMatch::MissingValue;
+    }
+    options.thresholds.push_back(lux);
+    return OptionMatch::Yes;
+  }
+  m = matchOption(args, i, "--class", value);
+  if (m != OptionMatch::No) {
+    const auto responsivity = m == OptionMatch::Yes ? responsivityFromKey(value) : std::nullopt;
+    if (!responsivity || *responsivity == Responsivity::Irresponsive) {
+      error = "option '--class' takes low, medium or high";
+      return OptionMatch::MissingValue;
+    }
+    options.responsivity = responsivity;
+    return OptionMatch::Yes;
+  }
+  return OptionMatch::No;
+}
+
+SampleSpan sampleSpan(const RecordArray& records, const SpanOptions& options) {
+  if (records.empty() || (!options.from && !options.to)) return {0, records.size()};
+  const double start = records.front().dtTimeDays;
+  // Times are whole seconds; half a second either way keeps a bound on a
+  // sample's own second inside.
+  const double halfSecond = 0.5 / kSecondsPerDay;
+  const double from = options.from ? boundValue(*options.from, start) - halfSecond : -INFINITY;
+  const double to = options.to ? boundValue(*options.to, start) + halfSecond : INFINITY;
+  SampleSpan span{records.size(), 0};
+  for (size_t i = 0; i < records.size(); ++i) {
+    const double t = records[i].dtTimeDays;
+    if (records[i].dtTimeStatus != OleDate::Valid || t < from || t > to) continue;
+    if (span.first == records.size()) span.first = i;
+    span.last = i + 1;
+  }
+  if (span.first == records.size()) span = {};
+  return span;
+}
+
+}  // namespace lmv::cli
