@@ -85,6 +85,10 @@ def main():
     if report:
         row("PDF report of a 1,000-point survey", "< 1 s", f"{report['real']:.0f} ms wall",
             report["real"] < 1000.0, "plan, two maps, 24 pages of points, in memory")
+    redraw_plan = get("SurveyPlanRedraw", 1000)
+    if redraw_plan:
+        row("survey window redraw: plan and map of 1,000 points at 800×600", "< 30 ms",
+            f"{redraw_plan['real']:.1f} ms wall", redraw_plan["real"] < 30.0, "drawn and painted, as after a capture")
     survey = get("SurveyResults", 10000)
     survey_lamps = get("SurveyResultsArtificial", 10000)
     if survey and survey_lamps:

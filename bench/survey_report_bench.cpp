@@ -1,9 +1,15 @@
 // The PDF report of a survey of 1,000 points (a 40 × 25 grid, a lamps-off
 // pass at every point): facts, verdicts, the plan, both false-colour maps
-// and twenty-odd pages of the table of points, composed in memory.
+// and twenty-odd pages of the table of points, composed in memory. And the
+// survey window's redraw of that survey: the plan and the map drawn and
+// painted at 800 × 600, as after every capture.
 #include <benchmark/benchmark.h>
 
 #include "monitor/value_codes.h"
+#include <QImage>
+#include <QPainter>
+
+#include "render/drawing_painter.h"
 #include "render/survey_report.h"
 #include "ui/text_table.h"
 
@@ -43,8 +49,24 @@ void SurveyReportPdf(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
 }
 
+void SurveyPlanRedraw(benchmark::State& state) {
+  const SurveyOutcome o = thousandPoints();
+  const PlanLayout layout = planLayout(o.survey);
+  const std::vector<PlanPoint> points = planPoints(o.points);
+  PlanOptions options;
+  options.selected = 500;
+  QImage image(800, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    render::drawDrawing(painter, drawSurveyPlan(layout, points, options, 800, 600));
+    render::drawDrawing(painter, drawSurveyMap(layout, points, LightBasis::Total, 800, 600, "none"));
+  }
+  state.counters["n"] = double(state.range(0));
+}
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("SurveyReportPdf", SurveyReportPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("SurveyPlanRedraw", SurveyPlanRedraw)->Arg(1000)->Unit(benchmark::kMillisecond);
   return true;
 }();
 
