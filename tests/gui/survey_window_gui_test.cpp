@@ -144,6 +144,10 @@ TEST_F(SurveyWindowGui, ARestartGoesOnWhereTheSurveyStopped) {
   ASSERT_NE(w.walk(), nullptr);
   EXPECT_EQ(w.walk()->selected(), 3);
   EXPECT_EQ(w.walk()->outcome().results.measured, 2);
+  // The area has no survey before this one to compare with.
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->accessibleName() == QLatin1String("Compare with earlier")) b->click();
+  EXPECT_EQ(shown(w, "Compare with earlier"), QStringLiteral("This area has no earlier survey."));
   // Without the monitor nothing is taken, and the window says why.
   QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return !monitoring(); }));

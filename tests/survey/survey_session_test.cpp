@@ -100,6 +100,27 @@ TEST_F(Walk, TheLampsOffPassWalksTheMeasuredPoints) {
   EXPECT_DOUBLE_EQ(s.outcome().artificial->minimum, 440);
 }
 
+TEST_F(Walk, AComparisonSetsTheEarlierSurveyOfTheAreaBesideThisOne) {
+  {
+    SurveySession first(*book, survey);
+    for (int lux : {400, 500, 600}) ASSERT_FALSE(first.capture(reading(lux)));
+  }
+  SurveyFacts f = survey.facts;
+  const StoredSurvey second = *book->survey(book->addSurvey(f).value());
+  EXPECT_EQ(earlierSurvey(*book, second)->id, survey.id);
+  EXPECT_FALSE(earlierSurvey(*book, survey));
+  SurveySession now(*book, second);
+  for (int lux : {450, 500, 550}) ASSERT_FALSE(now.capture(reading(lux)));
+  const auto rows = compareSurveys(surveyOutcome(*book, survey).results, now.outcome().results);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].quantity, JudgedQuantity::Average);
+  EXPECT_DOUBLE_EQ(*rows[0].change, 0.0);
+  EXPECT_DOUBLE_EQ(*rows[1].change, 50.0);   // E_min 400 -> 450
+  EXPECT_NEAR(*rows[2].change, 0.1, 1e-12);  // U0 0.8 -> 0.9
+  // Against a survey with nothing measured there is no change to give.
+  EXPECT_FALSE(compareSurveys(SurveyResults{}, now.outcome().results)[0].change);
+}
+
 TEST(SteadyReadingTest, TakesAReadingThatStayedWithinTheBandForTheHoldTime) {
   using Clock = SteadyReading::Clock;
   const Clock::time_point t0{};

@@ -29,6 +29,27 @@ SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint>
   return out;
 }
 
+std::vector<SurveyComparison> compareSurveys(const SurveyResults& earlier, const SurveyResults& now) {
+  const auto lux = [](const SurveyResults& r, double SurveyResults::*field) {
+    return r.measured > 0 ? std::optional<double>(r.*field) : std::nullopt;
+  };
+  std::vector<SurveyComparison> rows{
+      {JudgedQuantity::Average, lux(earlier, &SurveyResults::mean), lux(now, &SurveyResults::mean), {}},
+      {JudgedQuantity::Minimum, lux(earlier, &SurveyResults::minimum), lux(now, &SurveyResults::minimum), {}},
+      {JudgedQuantity::Uniformity, earlier.uniformity, now.uniformity, {}},
+  };
+  for (SurveyComparison& row : rows)
+    if (row.earlier && row.now) row.change = *row.now - *row.earlier;
+  return rows;
+}
+
+std::optional<StoredSurvey> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+  std::optional<StoredSurvey> found;
+  for (const StoredSurvey& s : workbook.surveys())
+    if (s.facts.areaId == survey.facts.areaId && s.id < survey.id && (!found || s.id > found->id)) found = s;
+  return found;
+}
+
 std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name) {
   for (const AreaRecord& area : workbook.areas())
     if (area.name == name) return area;

@@ -27,6 +27,19 @@ SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& 
 // The same from points already read.
 SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points);
 
+// One quantity of two surveys of an area side by side, for the comparison
+// with an earlier survey: E_avg, E_min and U0 in that order.
+struct SurveyComparison {
+  JudgedQuantity quantity;  // Average, Minimum or Uniformity
+  std::optional<double> earlier;
+  std::optional<double> now;
+  std::optional<double> change;  // now - earlier, when both are there
+};
+std::vector<SurveyComparison> compareSurveys(const SurveyResults& earlier, const SurveyResults& now);
+
+// The survey of the same area before this one, or nothing.
+std::optional<StoredSurvey> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey);
+
 // The area of that name, or nothing.
 std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name);
 

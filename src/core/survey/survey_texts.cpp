@@ -145,6 +145,8 @@ constexpr std::string_view kJapanese[] = {
     "最小照度",
     "最大照度",
     "均斉度 U0",
+    "この測定場所には以前の測定がありません。",
+    "測定 %1 との比較",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -287,6 +289,8 @@ constexpr std::string_view kEnglish[] = {
     "Minimum illuminance",
     "Maximum illuminance",
     "Uniformity U0",
+    "This area has no earlier survey.",
+    "Compared with survey %1",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);

@@ -152,6 +152,8 @@ enum SurveyText : int {
   SurveyTextNameMinimum,
   SurveyTextNameMaximum,
   SurveyTextNameUniformity,
+  SurveyTextNoEarlier,
+  SurveyTextComparedWith,
   SurveyTextCount
 };
 

@@ -217,11 +217,16 @@ void SurveyWindow::buildSide(QWidget* side) {
   files->addWidget(csvButton_);
   column->addLayout(files);
   historyGroup_ = new QGroupBox(side);
-  auto* historyBox = new QHBoxLayout(historyGroup_);
+  auto* historyBox = new QGridLayout(historyGroup_);
   history_ = new QComboBox(historyGroup_);
   openButton_ = new QPushButton(historyGroup_);
-  historyBox->addWidget(history_, 1);
-  historyBox->addWidget(openButton_);
+  compareButton_ = new QPushButton(historyGroup_);
+  comparison_ = new QLabel(historyGroup_);
+  comparison_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  historyBox->addWidget(history_, 0, 0);
+  historyBox->addWidget(openButton_, 0, 1);
+  historyBox->addWidget(compareButton_, 1, 0, 1, 2);
+  historyBox->addWidget(comparison_, 2, 0, 1, 2);
   column->addWidget(historyGroup_);
   column->addStretch(1);
 
@@ -243,6 +248,7 @@ void SurveyWindow::buildSide(QWidget* side) {
   steady_.setHold(std::chrono::seconds(steadySeconds_->value()));
   connect(reportButton_, &QPushButton::clicked, this, &SurveyWindow::saveReport);
   connect(csvButton_, &QPushButton::clicked, this, &SurveyWindow::saveCsv);
+  connect(compareButton_, &QPushButton::clicked, this, &SurveyWindow::compare);
   connect(openButton_, &QPushButton::clicked, this, [this] {
     if (history_->currentIndex() >= 0) openSurvey(history_->currentData().toLongLong());
   });
@@ -328,7 +334,7 @@ void SurveyWindow::applyTexts() {
   csvButton_->setText(t(SurveyTextCsvButton));
   // A button is called by its caption without the mnemonic and the dots.
   for (QPushButton* b : {workbookButton_, start_, captureButton_, skipButton_, obstructButton_, againButton_,
-                         reportButton_, csvButton_, openButton_}) {
+                         reportButton_, csvButton_, openButton_, compareButton_}) {
     QString name = b->text().remove(QLatin1Char('&'));
     name.remove(QRegularExpression(QStringLiteral("\\([A-Z]\\)|\\.\\.\\.$")));
     b->setAccessibleName(name.trimmed());
@@ -336,6 +342,8 @@ void SurveyWindow::applyTexts() {
   historyGroup_->setTitle(t(SurveyTextSurveyList));
   history_->setAccessibleName(t(SurveyTextSurveyList));
   openButton_->setText(t(SurveyTextOpenSurvey));
+  compareButton_->setText(t(SurveyTextCompare));
+  comparison_->setAccessibleName(t(SurveyTextCompare).remove(QLatin1Char('&')));
   updateGridPreview();
   refresh();
   refreshHistory();
@@ -439,6 +447,7 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
   const auto survey = workbook_->survey(surveyId);
   if (!survey) return;
   walk_ = std::make_unique<SurveySession>(*workbook_, *survey);
+  showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
   captureAfter_.reset();
   steady_.restart();
@@ -655,7 +664,8 @@ void SurveyWindow::refresh() {
   const bool open = walk_ != nullptr;
   for (QWidget* w : {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(obstructButton_),
                      static_cast<QWidget*>(againButton_), static_cast<QWidget*>(reportButton_),
-                     static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_)})
+                     static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
+                     static_cast<QWidget*>(compareButton_)})
     w->setEnabled(open);
   captureButton_->setEnabled(open && walk_->selectedPoint() && meter_.meterConnected);
   QString title = q(text(SurveyTextWindowTitle));
@@ -724,6 +734,33 @@ void SurveyWindow::refreshHistory() {
                       QVariant::fromValue<qlonglong>(s.id));
   }
   history_->setCurrentIndex(history_->count() - 1);
+}
+
+void SurveyWindow::compare() {
+  if (!walk_ || !workbook_) return;
+  const auto earlier = earlierSurvey(*workbook_, walk_->survey());
+  if (!earlier) {
+    showValue(comparison_, q(text(SurveyTextNoEarlier)));
+    return;
+  }
+  const int language = surveyTexts().language().get();
+  QStringList lines{q(surveyText(SurveyTextComparedWith, language, std::to_string(earlier->id)))};
+  const int names[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameUniformity};
+  const auto rows = compareSurveys(surveyOutcome(*workbook_, *earlier).results, walk_->outcome().results);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool ratio = rows[i].quantity == JudgedQuantity::Uniformity;
+    const auto value = [&](const std::optional<double>& v) {
+      return !v ? QStringLiteral("—") : ratio ? q(ratioText(v)) : q(luxText(*v));
+    };
+    QString line = q(text(names[i])) + QStringLiteral(": ") + value(rows[i].earlier) + QStringLiteral(" → ") +
+                   value(rows[i].now);
+    if (!ratio) line += QStringLiteral(" lx");
+    if (rows[i].change)
+      line += QStringLiteral(" (") + (*rows[i].change >= 0 ? QStringLiteral("+") : QString()) +
+              value(rows[i].change) + QStringLiteral(")");
+    lines << line;
+  }
+  showValue(comparison_, lines.join(QLatin1Char('\n')));
 }
 
 void SurveyWindow::saveReport() {

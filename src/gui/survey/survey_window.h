@@ -71,6 +71,7 @@ class SurveyWindow : public QWidget {
   void act(std::optional<SurveyError> error);
   void saveReport();
   void saveCsv();
+  void compare();
   void chooseWorkbook();
   void keepPlace();
   void keepOnScreen();
@@ -136,6 +137,8 @@ class SurveyWindow : public QWidget {
   QGroupBox* historyGroup_ = nullptr;
   QComboBox* history_ = nullptr;
   QPushButton* openButton_ = nullptr;
+  QPushButton* compareButton_ = nullptr;
+  QLabel* comparison_ = nullptr;
 };
 
 }  // namespace lmv::gui
