@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -54,6 +55,13 @@ void showValue(QLabel* label, const QString& value) {
   label->setAccessibleDescription(value);
 }
 
+// A caption as a screen reader should say it: without the mnemonic, its
+// Japanese "(&X)" form and trailing dots.
+QString spoken(QString caption) {
+  caption.remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|\\.\\.\\.$")));
+  return caption.remove(QLatin1Char('&')).trimmed();
+}
+
 constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, GridRule::Din5035_6,
                                GridRule::Free,         GridRule::RoomIndex,    GridRule::JapaneseSchool};
 
@@ -74,11 +82,16 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
 
   auto* body = new QHBoxLayout;
   tabs_ = new QTabWidget(this);
-  auto* setup = new QWidget(tabs_);
+  // The setup form scrolls rather than widen the window beyond a screen.
+  auto* setupScroll = new QScrollArea(tabs_);
+  setupScroll->setWidgetResizable(true);
+  setupScroll->setFrameShape(QFrame::NoFrame);
+  auto* setup = new QWidget(setupScroll);
   buildSetup(setup);
+  setupScroll->setWidget(setup);
   plan_ = new PlanView(PlanView::Kind::Plan, tabs_);
   map_ = new PlanView(PlanView::Kind::Map, tabs_);
-  tabs_->addTab(setup, QString());
+  tabs_->addTab(setupScroll, QString());
   tabs_->addTab(plan_, QString());
   tabs_->addTab(map_, QString());
   body->addWidget(tabs_, 1);
@@ -100,7 +113,8 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   refresh();
 }
 
-SurveyWindow::~SurveyWindow() = default;
+// The place is kept also when the program ends with the window open.
+SurveyWindow::~SurveyWindow() { keepPlace(); }
 
 void SurveyWindow::buildSetup(QWidget* page) {
   form_ = new QFormLayout(page);
@@ -129,6 +143,11 @@ void SurveyWindow::buildSetup(QWidget* page) {
   gridPreview_ = new QLabel(page);
   gridPreview_->setWordWrap(true);
   start_ = new QPushButton(page);
+  // Long preset names do not set the form's width: the list shows them whole.
+  for (QComboBox* box : {area_, rule_, requirement_, judge_}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
+  }
   // Each field with its caption, whose text applyTexts sets.
   QWidget* fields[] = {area_,  length_, width_,       border_,      planeHeight_, rule_,    columns_,
                        rows_,  luminaireHeight_, requirement_, requiredLux_, requiredU0_, judge_,
@@ -174,6 +193,8 @@ void SurveyWindow::buildSide(QWidget* side) {
   liveBox->addRow(pointCaption_, point_);
   passCaption_ = new QLabel(liveGroup_);
   pass_ = new QComboBox(liveGroup_);
+  pass_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  pass_->setMinimumContentsLength(10);
   passCaption_->setBuddy(pass_);
   liveBox->addRow(passCaption_, pass_);
   column->addWidget(liveGroup_);
@@ -208,7 +229,7 @@ void SurveyWindow::buildSide(QWidget* side) {
   column->addWidget(resultsGroup_);
   status_ = new QLabel(side);
   status_->setWordWrap(true);
-  status_->setMinimumWidth(260);
+  status_->setMinimumWidth(220);
   column->addWidget(status_);
   auto* files = new QHBoxLayout;
   reportButton_ = new QPushButton(side);
@@ -219,6 +240,8 @@ void SurveyWindow::buildSide(QWidget* side) {
   historyGroup_ = new QGroupBox(side);
   auto* historyBox = new QGridLayout(historyGroup_);
   history_ = new QComboBox(historyGroup_);
+  history_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  history_->setMinimumContentsLength(14);
   openButton_ = new QPushButton(historyGroup_);
   compareButton_ = new QPushButton(historyGroup_);
   comparison_ = new QLabel(historyGroup_);
@@ -273,8 +296,9 @@ void SurveyWindow::applyTexts() {
   for (int row = 0; row < int(std::size(captions)); ++row) {
     if (auto* label = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget())) {
       label->setText(t(captions[row]));
-      if (QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget())
-        field->setAccessibleName(t(captions[row]));
+      // A check box is named by its own caption.
+      QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget();
+      if (field && !qobject_cast<QCheckBox*>(field)) field->setAccessibleName(t(captions[row]));
     }
   }
   daylight_->setText(t(SurveyTextDaylightExcludedCheck));
@@ -320,7 +344,8 @@ void SurveyWindow::applyTexts() {
   againButton_->setText(t(SurveyTextMeasureAgain));
   steadyCheck_->setText(t(SurveyTextSteadyCapture));
   steadySeconds_->setSuffix(QStringLiteral(" ") + t(SurveyTextSteadySeconds));
-  steadySeconds_->setAccessibleName(t(SurveyTextSteadyCapture));
+  steadySeconds_->setAccessibleName(spoken(t(SurveyTextSteadyCapture)));
+  steadyCheck_->setAccessibleName(spoken(t(SurveyTextSteadyCapture)));
   resultsGroup_->setTitle(t(SurveyTextResults));
   const int resultCaptions[] = {SurveyTextAverage, SurveyTextMinimum, SurveyTextMaximum, SurveyTextUniformity,
                                 SurveyTextVerdict};
@@ -332,18 +357,15 @@ void SurveyWindow::applyTexts() {
   }
   reportButton_->setText(t(SurveyTextReport));
   csvButton_->setText(t(SurveyTextCsvButton));
-  // A button is called by its caption without the mnemonic and the dots.
-  for (QPushButton* b : {workbookButton_, start_, captureButton_, skipButton_, obstructButton_, againButton_,
-                         reportButton_, csvButton_, openButton_, compareButton_}) {
-    QString name = b->text().remove(QLatin1Char('&'));
-    name.remove(QRegularExpression(QStringLiteral("\\([A-Z]\\)|\\.\\.\\.$")));
-    b->setAccessibleName(name.trimmed());
-  }
   historyGroup_->setTitle(t(SurveyTextSurveyList));
-  history_->setAccessibleName(t(SurveyTextSurveyList));
+  history_->setAccessibleName(spoken(t(SurveyTextSurveyList)));
   openButton_->setText(t(SurveyTextOpenSurvey));
   compareButton_->setText(t(SurveyTextCompare));
-  comparison_->setAccessibleName(t(SurveyTextCompare).remove(QLatin1Char('&')));
+  comparison_->setAccessibleName(spoken(t(SurveyTextCompare)));
+  // A button is called by its caption as spoken.
+  for (QPushButton* b : {workbookButton_, start_, captureButton_, skipButton_, obstructButton_, againButton_,
+                         reportButton_, csvButton_, openButton_, compareButton_})
+    b->setAccessibleName(spoken(b->text()));
   updateGridPreview();
   refresh();
   refreshHistory();
