@@ -14,6 +14,7 @@
 #include "gui/survey/plan_view.h"
 #include "gui/survey/survey_window.h"
 #include "gui_fixture.h"
+#include "pdf_text.h"
 #include "ui/main_window_controls.h"
 #include "ui/monitor_controls.h"
 
@@ -122,6 +123,18 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
     for (QPushButton* b : w.findChildren<QPushButton*>()) found = found || b->accessibleName() == QLatin1String(name);
     EXPECT_TRUE(found) << name;
   }
+
+  // The report and the points, saved from the window: the report drawn on
+  // a thread of its own while the window goes on.
+  const QString pdf = QString::fromStdString(dataDir.file("room.pdf"));
+  w.saveReportTo(pdf);
+  ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
+  const std::string reportText = pdfText(pdf.toStdString());
+  EXPECT_NE(reportText.find("Lighting Survey Report"), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find(luxText(r.mean) + " lx"), std::string::npos) << reportText;
+  w.saveCsvTo(QString::fromStdString(dataDir.file("room.csv")));
+  const std::vector<uint8_t> csv = fileBytes(dataDir.file("room.csv"));
+  EXPECT_EQ(std::string(csv.begin(), csv.end()).substr(0, 10), "No,Row,Col");
 
   // The window speaks the program's language, switched at run time.
   app->host().action(kMenuJapanese)->trigger();

@@ -22,12 +22,14 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <memory>
 
 #include "base/file_io.h"
 #include "base/preferences.h"
@@ -113,8 +115,12 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   refresh();
 }
 
-// The place is kept also when the program ends with the window open.
-SurveyWindow::~SurveyWindow() { keepPlace(); }
+// The place is kept also when the program ends with the window open; a
+// report being written is finished first.
+SurveyWindow::~SurveyWindow() {
+  keepPlace();
+  if (reportThread_) reportThread_->wait();
+}
 
 void SurveyWindow::buildSetup(QWidget* page) {
   form_ = new QFormLayout(page);
@@ -685,11 +691,12 @@ void SurveyWindow::capture(const HandOverValue& value) {
 void SurveyWindow::refresh() {
   const bool open = walk_ != nullptr;
   for (QWidget* w : {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(obstructButton_),
-                     static_cast<QWidget*>(againButton_), static_cast<QWidget*>(reportButton_),
+                     static_cast<QWidget*>(againButton_),
                      static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
                      static_cast<QWidget*>(compareButton_)})
     w->setEnabled(open);
   captureButton_->setEnabled(open && walk_->selectedPoint() && meter_.meterConnected);
+  reportButton_->setEnabled(open && !reportThread_);
   QString title = q(text(SurveyTextWindowTitle));
   if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();
   setWindowTitle(title);
@@ -786,23 +793,43 @@ void SurveyWindow::compare() {
 }
 
 void SurveyWindow::saveReport() {
-  if (!walk_ || !workbook_) return;
+  if (!walk_ || !workbook_ || reportThread_) return;
   const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), QString(),
                                                     QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) saveReportTo(path);
+}
+
+void SurveyWindow::saveReportTo(const QString& path) {
+  if (!walk_ || !workbook_ || reportThread_) return;
   render::SurveyReportRequest request;
   request.workbookName = QFileInfo(q(workbook_->path())).fileName().toStdString();
   request.language = surveyTexts().language().get();
   request.surveys.push_back(walk_->outcome());
-  if (const auto error = render::writeSurveyReport(path.toStdString(), request))
-    QMessageBox::warning(this, windowTitle(), q(*error));
+  // A long survey's report takes a while: drawn on a thread of its own from
+  // a copy of the survey, while the window goes on.
+  auto error = std::make_shared<std::optional<std::string>>();
+  reportThread_ = QThread::create([request = std::move(request), file = path.toStdString(), error] {
+    *error = render::writeSurveyReport(file, request);
+  });
+  reportButton_->setEnabled(false);
+  connect(reportThread_, &QThread::finished, this, [this, error] {
+    reportThread_->deleteLater();
+    reportThread_ = nullptr;
+    refresh();
+    if (*error) QMessageBox::warning(this, windowTitle(), q(**error));
+  });
+  reportThread_->start();
 }
 
 void SurveyWindow::saveCsv() {
   if (!walk_) return;
   const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), QString(),
                                                     QStringLiteral("CSV (*.csv)"));
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) saveCsvTo(path);
+}
+
+void SurveyWindow::saveCsvTo(const QString& path) {
+  if (!walk_) return;
   const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_);
   const FileWriteResult written =
       writeFileAtomically(path.toStdString(), {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()});

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QThread;
 class QTimer;
 
 namespace lmv {
@@ -49,6 +50,12 @@ class SurveyWindow : public QWidget {
   bool openWorkbook(const QString& path, bool create = false);
   // Opens a stored survey of the workbook to go on with.
   void openSurvey(int64_t surveyId);
+
+  // Report... and CSV... once the file is chosen. The report is written on a
+  // thread of its own; reportBusy() holds until it is on disk.
+  void saveReportTo(const QString& path);
+  void saveCsvTo(const QString& path);
+  bool reportBusy() const { return reportThread_ != nullptr; }
 
   // For tests: the walk, nullptr before a survey is open.
   SurveySession* walk() { return walk_.get(); }
@@ -90,6 +97,8 @@ class SurveyWindow : public QWidget {
   bool placed_ = false;
 
   QTimer* timer_ = nullptr;
+  // Writes the report being saved; nullptr when none is.
+  QThread* reportThread_ = nullptr;
   QPushButton* workbookButton_ = nullptr;
   QLabel* workbookLabel_ = nullptr;
   QTabWidget* tabs_ = nullptr;
