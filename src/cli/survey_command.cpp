@@ -3,7 +3,6 @@
 // requirement presets, add a survey, take its points from the meter, and
 // report the results.
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -131,15 +130,6 @@ std::string surveyUsage() {
 
 const Command& surveyCommand();
 
-std::string dateText(SurveyTime t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min);
-  return buf;
-}
 
 std::string metres(double value) {
   char buf[48];
@@ -340,7 +330,7 @@ int runList(const std::vector<std::string>& args) {
     const SurveyOutcome outcome = surveyOutcome(*workbook, s);
     const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
     const std::string line = areaNames[s.facts.areaId] + "\t" + std::to_string(s.id) + "\t" +
-                             dateText(s.facts.startedAt) + "\t" + average + "\t" +
+                             surveyDateText(s.facts.startedAt) + "\t" + average + "\t" +
                              ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
     std::cout << utf8ToLocale(line) << "\n";
   }

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include "base/file_io.h"
 #include "render/fonts.h"
 
 namespace lmv::render {
@@ -30,5 +31,13 @@ void PdfDocument::setUp(const QString& title) {
 QRectF PdfDocument::pageRect() const { return writer_.pageLayout().paintRectPixels(writer_.resolution()); }
 
 QFont PdfDocument::font(qreal pointSize) { return documentFont(pointSize); }
+
+std::optional<std::string> writePdfFile(const std::string& path, const QByteArray& bytes) {
+  if (bytes.isEmpty()) return "the report could not be drawn";
+  const FileWriteResult written =
+      writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
+  if (!written.ok) return written.error;
+  return std::nullopt;
+}
 
 }  // namespace lmv::render

@@ -7,7 +7,10 @@
 #include <QFont>
 #include <QPdfWriter>
 #include <QRectF>
+#include <QByteArray>
 #include <QString>
+#include <optional>
+#include <string>
 
 namespace lmv::render {
 
@@ -31,5 +34,10 @@ class PdfDocument {
 
   QPdfWriter writer_;
 };
+
+// Puts a document made in memory at path, replacing a file there only once
+// the new one is whole; the reason when it could not (or when bytes is
+// empty: the document could not be drawn).
+std::optional<std::string> writePdfFile(const std::string& path, const QByteArray& bytes);
 
 }  // namespace lmv::render

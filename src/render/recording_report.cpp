@@ -5,7 +5,6 @@
 #include "analysis/analysis_texts.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
-#include "base/file_io.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
@@ -118,12 +117,7 @@ QByteArray recordingReportPdf(const RecordingReportRequest& request) {
 }
 
 std::optional<std::string> writeRecordingReport(const std::string& path, const RecordingReportRequest& request) {
-  const QByteArray bytes = recordingReportPdf(request);
-  if (bytes.isEmpty()) return "the report could not be drawn";
-  const FileWriteResult written =
-      writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
-  if (!written.ok) return written.error;
-  return std::nullopt;
+  return writePdfFile(path, recordingReportPdf(request));
 }
 
 }  // namespace lmv::render

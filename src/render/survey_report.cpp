@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/file_io.h"
 #include "render/report_pages.h"
 #include "survey/survey_texts.h"
 
@@ -44,23 +43,8 @@ class SurveySection {
   static QString metres(double v) { return number(v, 3) + QStringLiteral(" m"); }
   QString lux(double v) const { return q(luxText(v)) + QStringLiteral(" lx"); }
 
-  static QString dateText(SurveyTime time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min);
-    return QString::fromLatin1(buf);
-  }
-  static QString timeText(SurveyTime time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return QString::fromLatin1(buf);
-  }
+  static QString dateText(SurveyTime time) { return q(surveyDateText(time)); }
+  static QString timeText(SurveyTime time) { return q(surveyClockText(time)); }
 
   void surveyFacts() {
     const GridRequest& g = facts_.grid;
@@ -326,12 +310,7 @@ QByteArray surveyReportPdf(const SurveyReportRequest& request) {
 }
 
 std::optional<std::string> writeSurveyReport(const std::string& path, const SurveyReportRequest& request) {
-  const QByteArray bytes = surveyReportPdf(request);
-  if (bytes.isEmpty()) return "the report could not be drawn";
-  const FileWriteResult written =
-      writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
-  if (!written.ok) return written.error;
-  return std::nullopt;
+  return writePdfFile(path, surveyReportPdf(request));
 }
 
 }  // namespace lmv::render

@@ -1,6 +1,8 @@
 #include "survey/survey_outcome.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace lmv {
 
@@ -83,6 +85,32 @@ std::vector<PlanPoint> planPoints(const std::vector<StoredPoint>& points) {
 std::optional<double> pointMinimum(const std::optional<Requirement>& requirement) {
   if (!requirement || requirement->judging == Judging::AverageAndUniformity) return std::nullopt;
   return requirement->illuminance;
+}
+
+namespace {
+
+std::tm localTime(SurveyTime time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local;
+}
+
+}  // namespace
+
+std::string surveyDateText(SurveyTime time) {
+  const std::tm t = localTime(time);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min);
+  return buf;
+}
+
+std::string surveyClockText(SurveyTime time) {
+  const std::tm t = localTime(time);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
 }
 
 std::string luxText(double lux) {

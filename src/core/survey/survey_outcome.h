@@ -55,6 +55,11 @@ std::vector<PlanPoint> planPoints(const std::vector<StoredPoint>& points);
 // a requirement judged on the average.
 std::optional<double> pointMinimum(const std::optional<Requirement>& requirement);
 
+// A survey's date and time, "YYYY-MM-DD HH:MM", and a reading's time of
+// day, "HH:MM:SS", in local time.
+std::string surveyDateText(SurveyTime time);
+std::string surveyClockText(SurveyTime time);
+
 // Lux with 2 decimals and ratios with 3, as reports and lists give them; an
 // empty text for a ratio that has no value.
 std::string luxText(double lux);

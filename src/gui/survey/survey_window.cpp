@@ -754,12 +754,7 @@ void SurveyWindow::refreshHistory() {
   std::map<int64_t, std::string> names;
   for (const AreaRecord& a : workbook_->areas()) names[a.id] = a.name;
   for (const StoredSurvey& s : workbook_->surveys()) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(s.facts.startedAt);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) + QString::fromLatin1(date),
+    history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) + q(surveyDateText(s.facts.startedAt)),
                       QVariant::fromValue<qlonglong>(s.id));
   }
   history_->setCurrentIndex(history_->count() - 1);

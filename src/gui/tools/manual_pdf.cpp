@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "base/file_io.h"
 #include "render/pdf_document.h"
 
 bool printManual(const QString& markdownPath, const QString& pdfPath) {
@@ -30,11 +29,8 @@ bool printManual(const QString& markdownPath, const QString& pdfPath) {
   }
   // The manual replaces an earlier one only once it is whole; a manual left
   // from an earlier build never passes for this one.
-  const lmv::FileWriteResult written = lmv::writeFileAtomically(
-      pdfPath.toStdString(), {reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())});
-  if (bytes.isEmpty() || !written.ok) {
-    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(pdfPath),
-                 bytes.isEmpty() ? "nothing was printed" : written.error.c_str());
+  if (const auto error = lmv::render::writePdfFile(pdfPath.toStdString(), bytes)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(pdfPath), error->c_str());
     return false;
   }
   return true;
