@@ -19,6 +19,7 @@
 #include "link/port_list.h"
 #include "record/record_controls.h"
 #include "ui/language_table.h"
+#include "gui/kit/widget_ids.h"
 #include "gui/main_window_widget.h"
 #include "memory/memory_dialog.h"
 #include "gui/memory_window.h"
@@ -233,6 +234,8 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     pages_->applyTexts(languageTable());
     if (paste_) paste_->dialog().applyTexts();
     if (survey_) survey_->applyTexts();
+    // Every window of the program is the main window's child.
+    renameSpoken(window_.get());
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {

@@ -107,11 +107,11 @@ void MainWindowWidget::buildControls(QWidget* c) {
   // Group boxes first, so that they lie below the controls inside them.
   control<QGroupBox>(c, kMainDialog, kMonitorGroup, dialogRect(5, 12, 222, 109));
   auto* strip = control<QGroupBox>(c, kMainDialog, kIndicatorGroup, dialogRect(5, 116, 222, 55));
-  strip->setAccessibleName(QStringLiteral("Indicators"));
+  spokenAs(strip, "Indicators");
   control<QGroupBox>(c, kMainDialog, kConnectionGroup, dialogRect(5, 175, 222, 137));
   control<QGroupBox>(c, kMainDialog, kStatusGroup, dialogRect(5, 316, 222, 49));
-  control<QGroupBox>(c, kMainDialog, kStartGroup, dialogRect(233, 321, 111, 20))->setAccessibleName(QStringLiteral("Start time"));
-  control<QGroupBox>(c, kMainDialog, kStopGroup, dialogRect(343, 321, 111, 20))->setAccessibleName(QStringLiteral("Stop time"));
+  spokenAs(control<QGroupBox>(c, kMainDialog, kStartGroup, dialogRect(233, 321, 111, 20)), "Start time");
+  spokenAs(control<QGroupBox>(c, kMainDialog, kStopGroup, dialogRect(343, 321, 111, 20)), "Stop time");
 
   // The tab control: its items, and the pages in the frame below them.
   auto* frame = new QFrame(c);
@@ -121,7 +121,7 @@ void MainWindowWidget::buildControls(QWidget* c) {
   tabs_->setExpanding(false);
   tabs_->setDrawBase(false);
   tabs_->setUsesScrollButtons(false);
-  tabs_->setAccessibleName(QStringLiteral("Pages"));
+  spokenAs(tabs_, "Pages");
   tabs_->addTab(QString());
   tabs_->addTab(QString());
   const struct {
@@ -134,20 +134,20 @@ void MainWindowWidget::buildControls(QWidget* c) {
                {kGraphPage, 98, 223, "Graph"}};
   for (const auto& p : pages) {
     QWidget* page = control<QWidget>(c, kMainDialog, p.id, dialogRect(235, p.y, 219, p.h));
-    page->setAccessibleName(QString::fromLatin1(p.name));
+    spokenAs(page, p.name);
     pages_[p.id] = page;
   }
 
-  valueLabel(c, kMainDialog, kAdLabel, dialogRect(140, 5, 20, 8), QStringLiteral("AD"));
-  valueLabel(c, kMainDialog, kAdValue, dialogRect(155, 0, 70, 16), QStringLiteral("AD value"))->setFont(unitFont());
+  valueLabel(c, kMainDialog, kAdLabel, dialogRect(140, 5, 20, 8), "AD");
+  valueLabel(c, kMainDialog, kAdValue, dialogRect(155, 0, 70, 16), "AD value")->setFont(unitFont());
   QLabel* luxCaption = control<QLabel>(c, kMainDialog, kLuxCaption, dialogRect(16, 28, 70, 8));
-  QLabel* value = valueLabel(c, kMainDialog, kValueText, dialogRect(11, 40, 130, 50), QStringLiteral("Measured value"));
+  QLabel* value = valueLabel(c, kMainDialog, kValueText, dialogRect(11, 40, 130, 50), "Measured value");
   luxCaption->setBuddy(value);
   value->setFont(valueFont());
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The unit sits in the value's lower right corner: the value keeps clear of it.
   value->setContentsMargins(0, 0, dialogRect(0, 0, 141 - 117 + 2, 0).width(), 0);
-  QLabel* unit = valueLabel(c, kMainDialog, kUnitText, dialogRect(117, 85, 30, 18), QStringLiteral("Unit"));
+  QLabel* unit = valueLabel(c, kMainDialog, kUnitText, dialogRect(117, 85, 30, 18), "Unit");
   unit->setFont(unitFont());
   unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QLabel* modeCaption = control<QLabel>(c, kMainDialog, kModeCaption, dialogRect(149, 37, 22, 8));
@@ -156,19 +156,19 @@ void MainWindowWidget::buildControls(QWidget* c) {
   range_ = control<QComboBox>(c, kMainDialog, kRangeCombo, dialogRect(173, 52, 50, 13));
   modeCaption->setBuddy(mode_);
   rangeCaption->setBuddy(range_);
-  valueLabel(c, kMainDialog, kRangeLabelText, dialogRect(170, 70, 50, 8), QStringLiteral("Range label"));
+  valueLabel(c, kMainDialog, kRangeLabelText, dialogRect(170, 70, 50, 8), "Range label");
   buttons_[kMonitorButton] = control<QPushButton>(c, kMainDialog, kMonitorButton, dialogRect(173, 96, 50, 17));
-  valueLabel(c, kMainDialog, kStatusLine, dialogRect(9, 109, 70, 8), QStringLiteral("Status line"));
+  valueLabel(c, kMainDialog, kStatusLine, dialogRect(9, 109, 70, 8), "Status line");
 
   auto* indicators = control<PictureView>(c, kMainDialog, kIndicatorStrip, dialogRect(11, 127, 200, 16));
-  indicators->setAccessibleName(QStringLiteral("Indicator strip"));
+  spokenAs(indicators, "Indicator strip");
   buttons_[kZeroAdjustButton] = control<QPushButton>(c, kMainDialog, kZeroAdjustButton, dialogRect(173, 150, 50, 14));
   buttons_[kZeroAdjustButton]->setText(QStringLiteral("0 ADJ"));
-  buttons_[kZeroAdjustButton]->setAccessibleName(QStringLiteral("0 ADJ"));
+  spokenAs(buttons_[kZeroAdjustButton], "0 ADJ");
   auto* diagram = control<PictureView>(c, kMainDialog, kConnectionPicture, dialogRect(13, 187, 200, 114));
-  diagram->setAccessibleName(QStringLiteral("Connection diagram"));
+  spokenAs(diagram, "Connection diagram");
   buttons_[kHiddenButton] = control<QPushButton>(c, kMainDialog, kHiddenButton, dialogRect(156, 186, 66, 14));
-  buttons_[kHiddenButton]->setAccessibleName(QStringLiteral("Hidden"));
+  spokenAs(buttons_[kHiddenButton], "Hidden");
   buttons_[kHiddenButton]->hide();
 
   const struct {
@@ -187,19 +187,19 @@ void MainWindowWidget::buildControls(QWidget* c) {
                 {kTimeCaption, 165, 333, 23, kClockText, 188, 35, "Clock"}};
   for (const auto& s : status) {
     QLabel* caption = control<QLabel>(c, kMainDialog, s.caption, dialogRect(s.x, s.y, s.w, 8));
-    QLabel* shown = valueLabel(c, kMainDialog, s.value, dialogRect(s.vx, s.y, s.vw, 8), QString::fromLatin1(s.name));
+    QLabel* shown = valueLabel(c, kMainDialog, s.value, dialogRect(s.vx, s.y, s.vw, 8), s.name);
     caption->setBuddy(shown);
   }
   for (QLabel* l : c->findChildren<QLabel*>())
     if (l->property(kControlProperty).toInt() == kSerialNumberCaption) {
       l->setText(QStringLiteral("S/N："));
-      l->setAccessibleName(QStringLiteral("S/N"));
+      spokenAs(l, "S/N");
     }
 
   control<QLabel>(c, kMainDialog, kStartCaption, dialogRect(237, 330, 30, 8));
-  valueLabel(c, kMainDialog, kRunStartLabel, dialogRect(264, 330, 75, 8), QStringLiteral("Start time"));
+  valueLabel(c, kMainDialog, kRunStartLabel, dialogRect(264, 330, 75, 8), "Start time");
   control<QLabel>(c, kMainDialog, kStopCaption, dialogRect(347, 330, 30, 8));
-  valueLabel(c, kMainDialog, kRunStopLabel, dialogRect(374, 330, 75, 8), QStringLiteral("Stop time"));
+  valueLabel(c, kMainDialog, kRunStopLabel, dialogRect(374, 330, 75, 8), "Stop time");
   const struct {
     int id;
     int x;

@@ -20,16 +20,16 @@ W* control(QWidget* parent, int id, QRect where) {
   return gui::control<W>(parent, kMemoryDialog, id, where);
 }
 
-QLabel* valueText(QWidget* parent, int id, QRect where, const QString& name) {
+QLabel* valueText(QWidget* parent, int id, QRect where, const char* name) {
   return valueLabel(parent, kMemoryDialog, id, where, name);
 }
 
-QProgressBar* makeBar(QWidget* parent, int id, QRect where, const QString& name) {
+QProgressBar* makeBar(QWidget* parent, int id, QRect where, const char* name) {
   auto* bar = control<QProgressBar>(parent, id, where);
   bar->setRange(0, 1);
   bar->setValue(0);
   bar->setTextVisible(false);
-  bar->setAccessibleName(name);
+  spokenAs(bar, name);
   return bar;
 }
 
@@ -44,37 +44,37 @@ MemoryWindow::MemoryWindow(QWidget* parent) : QDialog(parent) {
   auto* folderLabel = control<QLabel>(this, kMemoryFolderLabel, dialogRect(14, 19, 52, 10));
   auto* nameLabel = control<QLabel>(this, kMemoryFileNameLabel, dialogRect(14, 38, 52, 10));
   folder_ = control<QLineEdit>(this, kMemoryFolderEdit, dialogRect(68, 17, 120, 13));
-  folder_->setAccessibleName(QStringLiteral("Folder name"));
+  spokenAs(folder_, "Folder name");
   folderLabel->setBuddy(folder_);
   browse_ = control<QPushButton>(this, kMemoryBrowseButton, dialogRect(192, 16, 44, 15));
-  browse_->setAccessibleName(QStringLiteral("Browse"));
+  spokenAs(browse_, "Browse");
   fileName_ = control<QLineEdit>(this, kMemoryFileNameEdit, dialogRect(68, 36, 96, 13));
-  fileName_->setAccessibleName(QStringLiteral("File name"));
+  spokenAs(fileName_, "File name");
   nameLabel->setBuddy(fileName_);
   auto* suffix = new QLabel(QStringLiteral(".csv"), this);
   suffix->setGeometry(dialogRect(166, 38, 20, 10));
-  suffix->setAccessibleName(QStringLiteral(".csv"));
+  spokenAs(suffix, ".csv");
 
   // Three lines: the reading error comes as two paragraphs.
-  valueText(this, kMemoryStatusText, dialogRect(7, 63, 236, 26), QStringLiteral("Status"))
+  valueText(this, kMemoryStatusText, dialogRect(7, 63, 236, 26), "Status")
       ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  progress_ = makeBar(this, kMemoryProgressBar, dialogRect(7, 91, 236, 10), QStringLiteral("Readings read"));
-  valueText(this, kMemoryCountText, dialogRect(7, 104, 60, 10), QStringLiteral("Count"));
+  progress_ = makeBar(this, kMemoryProgressBar, dialogRect(7, 91, 236, 10), "Readings read");
+  valueText(this, kMemoryCountText, dialogRect(7, 104, 60, 10), "Count");
   // The readings waiting to be written: a thin gauge at the bar's end.
-  gauge_ = makeBar(this, kMemoryBufferGauge, dialogRect(183, 106, 60, 6), QStringLiteral("Readings waiting"));
+  gauge_ = makeBar(this, kMemoryBufferGauge, dialogRect(183, 106, 60, 6), "Readings waiting");
   // The time captions are empty until a download starts: they keep a name
   // of their own.
-  valueText(this, kMemoryRemainLabel, dialogRect(7, 118, 42, 10), QStringLiteral("Remain"));
-  valueText(this, kMemoryRemainText, dialogRect(51, 118, 72, 10), QStringLiteral("Remaining time"));
-  valueText(this, kMemoryElapsedLabel, dialogRect(125, 118, 42, 10), QStringLiteral("Elapsed"));
-  valueText(this, kMemoryElapsedText, dialogRect(169, 118, 74, 10), QStringLiteral("Elapsed time"));
+  valueText(this, kMemoryRemainLabel, dialogRect(7, 118, 42, 10), "Remain");
+  valueText(this, kMemoryRemainText, dialogRect(51, 118, 72, 10), "Remaining time");
+  valueText(this, kMemoryElapsedLabel, dialogRect(125, 118, 42, 10), "Elapsed");
+  valueText(this, kMemoryElapsedText, dialogRect(169, 118, 74, 10), "Elapsed time");
 
   ok_ = control<QPushButton>(this, kDialogOk, dialogRect(137, 136, 50, 14));
   ok_->setText(QStringLiteral("OK"));
-  ok_->setAccessibleName(QStringLiteral("OK"));
+  spokenAs(ok_, "OK");
   ok_->setDefault(true);
   cancel_ = control<QPushButton>(this, kDialogCancel, dialogRect(193, 136, 50, 14));
-  cancel_->setAccessibleName(QStringLiteral("Cancel"));
+  spokenAs(cancel_, "Cancel");
 
   connect(browse_, &QPushButton::clicked, this, &MemoryWindow::browse);
   connect(ok_, &QPushButton::clicked, this, &MemoryWindow::okClicked);

@@ -16,7 +16,7 @@ namespace lmv::gui {
 
 UsbCheckWindow::UsbCheckWindow(QWidget* parent) : QDialog(parent) {
   prepareDialog(this, kUsbCheckDialog, dialogSize(150, 40));
-  auto* text = valueLabel(this, kUsbCheckDialog, kUsbCheckText, dialogRect(10, 12, 130, 16), QStringLiteral("USB check"));
+  auto* text = valueLabel(this, kUsbCheckDialog, kUsbCheckText, dialogRect(10, 12, 130, 16), "USB check");
   text->setAlignment(Qt::AlignCenter);
   setWindowTitle(QStringLiteral("LX5810/LX5811"));
 }
@@ -25,8 +25,7 @@ void UsbCheckWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 ZeroAdjustWindow::ZeroAdjustWindow(QWidget* parent) : QDialog(parent) {
   prepareDialog(this, kZeroAdjustDialog, dialogSize(200, 100));
-  message_ = valueLabel(this, kZeroAdjustDialog, kZeroAdjustMessage, dialogRect(8, 6, 184, 52),
-                        QStringLiteral("Zero adjustment"));
+  message_ = valueLabel(this, kZeroAdjustDialog, kZeroAdjustMessage, dialogRect(8, 6, 184, 52), "Zero adjustment");
   message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   message_->setWordWrap(true);
   progress_ = control<QProgressBar>(this, kZeroAdjustDialog, kZeroAdjustProgress, dialogRect(20, 62, 160, 10));
@@ -34,7 +33,7 @@ ZeroAdjustWindow::ZeroAdjustWindow(QWidget* parent) : QDialog(parent) {
   progress_->setRange(0, 0);
   progress_->setTextVisible(false);
   progress_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 0, 255); }"));
-  progress_->setAccessibleName(QStringLiteral("Progress"));
+  spokenAs(progress_, "Progress");
   tryAgain_ = control<QPushButton>(this, kZeroAdjustDialog, kZeroAdjustTryAgain, dialogRect(40, 78, 56, 16));
   cancel_ = control<QPushButton>(this, kZeroAdjustDialog, kZeroAdjustCancel, dialogRect(104, 78, 56, 16));
   tryAgain_->setDefault(true);
@@ -63,7 +62,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   ok->setDefault(true);
   for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(line)})
     w->setAccessibleName(static_cast<QLabel*>(w)->text());
-  ok->setAccessibleName(QStringLiteral("OK"));
+  spokenAs(ok, "OK");
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -38,7 +38,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsDialog& logic) : QDialog
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   tabs_ = control<QTabWidget>(this, kSettingsDialog, kSettingsTab, dialogRect(7, 7, 248, 166));
-  tabs_->setAccessibleName(QStringLiteral("Settings pages"));
+  spokenAs(tabs_, "Settings pages");
   for (int dialog : {kCommPage, kRecordPage, kSavePage}) tabs_->addTab(page(dialog), QString());
   buildCommPage(tabs_->widget(0));
   buildRecordPage(tabs_->widget(1));
@@ -47,7 +47,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, SettingsDialog& logic) : QDialog
 
   auto* ok = control<QPushButton>(this, kSettingsDialog, kSettingsOk, dialogRect(147, 180, 50, 14));
   ok->setText(QStringLiteral("OK"));
-  ok->setAccessibleName(QStringLiteral("OK"));
+  spokenAs(ok, "OK");
   ok->setDefault(true);
   auto* cancel = control<QPushButton>(this, kSettingsDialog, kSettingsCancel, dialogRect(205, 180, 50, 14));
   connect(ok, &QPushButton::clicked, this, &SettingsWindow::okClicked);

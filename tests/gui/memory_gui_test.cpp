@@ -178,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{"Empty", "", "Enter a filename for saving.  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MemoryGuiTest, ItsDisplaysAreNamedInTheProgramsLanguage) {
+  ASSERT_NO_FATAL_FAILURE(startConnected());
+  const struct {
+    int control;
+    const char* english;
+    const char* japanese;
+  } displays[] = {{kMemoryCountText, "Count", "件数"},
+                  {kMemoryRemainText, "Remaining time", "残り時間"},
+                  {kMemoryProgressBar, "Readings read", "読み込んだデータ"},
+                  {kMemoryFolderEdit, "Folder name", "フォルダー名"}};
+  for (const auto& [action, language] : {std::pair{kMenuJapanese, 0}, std::pair{kMenuEnglish, 1}}) {
+    app->host().action(action)->trigger();
+    for (const auto& d : displays) {
+      const QWidget* w = control(kMemoryDialog, d.control);
+      ASSERT_NE(w, nullptr) << d.english;
+      EXPECT_EQ(w->accessibleName(), QString::fromUtf8(language == 0 ? d.japanese : d.english)) << d.english;
+    }
+  }
+}
+
 TEST_F(MemoryGuiTest, NoKeepsAnExistingFileAndTheDialogOpen) {
   startConnected();
   { std::ofstream(csvPath("kept"), std::ios::binary) << "mine"; }

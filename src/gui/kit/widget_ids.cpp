@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include "gui/kit/fonts.h"
+#include "ui/spoken_names.h"
+#include "ui/text_table.h"
 
 namespace lmv::gui {
 namespace {
@@ -19,10 +21,33 @@ bool hasIds(const QWidget* w, int dialog, int control) {
 
 void markDialog(QWidget* window, int dialog) { window->setProperty(kDialogProperty, dialog); }
 
-QLabel* valueLabel(QWidget* parent, int dialog, int id, QRect where, const QString& name) {
+namespace {
+
+void applySpoken(QWidget* w) {
+  const QByteArray english = w->property(kSpokenProperty).toByteArray();
+  const std::string_view name = spokenName(std::string_view(english.constData(), size_t(english.size())),
+                                           programLanguage().get());
+  w->setAccessibleName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+}
+
+}  // namespace
+
+void spokenAs(QWidget* widget, const char* english) {
+  widget->setProperty(kSpokenProperty, QByteArray(english));
+  applySpoken(widget);
+}
+
+void renameSpoken(QWidget* root) {
+  if (!root) return;
+  if (root->property(kSpokenProperty).isValid()) applySpoken(root);
+  for (QWidget* w : root->findChildren<QWidget*>())
+    if (w->property(kSpokenProperty).isValid()) applySpoken(w);
+}
+
+QLabel* valueLabel(QWidget* parent, int dialog, int id, QRect where, const char* name) {
   auto* label = control<QLabel>(parent, dialog, id, where);
   label->setProperty(kLiveProperty, true);
-  label->setAccessibleName(name);
+  spokenAs(label, name);
   return label;
 }
 
@@ -30,7 +55,10 @@ void prepareDialog(QDialog* window, int dialog, QSize size) {
   markDialog(window, dialog);
   window->setFont(dialogFont());
   window->setFixedSize(size);
-  window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // A title and a close box only: a window manager otherwise offers a
+  // maximise button that cannot change a fixed size.
+  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint);
 }
 
 QWidget* findControl(QWidget* root, int dialog, int control) {

@@ -19,6 +19,8 @@ inline constexpr char kDialogProperty[] = "lmvDialog";
 inline constexpr char kControlProperty[] = "lmvControl";
 inline constexpr char kCommandProperty[] = "lmvCommand";
 inline constexpr char kLiveProperty[] = "lmvLive";
+// The English name a control is spoken by (see spokenAs).
+inline constexpr char kSpokenProperty[] = "lmvSpoken";
 
 // Marks a window itself (a page or dialog): lmvDialog only.
 void markDialog(QWidget* window, int dialog);
@@ -40,11 +42,17 @@ W* control(QWidget* parent, int dialog, int id, QRect where) {
   return widget;
 }
 
+// Names the control for screen readers in the program's language, from its
+// English name; renameSpoken gives every such control below root its name
+// in the language now (after a language switch).
+void spokenAs(QWidget* widget, const char* english);
+void renameSpoken(QWidget* root);
+
 // A value display: its text is what it shows, its name what it is.
-QLabel* valueLabel(QWidget* parent, int dialog, int id, QRect where, const QString& name);
+QLabel* valueLabel(QWidget* parent, int dialog, int id, QRect where, const char* name);
 
 // The window of template `dialog`: its id, the dialog font, a fixed size
-// and no help button.
+// and a title bar with a close box alone (no help, minimise or maximise).
 void prepareDialog(QDialog* window, int dialog, QSize size);
 
 // The control below root (root included) with these ids, or nullptr.

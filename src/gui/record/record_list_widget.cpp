@@ -37,7 +37,7 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
 
   table_ = markControl(place(new QTableView(this), 0, 0, 219, 170), kRecordListPage, kRecordList);
   table_->setModel(model_);
-  table_->setAccessibleName(QStringLiteral("Records"));
+  spokenAs(table_, "Records");
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,12 +75,12 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   pageText_->setReadOnly(true);
   pageText_->setAlignment(Qt::AlignCenter);
   pageText_->setEnabled(false);
-  pageText_->setAccessibleName(QStringLiteral("Page"));
+  spokenAs(pageText_, "Page");
   pageText_->setProperty(kLiveProperty, true);
   next_ = markControl(place(new QPushButton(this), 88, 174, 35, 14), kRecordListPage, kNextButton);
   pageNumber_ = markControl(place(new QLineEdit(this), 132, 174, 30, 14), kRecordListPage, kPageNumberEdit);
   pageNumber_->setEnabled(false);
-  pageNumber_->setAccessibleName(QStringLiteral("Page number"));
+  spokenAs(pageNumber_, "Page number");
   jump_ = markControl(place(new QPushButton(this), 166, 174, 35, 14), kRecordListPage, kJumpButton);
   previous_->setEnabled(false);
   next_->setEnabled(false);
@@ -94,8 +94,8 @@ RecordListWidget::RecordListWidget(RecordListPage& page, QWidget* parent)
   for (QLabel* label : {luxLabel_, maxLine, minLine}) label->setTextFormat(Qt::PlainText);
   // The lines are named by their captions; the host puts the shown text in
   // the description.
-  maxLine->setAccessibleName(QStringLiteral("MAX"));
-  minLine->setAccessibleName(QStringLiteral("MIN"));
+  spokenAs(maxLine, "MAX");
+  spokenAs(minLine, "MIN");
   for (QLabel* line : {maxLine, minLine}) line->setProperty(kLiveProperty, true);
   // Their accessible names stay their live texts.
   maxLine->setAccessibleDescription(QStringLiteral("MAX"));
