@@ -231,6 +231,7 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   // The pages have their fixed sizes: the graph is laid out on its plot.
   hooks.initialisePages = [this] { recording_->initialise(pages_->plotRect()); };
   hooks.applyPageTexts = [this] {
+    qtTranslation_.apply(programLanguage().get());
     pages_->applyTexts(languageTable());
     if (paste_) paste_->dialog().applyTexts();
     if (survey_) survey_->applyTexts();

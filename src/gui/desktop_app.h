@@ -19,6 +19,7 @@
 #include "gui/memory_feature.h"
 #include "ui/ui_bridge.h"
 #include "sheet/paste_dialog.h"
+#include "gui/qt_translation.h"
 #include "gui/sheet/paste_feature.h"
 
 namespace lmv {
@@ -139,6 +140,7 @@ class DesktopApp : public QObject {
   AboutWindow* about_ = nullptr;
   SettingsWindow* settingsWindow_ = nullptr;
   SurveyWindow* survey_ = nullptr;
+  QtTranslation qtTranslation_;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;
