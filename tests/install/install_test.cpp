@@ -11,6 +11,7 @@
 
 #include "cli_run.h"
 #include "install_paths.h"
+#include "known_records.h"
 #include "test_files.h"
 
 namespace lmv::test {
@@ -148,6 +149,37 @@ TEST_F(StagedInstall, ProgramFindsItsFilesInItsOwnInstall) {
   EXPECT_FALSE(fs::exists(staged(kBinDir + "/LX5810appli.ini")));
 }
 
+// The two file types, by name and, renamed, by their first bytes alone, as
+// the desktop's MIME database knows them once the package's definition is
+// in it.
+TEST_F(StagedInstall, RecordFilesAndWorkbooksAreKnownByNameAndByTheirFirstBytes) {
+  if (!kHaveDesktopProgram) GTEST_SKIP() << kNoDesktopProgram;
+  const std::string share = staged(kDataDir);
+  expectFile(kDataDir + "/mime/packages/" + kAppId + ".xml");
+  expectFile(kDataDir + "/icons/hicolor/scalable/mimetypes/application-x-lumetrevisor-record.svg");
+  expectFile(kDataDir + "/icons/hicolor/scalable/mimetypes/application-x-lumetrevisor-survey.svg");
+  ASSERT_EQ(runShell("update-mime-database " + shellQuoted(share + "/mime")).exitCode, 0);
+  TempDir files;
+  const std::string record = writeKnownRecordFile(files);
+  const ShellRun made = runShell(shellQuoted(kCliPath) + " survey new " + shellQuoted(files.file("site.lxsv")) +
+                                 " --area Room --length 4 --width 3");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_EQ(runShell("cp " + shellQuoted(record) + " " + shellQuoted(files.file("record.bin")) + " && cp " +
+                     shellQuoted(files.file("site.lxsv")) + " " + shellQuoted(files.file("workbook.bin")))
+                .exitCode,
+            0);
+  const auto type = [&](const std::string& path) {
+    const ShellRun run = runShell("XDG_DATA_HOME=" + shellQuoted(files.file("empty")) + " XDG_DATA_DIRS=" +
+                                  shellQuoted(share) + ":/usr/share gio info -a standard::content-type " +
+                                  shellQuoted(path) + " | sed -n 's/^ *standard::content-type: //p'");
+    return run.out;
+  };
+  EXPECT_EQ(type(record), "application/x-lumetrevisor-record\n");
+  EXPECT_EQ(type(files.file("record.bin")), "application/x-lumetrevisor-record\n");
+  EXPECT_EQ(type(files.file("site.lxsv")), "application/x-lumetrevisor-survey\n");
+  EXPECT_EQ(type(files.file("workbook.bin")), "application/x-lumetrevisor-survey\n");
+}
+
 TEST(DesktopEntry, PassesDesktopFileValidate) {
   const ShellRun run = runShell("desktop-file-validate " + shellQuoted(kDesktopEntry));
   EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -156,7 +188,8 @@ TEST(DesktopEntry, PassesDesktopFileValidate) {
 
 TEST(DesktopEntry, StartsTheDesktopProgramWithItsIconAndJapaneseTexts) {
   const std::string entry = wholeFile(kDesktopEntry);
-  for (const std::string line : {"Type=Application\n", "Exec=lumetrevisor\n", "Icon=" LMV_APP_ID "\n",
+  for (const std::string line : {"Type=Application\n", "Exec=lumetrevisor %f\n", "Icon=" LMV_APP_ID "\n",
+                                 "MimeType=application/x-lumetrevisor-record;application/x-lumetrevisor-survey;\n",
                                  "Name=Lumetrevisor\n", "Name[ja]=", "Comment=", "Comment[ja]=", "Terminal=false\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   EXPECT_EQ(entry.find("@"), std::string::npos) << "a placeholder is left";
