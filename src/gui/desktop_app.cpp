@@ -1,5 +1,7 @@
 #include "gui/desktop_app.h"
 
+#include <QAction>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -272,6 +274,19 @@ SurveyWindow& DesktopApp::showSurveyWindow() {
   if (!survey_) survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
   survey_->showWindow();
   return *survey_;
+}
+
+void DesktopApp::openGivenFile(const QString& file) {
+  window_->showNormal();
+  window_->raise();
+  window_->activateWindow();
+  if (file.isEmpty()) return;
+  if (file.endsWith(QLatin1String(".lxsv"), Qt::CaseInsensitive)) {
+    showSurveyWindow().openWorkbook(file);
+    return;
+  }
+  // As the menu allows it: File > Open is greyed while a recording runs.
+  if (QAction* open = host_->action(kMenuOpen); open && open->isEnabled()) files_->openGiven(file.toStdString());
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {

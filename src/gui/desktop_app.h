@@ -93,6 +93,11 @@ class DesktopApp : public QObject {
   SurveyWindow* surveyWindow() { return survey_; }
   // Shows the survey window, made the first time.
   SurveyWindow& showSurveyWindow();
+  // A file from outside (the command line, a second start): a survey
+  // workbook opens in the survey window, anything else as File > Open
+  // would open it (not while a recording runs). Empty: the window is only
+  // brought to the front.
+  void openGivenFile(const QString& file);
 
  signals:
   // The exit sequence has ended: the program ends.

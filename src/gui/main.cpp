@@ -5,6 +5,7 @@
 //   lumetrevisor --screenshots DIR   the demo window grabbed in both languages
 //   lumetrevisor FILE       opens a record file or a survey workbook
 #include <QApplication>
+#include <QFileInfo>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -20,7 +22,7 @@
 #include "link/explicit_ports.h"
 #include "gui/main_window_widget.h"
 #include "gui/screenshots.h"
-#include "gui/survey/survey_window.h"
+#include "gui/single_instance.h"
 
 namespace {
 
@@ -99,6 +101,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("lumetrevisor"));
   lmv::ExplicitPorts::instance().addFromEnvironment();
 
+  // A program already running takes the file (or just comes to the front):
+  // two would compete for the meter. Screenshots run apart from it.
+  std::unique_ptr<lmv::gui::SingleInstance> instance;
+  if (screenshots.isEmpty()) {
+    const QString name = lmv::gui::SingleInstance::defaultName();
+    const QString given = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    if (lmv::gui::SingleInstance::handOver(name, given)) return 0;
+    instance = std::make_unique<lmv::gui::SingleInstance>(name);
+    instance->listen();
+  }
+
   lmv::gui::DesktopOptions options;
   options.demo = demo;
   // Screenshots leave the user's settings alone.
@@ -113,13 +126,11 @@ int main(int argc, char** argv) {
   }
   if (!file.isEmpty()) {
     // Once the window is up, as if the user had opened the file.
-    QTimer::singleShot(0, &desktop, [&desktop, file] {
-      if (file.endsWith(QLatin1String(".lxsv"), Qt::CaseInsensitive))
-        desktop.showSurveyWindow().openWorkbook(file);
-      else
-        desktop.fileCommands().openFile(file.toStdString());
-    });
+    QTimer::singleShot(0, &desktop, [&desktop, file] { desktop.openGivenFile(file); });
   }
+  if (instance)
+    QObject::connect(instance.get(), &lmv::gui::SingleInstance::fileHanded, &desktop,
+                     &lmv::gui::DesktopApp::openGivenFile);
   int status = 0;
   // For the start-up benchmark: the monotonic time of the main window's
   // first paint goes to standard output, then the program ends.

@@ -4,13 +4,18 @@
 // and a restart that goes on where the survey stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include "gui/qt_ui_host.h"
+#include "gui/single_instance.h"
 #include "gui/survey/plan_view.h"
 #include "gui/survey/survey_window.h"
 #include "gui_fixture.h"
@@ -140,6 +145,37 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   app->host().action(kMenuJapanese)->trigger();
   EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("照度分布測定")));
   EXPECT_EQ(shown(w, "判定"), QStringLiteral("適合"));
+}
+
+// A workbook double-clicked while the program runs: the second start hands
+// it over and ends; the running program opens it; the meter keeps one user.
+TEST_F(SurveyWindowGui, ASecondStartHandsItsFileToTheRunningProgramAndEnds) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  const QString name = QStringLiteral("lumetrevisor-test-%1").arg(QCoreApplication::applicationPid());
+  gui::SingleInstance instance(name);
+  ASSERT_TRUE(instance.listen());
+  QObject::connect(&instance, &gui::SingleInstance::fileHanded, app.get(), &gui::DesktopApp::openGivenFile);
+  const auto identifications = [&] {
+    const auto log = meter->simulator().commandLog();
+    return std::count_if(log.begin(), log.end(), [](const std::string& c) { return c.rfind("*IDN", 0) == 0; });
+  };
+  const auto before = identifications();
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LUMETREVISOR_INSTANCE"), name);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(LMV_GUI_DIR "/lumetrevisor"), {QString::fromStdString(workbookPath())});
+  ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  ASSERT_TRUE(waitFor([&] { return app->surveyWindow() && app->surveyWindow()->walk(); }));
+  EXPECT_TRUE(app->surveyWindow()->isVisible());
+  EXPECT_EQ(app->surveyWindow()->walk()->selected(), 1);
+  EXPECT_EQ(identifications(), before) << "the second start spoke to the meter";
+  EXPECT_TRUE(monitoring());
 }
 
 TEST_F(SurveyWindowGui, ARestartGoesOnWhereTheSurveyStopped) {

@@ -51,19 +51,27 @@ RecordFileCommands::RecordFileCommands(UiHost& ui, FileChooser& chooser, Recordi
                                        const LanguageTable& texts)
     : ui_(ui), chooser_(chooser), recording_(recording), env_(environment), settings_(settings), texts_(texts) {}
 
+void RecordFileCommands::offerSaveBeforeOpen() {
+  if (recording_.store().state.dataSaved != 0) return;
+  MessageRequest box;
+  box.text = texts_.text(TextSaveData);
+  box.icon = MessageIcon::Information;
+  box.buttons = MessageButtons::YesNo;
+  box.defaultAnswer = MessageAnswer::Yes;
+  // Whether the records get saved or not, the open goes on.
+  if (ui_.showMessage(box) == MessageAnswer::Yes) onSaveAs();
+}
+
 void RecordFileCommands::onOpen() {
-  if (recording_.store().state.dataSaved == 0) {
-    MessageRequest box;
-    box.text = texts_.text(TextSaveData);
-    box.icon = MessageIcon::Information;
-    box.buttons = MessageButtons::YesNo;
-    box.defaultAnswer = MessageAnswer::Yes;
-    // Whether the records get saved or not, the open goes on.
-    if (ui_.showMessage(box) == MessageAnswer::Yes) onSaveAs();
-  }
+  offerSaveBeforeOpen();
   const auto path = chooser_.chooseFile(recordFileDialog(FileDialogRequest::Kind::Open));
   if (!path) return;
   openFile(*path);
+}
+
+void RecordFileCommands::openGiven(const std::string& path) {
+  offerSaveBeforeOpen();
+  openFile(path);
 }
 
 void RecordFileCommands::onSave() {

@@ -28,6 +28,9 @@ class RecordFileCommands {
   void onSave();       // menu 32772
   void onSaveAs();     // menu 32773 and button 1031: always asks for a name
   void onSaveAsCsv();  // menu 32774
+  // A file given from outside (the desktop, a second start): opened as
+  // Open does once the file is chosen, asking about unsaved records first.
+  void openGiven(const std::string& path);
 
   // Reads the file and shows what it holds: record information, MAX and
   // MIN lines, start and stop labels, the last page of the list, the
@@ -53,6 +56,8 @@ class RecordFileCommands {
   bool offerRecovery();
 
  private:
+  // "Save data?" while the records are unsaved, and Save As on Yes.
+  void offerSaveBeforeOpen();
   UiHost& ui_;
   FileChooser& chooser_;
   Recording& recording_;
