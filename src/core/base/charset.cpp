@@ -216,6 +216,37 @@ std::string utf8ToCharset(std::string_view utf8, const std::string& charset) {
   return out;
 }
 
+std::optional<std::string> utf8ToCharsetExact(std::string_view utf8, const std::string& charset,
+                                              std::string* unheld) {
+  const std::string clean = sanitiseUtf8(utf8);
+  thread_local Converter converter;
+  iconv_t* cd = converter.get(charset, "UTF-8");
+  std::string out;
+  std::optional<std::string> first;
+  if (cd == nullptr) {
+    for (size_t pos = 0; pos < clean.size();) {
+      const size_t at = pos;
+      const char32_t cp = decodeUtf8(clean, pos);
+      if (cp >= 0x80) {
+        first = clean.substr(at, pos - at);
+        break;
+      }
+      out += static_cast<char>(cp);
+    }
+  } else {
+    out.reserve(clean.size());
+    convertAll(*cd, clean, out, [&](size_t pos, std::string& o) -> size_t {
+      const size_t length = pos < clean.size() ? utf8SequenceLength(static_cast<uint8_t>(clean[pos])) : 1;
+      if (!first) first = clean.substr(pos, length);
+      o += '?';
+      return length;
+    });
+  }
+  if (!first) return out;
+  if (unheld) *unheld = *first;
+  return std::nullopt;
+}
+
 std::string charsetToUtf8(std::string_view bytes, const std::string& charset) {
   thread_local Converter converter;
   iconv_t* cd = converter.get("UTF-8", charset);

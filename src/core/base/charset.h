@@ -6,6 +6,7 @@
 // Rules: invalid input never fails; a malformed sequence becomes U+FFFD when
 // converting to Unicode, and a character the locale's character set cannot
 // represent becomes "?".
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string localeCharset();
 // character to "?" (or U+FFFD when decoding).
 std::string utf8ToCharset(std::string_view utf8, const std::string& charset);
 std::string charsetToUtf8(std::string_view bytes, const std::string& charset);
+
+// The same, but a character the set cannot hold is refused instead of
+// written as "?": nothing, and unheld (when given) gets that character.
+std::optional<std::string> utf8ToCharsetExact(std::string_view utf8, const std::string& charset,
+                                              std::string* unheld = nullptr);
 
 // Between UTF-8 and the locale's character set: narrow archive texts, CSV
 // files, command lines.
