@@ -23,4 +23,14 @@ std::optional<int> wordIndex(const std::string& value, const std::vector<std::st
   return std::nullopt;
 }
 
+OptionMatch takeEncodingOption(const std::vector<std::string>& args, size_t& i, CsvEncoding& target) {
+  std::string value;
+  const OptionMatch m = matchOption(args, i, "--encoding", value);
+  if (m != OptionMatch::Yes) return m;
+  const auto encoding = csvEncodingFromWord(value);
+  if (!encoding) return OptionMatch::MissingValue;
+  target = *encoding;
+  return OptionMatch::Yes;
+}
+
 }  // namespace lmv::cli

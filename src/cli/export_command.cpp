@@ -21,6 +21,7 @@ namespace {
 struct ExportOptions {
   std::string recordFile;
   std::string csvFile;
+  CsvEncoding encoding = CsvEncoding::Locale;
   std::optional<int32_t> decimalSymbol;
   std::optional<int32_t> listSeparator;
   std::optional<int32_t> timeDisplayMode;
@@ -57,7 +58,10 @@ int runExport(const Command& command, const std::vector<std::string>& args) {
       break;
     }
     if (done) continue;
-    OptionMatch m = matchOption(args, i, "--lang", value);
+    OptionMatch m = takeEncodingOption(args, i, options.encoding);
+    if (m == OptionMatch::MissingValue) return usageError(command, "option '--encoding' takes locale, utf-8-bom or cp932");
+    if (m == OptionMatch::Yes) continue;
+    m = matchOption(args, i, "--lang", value);
     if (m != OptionMatch::No) {
       const auto index = wordIndex(value, {"ja", "en"});
       if (m == OptionMatch::MissingValue || !index) return usageError(command, "option '--lang' takes en or ja");
@@ -111,7 +115,8 @@ int runExport(const Command& command, const std::vector<std::string>& args) {
   if (options.decimalSymbol) settings.decimalSymbol = *options.decimalSymbol;
   if (options.listSeparator) settings.listSeparator = *options.listSeparator;
   if (options.timeDisplayMode) settings.timeDisplayMode = *options.timeDisplayMode;
-  if (!exportRecordCsv(options.csvFile, store, settings, MeterIdentity{}, ui, languageTable())) return ExitFileError;
+  if (!exportRecordCsv(options.csvFile, store, settings, MeterIdentity{}, ui, languageTable(), options.encoding))
+    return ExitFileError;
   std::cout << "Wrote " << store.records.size() << " records to " << options.csvFile << "\n";
   return ExitOk;
 }
@@ -121,7 +126,8 @@ const Command kExportCommand{
     "write a record file (.lxrd) as a CSV file",
     "Usage: lumetrevisor-cli export FILE.lxrd --csv OUT.csv [--overwrite] [--decimal period|comma]\n"
     "                              [--separator comma|semicolon] [--relative|--absolute]\n"
-    "                              [--lang en|ja] [--settings FILE]\n"
+    "                              [--encoding locale|utf-8-bom|cp932] [--lang en|ja]\n"
+    "                              [--settings FILE]\n"
     "\n"
     "Opens the record file as File > Open does (its record header, CSV symbols and\n"
     "time display mode become the values in use) and writes the CSV export as\n"
@@ -131,10 +137,13 @@ const Command kExportCommand{
     "  --separator   list separator, comma (,) or semicolon (;)\n"
     "  --relative    times relative to the first record, with a Base Time line\n"
     "  --absolute    real-time clock dates and times\n"
+    "  --encoding    the CSV's character set: locale (the default), utf-8-bom\n"
+    "                (UTF-8 with a byte-order mark) or cp932 (Shift_JIS as Windows\n"
+    "                writes it; a header text it cannot hold is refused)\n"
     "  --lang        language of the header words (default: the program's)\n"
     "  --settings    the settings file to start from (default: the program's)\n"
     "\n"
-    "The CSV file is in the locale's character set with CR LF line ends; an\n"
+    "The CSV file has CR LF line ends; an\n"
     "existing file is replaced only with --overwrite and only by a complete\n"
     "export, and never when it is the record file or the settings file. A\n"
     "record file that is refused prints the program's message and exits with\n"

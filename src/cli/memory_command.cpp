@@ -90,10 +90,14 @@ int runMemory(const Command& command, const std::vector<std::string>& args) {
   std::string settingsFile;
   bool overwrite = false;
   bool languageGiven = false;
+  CsvEncoding encoding = CsvEncoding::Locale;
   std::vector<std::string> meterArgs;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
-    OptionMatch m = matchOption(args, i, "--csv", value);
+    OptionMatch m = takeEncodingOption(args, i, encoding);
+    if (m == OptionMatch::MissingValue) return usageError(command, "option '--encoding' takes locale, utf-8-bom or cp932");
+    if (m == OptionMatch::Yes) continue;
+    m = matchOption(args, i, "--csv", value);
     if (m == OptionMatch::MissingValue) return usageError(command, "option '--csv' needs a path");
     if (m == OptionMatch::Yes) {
       csv = value;
@@ -160,6 +164,7 @@ int runMemory(const Command& command, const std::vector<std::string>& args) {
     request.meter = session.identity();
     request.footCandle = session.block.unitCode() == UnitFootCandle;
     request.symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
+    request.encoding = encoding;
     download = std::make_unique<MemoryDownload>(session.port, ui, languageTable(), printer);
     download->start(request);
   };
@@ -192,7 +197,7 @@ const Command kMemoryCommand{
     "memory",
     "read the readings stored in the meter's memory into a CSV file",
     "Usage: lumetrevisor-cli memory --port DEVICE --csv OUT.csv [--overwrite] [--lang en|ja]\n"
-    "                              [--settings FILE]\n"
+    "                              [--encoding locale|utf-8-bom|cp932] [--settings FILE]\n"
     "\n"
     "Connects to the meter as the Monitor button does, reads every reading stored\n"
     "in its memory (\":MEM:CHECK?\", then \":MEM:DATA? n\" for each slot in use)\n"
@@ -209,6 +214,8 @@ const Command kMemoryCommand{
     "  --port DEVICE  the meter's serial port or a simulated meter's terminal\n"
     "  --csv OUT.csv  the file to write\n"
     "  --overwrite    replace an existing file\n"
+    "  --encoding WORD  the CSV's character set: locale (the default), utf-8-bom\n"
+    "                 or cp932 (Shift_JIS as Windows writes it)\n"
     "  --settings FILE  the settings file to start from (default: the program's)\n"
     "  --lang en|ja   language of the messages and CSV words (default: the program's)\n"
     "\n"

@@ -42,6 +42,7 @@ struct RecordOptions {
   std::optional<long long> fastTenths;
   std::string settingsFile;
   std::string recover;
+  CsvEncoding encoding = CsvEncoding::Locale;
 };
 
 // The rest of the main window, for the recording: the live settings and the
@@ -184,7 +185,7 @@ int recoverRecording(const Command& command, const RecordOptions& o, std::option
   std::cout << "Wrote " << store.records.size() << " records to " << o.recover << std::endl;
   int status = ExitOk;
   if (!o.csv.empty()) {
-    if (exportRecordCsv(o.csv, store, settings, meter, ui, languageTable())) {
+    if (exportRecordCsv(o.csv, store, settings, meter, ui, languageTable(), o.encoding)) {
       std::cout << "Wrote " << o.csv << std::endl;
     } else {
       status = ExitFileError;
@@ -227,6 +228,10 @@ int runRecord(const Command& command, const std::vector<std::string>& args) {
       break;
     }
     if (used) continue;
+    const OptionMatch encoding = takeEncodingOption(args, i, o.encoding);
+    if (encoding == OptionMatch::MissingValue)
+      return usageError(command, "option '--encoding' takes locale, utf-8-bom or cp932");
+    if (encoding == OptionMatch::Yes) continue;
     languageGiven = languageGiven || args[i].rfind("--lang", 0) == 0;
     meterArgs.push_back(args[i]);
   }
@@ -337,7 +342,8 @@ int runRecord(const Command& command, const std::vector<std::string>& args) {
       }
     }
     if (!o.csv.empty()) {
-      if (!exportRecordCsv(o.csv, recording.store(), settings, session.identity(), ui, languageTable())) {
+      if (!exportRecordCsv(o.csv, recording.store(), settings, session.identity(), ui, languageTable(),
+                           o.encoding)) {
         status = ExitFileError;
       } else {
         std::cout << "Wrote " << o.csv << std::endl;
@@ -356,7 +362,8 @@ const Command kRecordCommand{
     "record from the meter into a record file (and a CSV file)",
     "Usage: lumetrevisor-cli record --port DEVICE --out FILE.lxrd (--count N | --time H:M:S)\n"
     "                              [--interval H:M:S | --fast TENTHS] [--csv FILE.csv]\n"
-    "                              [--lang en|ja] [--settings FILE]\n"
+    "                              [--encoding locale|utf-8-bom|cp932] [--lang en|ja]\n"
+    "                              [--settings FILE]\n"
     "       lumetrevisor-cli record --recover FILE.lxrd [--csv FILE.csv] [--settings FILE]\n"
     "\n"
     "Connects to the meter as the Monitor button does, records as the Start\n"
@@ -374,6 +381,8 @@ const Command kRecordCommand{
     "  --fast TENTHS      fast interval of TENTHS x 100 ms (1..100)\n"
     "  --out FILE.lxrd    the record file to write\n"
     "  --csv FILE.csv     also write the CSV export\n"
+    "  --encoding WORD    the CSV's character set: locale (the default), utf-8-bom\n"
+    "                     or cp932 (Shift_JIS; a header text it cannot hold is refused)\n"
     "  --port DEVICE      the meter's serial port or a simulated meter's terminal\n"
     "  --settings FILE    the settings file to start from (default: the program's)\n"
     "  --lang en|ja       language of the messages and CSV words (default: the program's)\n"

@@ -78,7 +78,8 @@ const char kListUsage[] =
 
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
-    "         [--all] [--pdf FILE] [--lang en|ja] [--csv FILE] [--settings FILE]\n"
+    "         [--all] [--pdf FILE] [--lang en|ja] [--csv FILE]\n"
+    "         [--encoding locale|utf-8-bom|cp932] [--settings FILE]\n"
     "\n"
     "Prints the results of a survey as key=value lines: points, measured,\n"
     "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
@@ -90,7 +91,8 @@ const char kReportUsage[] =
     "program's). --csv writes the survey's points as CSV (number, row,\n"
     "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
-    "FILE).\n";
+    "FILE), in the character set of --encoding: locale (the default),\n"
+    "utf-8-bom or cp932.\n";
 
 const char kCaptureUsage[] =
     "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
@@ -349,8 +351,9 @@ void printResults(const SurveyOutcome& o) {
 }
 
 // The points as CSV in the program's symbols.
-bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings) {
-  const std::string out = surveyPointsCsv(points, settings);
+bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings,
+                    CsvEncoding encoding) {
+  const std::string out = surveyPointsCsv(points, settings, encoding);
   const FileWriteResult written =
       writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
   if (!written.ok) printMessage(written.error);
@@ -366,9 +369,14 @@ int runReport(const std::vector<std::string>& args) {
   std::string pdfPath;
   std::string settingsPath;
   std::string languageWord;
+  CsvEncoding encoding = CsvEncoding::Locale;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     std::string error;
+    const OptionMatch encodingMatch = takeEncodingOption(args, i, encoding);
+    if (encodingMatch == OptionMatch::MissingValue)
+      return usageError(surveyCommand(), "option '--encoding' takes locale, utf-8-bom or cp932");
+    if (encodingMatch == OptionMatch::Yes) continue;
     const OptionMatch text = takeTextOption(args, i,
                                             {{"--area", &areaName},
                                              {"--csv", &csvPath},
@@ -451,7 +459,7 @@ int runReport(const std::vector<std::string>& args) {
   if (!survey) return notInWorkbook("the workbook has no survey yet");
   const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
   if (!csvPath.empty() || !pdfPath.empty()) {
-    if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath)))
+    if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath), encoding))
       return ExitFileError;
     return pdfPath.empty() ? ExitOk : writePdf({outcome});
   }

@@ -178,12 +178,15 @@ std::string csvExportRecordLine(int32_t position, const CsvRecordFields& record,
   return std::string(line.text());
 }
 
-std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts) {
+std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
+                          std::string* unheld) {
   static const AppSettings defaults;
   const AppSettings& s = header.settings ? *header.settings : defaults;
   const CsvSymbols symbols = csvSymbols(s.decimalSymbol, s.listSeparator);
-  std::string out;
-  for (const std::string& line : csvExportHeaderLines(header, symbols, texts)) appendCsvLine(out, line);
+  std::string out(csvFileStart(header.encoding));
+  for (const std::string& line : csvExportHeaderLines(header, symbols, texts))
+    if (!appendCsvLine(out, line, header.encoding, unheld)) return {};
+  // The record lines are ASCII, the same bytes in every encoding.
   const bool relative = s.timeDisplayMode != 0;
   // Record lines take about 40 bytes; the text grows in place.
   out.reserve(out.size() + records.size() * 48);

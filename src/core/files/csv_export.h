@@ -23,6 +23,7 @@ struct CsvExportHeader {
   std::string lastRangeText;
   OleDate baseTime;
   int32_t recordCount = 0;
+  CsvEncoding encoding = CsvEncoding::Locale;  // the file's character set
 };
 
 // Everything before the first record line, the column headings included.
@@ -41,8 +42,11 @@ struct CsvRecordFields {
 std::string csvExportRecordLine(int32_t position, const CsvRecordFields& record, bool relative,
                                 const OleDate& baseTime, const CsvSymbols& symbols);
 
-// The whole file: every line in the locale's character set, ended by CR LF.
-// Symbols and time display mode come from header.settings.
-std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts);
+// The whole file: every line in header.encoding, ended by CR LF. Symbols
+// and time display mode come from header.settings. Empty when a header text
+// holds a character the encoding has no place for; unheld (when given) gets
+// it.
+std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
+                          std::string* unheld = nullptr);
 
 }  // namespace lmv

@@ -15,6 +15,9 @@ constexpr ProblemTexts kTexts[] = {
     {"Can not read the file %s.", "ファイル %s を読み込めません。"},
     {"An attempt was made to access beyond the end of %s.", "%s の末尾以降にアクセスしようとしました。"},
     {"Can not write the file %s.", "ファイル %s に書き込めません。"},
+    {"Can not write the file %s in Shift_JIS (CP932): it has no place for this character. Choose UTF-8 or "
+     "change the text.",
+     "ファイル %s を Shift_JIS (CP932) で書き込めません。次の文字を表せません。UTF-8 を選ぶか、文字を変えてください。"},
 };
 
 }  // namespace

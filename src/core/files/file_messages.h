@@ -10,6 +10,7 @@ enum class FileProblem {
   CannotRead,   // missing, no permission, not a file, read error
   EndsEarly,    // the contents stop before the last field
   CannotWrite,  // cannot be created, written or put in place
+  NotInCp932,   // the text holds a character Shift_JIS (CP932) has not; the reason is the character
 };
 
 // language: kLanguageJapanese or kLanguageEnglish (anything else: Japanese).

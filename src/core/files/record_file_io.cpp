@@ -180,7 +180,8 @@ bool writeRecordFile(const std::string& path, RecordFileTargets live, const Mete
 }
 
 bool exportRecordCsv(const std::string& path, const RecordStore& store, const AppSettings& settings,
-                     const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts) {
+                     const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts,
+                     CsvEncoding encoding) {
   if (!fileWriteRefusal(path).empty()) {
     showError(ui, texts.format(TextCannotOpenFile, fileNameOf(path)));
     return false;
@@ -191,7 +192,13 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   header.lastRangeText = store.state.lastRangeText;
   header.baseTime = store.state.baseTime;
   header.recordCount = store.state.recordCount;
-  const std::string text = csvExportText(header, store.records, texts);
+  header.encoding = encoding;
+  std::string unheld;
+  const std::string text = csvExportText(header, store.records, texts, &unheld);
+  if (text.empty()) {
+    showError(ui, fileProblemMessage(FileProblem::NotInCp932, path, unheld, texts.language()));
+    return false;
+  }
   const FileWriteResult written =
       writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (!written.ok) {

@@ -33,7 +33,8 @@ const char* stateWord(PointState state) {
 
 }  // namespace
 
-std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings) {
+std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings,
+                            CsvEncoding encoding) {
   const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
   const auto number = [&](double v, int decimals) {
     char buf[48];
@@ -45,9 +46,10 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
     return text;
   };
   const std::string& sep = symbols.separator;
-  std::string out;
+  std::string out(csvFileStart(encoding));
   appendCsvLine(out, "No" + sep + "Row" + sep + "Column" + sep + "X (m)" + sep + "Y (m)" + sep + "State" + sep +
-                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time");
+                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time",
+                encoding);
   for (const StoredPoint& p : points) {
     std::string text = std::to_string(p.place.number) + sep + std::to_string(p.place.row) + sep +
                        std::to_string(p.place.column) + sep + number(p.place.x, 3) + sep + number(p.place.y, 3) +
@@ -59,7 +61,7 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
     } else {
       text += sep + sep + sep;
     }
-    appendCsvLine(out, text);
+    appendCsvLine(out, text, encoding);
   }
   return out;
 }

@@ -173,9 +173,9 @@ void MemoryDownload::writerThread() {
   setFileState(FileState::Opened);
 
   int writeError = 0;
-  std::string header;
+  std::string header(csvFileStart(request_.encoding));
   for (const std::string& line : memoryCsvHeaderLines(request_.meter, today(), request_.symbols, texts_)) {
-    appendCsvLine(header, line);
+    appendCsvLine(header, line, request_.encoding);
   }
   writeError = writeAll(fd, asBytes(header));
   if (writeError != 0) ring_->close();
@@ -188,7 +188,8 @@ void MemoryDownload::writerThread() {
     const MemoryReading reading = decodeMemoryRecord(entry->record);
     if (reading.skipped) continue;
     std::string line;
-    appendCsvLine(line, memoryCsvReadingLine(entry->slotIndex + 1, reading, request_.footCandle, request_.symbols));
+    appendCsvLine(line, memoryCsvReadingLine(entry->slotIndex + 1, reading, request_.footCandle, request_.symbols),
+                  request_.encoding);
     writeError = writeAll(fd, asBytes(line));
     if (writeError != 0) ring_->close();  // releases a reader waiting for room
   }

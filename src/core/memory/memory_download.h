@@ -61,6 +61,8 @@ struct MemoryDownloadRequest {
   MeterIdentity meter;
   bool footCandle = false;  // the meter's last reported unit; applies to every reading
   CsvSymbols symbols;
+  // The file's character set; its words all have a place in each of them.
+  CsvEncoding encoding = CsvEncoding::Locale;
 };
 
 class MemoryDownload {
