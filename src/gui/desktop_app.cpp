@@ -37,6 +37,12 @@
 namespace lmv::gui {
 namespace {
 
+// The preferences' key of the CSV files' character set.
+constexpr char kCsvEncodingKey[] = "csvEncoding";
+
+}  // namespace
+namespace {
+
 // A first start places the window this far from where the system would.
 constexpr int kFirstStartOffset = 80;
 
@@ -141,6 +147,11 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   connect(window_.get(), &MainWindowWidget::tabSelected, this, [this](int index) { logic_->onTabSelected(index); });
   connect(window_.get(), &MainWindowWidget::closeRequested, this, [this] { logic_->onCancelCommand(); });
   memory_ = std::make_unique<MemoryFeature>(services());
+  // The CSV character set of the last run (a word the program does not know
+  // gives the locale's, as always).
+  logic_->settingsDialog().setCsvEncoding(
+      csvEncodingFromWord(preferences_->value(kCsvEncodingKey)).value_or(CsvEncoding::Locale));
+  applyCsvEncoding(false);
   connect(window_.get(), &MainWindowWidget::moved, this, [this](int x, int y) { logic_->onWindowMoved(x, y); });
   connect(zeroAdjust_, &ZeroAdjustWindow::tryAgainClicked, this,
           [this] { logic_->monitor().zeroAdjustDialog().onTryAgain(); });
@@ -244,6 +255,7 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
+    applyCsvEncoding(true);
   };
   hooks.openDocument = [](const std::string& path) {
     const QString file = QString::fromStdString(path);
@@ -269,9 +281,20 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   return hooks;
 }
 
+void DesktopApp::applyCsvEncoding(bool keep) {
+  const CsvEncoding encoding = logic_->settingsDialog().csvEncoding();
+  files_->setCsvEncoding(encoding);
+  memory_->setCsvEncoding(encoding);
+  if (survey_) survey_->setCsvEncoding(encoding);
+  if (keep && preferences_) preferences_->setValue(kCsvEncodingKey, csvEncodingWord(encoding));
+}
+
 SurveyWindow& DesktopApp::showSurveyWindow() {
   // A child of the main window: it goes with it.
-  if (!survey_) survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
+  if (!survey_) {
+    survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
+    survey_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
+  }
   survey_->showWindow();
   return *survey_;
 }

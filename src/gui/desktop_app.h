@@ -119,6 +119,9 @@ class DesktopApp : public QObject {
   // The paste dialog's copy of the record settings: at start-up and after
   // every Settings OK.
   void applyPasteRecordSettings();
+  // The CSV character set the settings dialog confirmed, to every writer of
+  // CSV files; with keep, also into the preferences for the next run.
+  void applyCsvEncoding(bool keep);
 
   DesktopOptions options_;
   // The program's settings: before everything that reads them, so that they

@@ -31,6 +31,7 @@ void MemoryFeature::run(std::function<void()> done) {
   source.meter = services_.session.identity();
   source.footCandle = services_.session.block.unitCode() == UnitFootCandle;
   source.symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
+  source.encoding = csvEncoding_;
   dialog_->open(settings.memoryFolder, settings.memoryFileName, source, [this, done = std::move(done)] {
     // What OK last accepted opens the dialog next time and goes into the
     // settings file.

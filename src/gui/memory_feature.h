@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "files/csv_text.h"
 #include "gui/desktop_services.h"
 
 namespace lmv {
@@ -30,7 +31,11 @@ class MemoryFeature : public QObject {
   MemoryWindow& window() { return *window_; }
   MemoryDialog& dialog() { return *dialog_; }
 
+ // The CSV files' character set the next download writes.
+  void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+
  private:
+  CsvEncoding csvEncoding_ = CsvEncoding::Locale;
   DesktopServices services_;
   MemoryWindow* window_;
   // Draws into window_: goes before the window does.

@@ -138,8 +138,11 @@ void QtUiHost::setText(int dialog, int control, std::string_view text) {
   if (auto* label = qobject_cast<QLabel*>(w)) {
     label->setText(t);
     // A caption names the control it labels (combo boxes, value displays),
-    // in the current language.
-    if (QWidget* buddy = label->buddy()) buddy->setAccessibleName(plainCaption(t).remove(QChar(0xFF1A)).trimmed());
+    // in the current language; its own name gives way for good.
+    if (QWidget* buddy = label->buddy()) {
+      buddy->setProperty(kSpokenProperty, QVariant());
+      buddy->setAccessibleName(plainCaption(t).remove(QChar(0xFF1A)).trimmed());
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
     button->setText(t);
   } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
@@ -161,7 +164,10 @@ void QtUiHost::setText(int dialog, int control, std::string_view text) {
 }
 
 void QtUiHost::setAccessibleName(int dialog, int control, std::string_view name) {
-  if (QWidget* w = widget(dialog, control)) w->setAccessibleName(qs(name));
+  if (QWidget* w = widget(dialog, control)) {
+    w->setProperty(kSpokenProperty, QVariant());
+    w->setAccessibleName(qs(name));
+  }
 }
 
 void QtUiHost::setEnabled(int dialog, int control, bool enabled) {

@@ -169,7 +169,7 @@ void SettingsWindow::buildSavePage(QWidget* p) {
   check(kMemoCheck, 81);
   edit(kMemoEdit, dialogRect(74, 79, 164, 12), kMemoTextLimit);
 
-  control<QGroupBox>(p, d, kCsvGroup, dialogRect(6, 96, 234, 50));
+  control<QGroupBox>(p, d, kCsvGroup, dialogRect(6, 96, 234, 66));
   control<QGroupBox>(p, d, kDecimalGroup, dialogRect(12, 106, 108, 34));
   control<QGroupBox>(p, d, kSeparatorGroup, dialogRect(126, 106, 108, 34));
   auto* decimalGroup = new QButtonGroup(p);
@@ -178,6 +178,12 @@ void SettingsWindow::buildSavePage(QWidget* p) {
   auto* separatorGroup = new QButtonGroup(p);
   radio(kCommaSeparatorRadio, dialogRect(130, 120, 50, 10), separatorGroup);
   radio(kSemicolonSeparatorRadio, dialogRect(182, 120, 50, 10), separatorGroup);
+  // The character set, kept beside the settings file rather than in it.
+  auto* encodingLabel = control<QLabel>(p, d, kCsvEncodingLabel, dialogRect(12, 146, 56, 10));
+  auto* encoding = control<QComboBox>(p, d, kCsvEncodingCombo, dialogRect(70, 144, 164, 13));
+  encodingLabel->setBuddy(encoding);
+  connect(encoding, &QComboBox::activated, this,
+          [this](int index) { logic_.onComboSelected(kCsvEncodingCombo, index); });
 }
 
 }  // namespace lmv::gui

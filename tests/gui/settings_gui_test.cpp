@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "base/paths.h"
+#include "files/record_file_commands.h"
 #include "gui_fixture.h"
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
@@ -93,6 +95,42 @@ TEST_F(SettingsGuiTest, CommaDecimalSwitchesTheSeparatorToSemicolon) {
   EXPECT_FALSE(app->settingsWindow().isVisible());
   EXPECT_EQ(app->logic().settings().decimalSymbol, 1);
   EXPECT_EQ(app->logic().settings().listSeparator, 1);
+  EXPECT_TRUE(exitApp());
+}
+
+// The CSV character set, chosen on the Save Settings page: the CSV export
+// is written in it, and the next run keeps it without the settings file
+// changing its layout.
+TEST_F(SettingsGuiTest, TheCsvCharacterSetIsChosenKeptAndUsed) {
+  writeSettings(false, 1000, 0);  // Japanese: the header words are Japanese
+  startApp();
+  openSettings();
+  auto* encoding = qobject_cast<QComboBox*>(control(kSavePage, kCsvEncodingCombo));
+  ASSERT_NE(encoding, nullptr);
+  ASSERT_EQ(encoding->count(), 3);
+  EXPECT_EQ(encoding->currentIndex(), 0);  // the locale's, as always
+  encoding->setFocus();
+  QTest::keyClick(encoding, Qt::Key_Down);
+  QTest::keyClick(encoding, Qt::Key_Down);
+  EXPECT_EQ(encoding->currentText(), QStringLiteral("Shift_JIS（CP932）"));
+  button(kSettingsDialog, kSettingsOk)->click();
+  ASSERT_FALSE(app->settingsWindow().isVisible());
+  const std::string csv = dataDir.file("export.csv");
+  ASSERT_TRUE(app->fileCommands().exportCsv(csv));
+  const std::vector<uint8_t> bytes = fileBytes(csv);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("\x83\x8C\x83\x52\x81\x5B\x83\x68"), std::string::npos) << "レコード in CP932";
+  EXPECT_TRUE(exitApp());
+  stopApp();
+
+  const std::string settingsFile = settingsFilePath(dataDir.path());
+  const std::vector<uint8_t> settingsBytes = fileBytes(settingsFile);
+  const std::string settingsText(settingsBytes.begin(), settingsBytes.end());
+  EXPECT_EQ(settingsText.find("cp932"), std::string::npos) << "the settings file keeps its layout";
+  startApp();
+  openSettings();
+  EXPECT_EQ(qobject_cast<QComboBox*>(control(kSavePage, kCsvEncodingCombo))->currentIndex(), 2);
+  button(kSettingsDialog, kSettingsCancel)->click();
   EXPECT_TRUE(exitApp());
 }
 

@@ -1,7 +1,10 @@
 #include "app/settings_dialog.h"
 
+#include <iterator>
+
 #include <limits>
 
+#include "files/csv_encoding_texts.h"
 #include "files/record_file.h"
 #include "link/port_numbering.h"
 #include "record/record_info.h"
@@ -116,6 +119,13 @@ void SettingsDialog::open(const std::vector<_COM_LIST>& ports, int32_t currentPo
   ui_.setComboItems(kRecordPage, kTimeDisplayCombo, {texts[TextRealTimeClock], texts[TextRelativeTime]});
   timeDisplaySelection_ = settings_.timeDisplayMode;
   ui_.setComboSelection(kRecordPage, kTimeDisplayCombo, timeDisplaySelection_);
+  const int language = texts.language();
+  ui_.setText(kSavePage, kCsvEncodingLabel, csvEncodingCaption(language));
+  std::vector<std::string> encodings;
+  for (const CsvEncoding e : kCsvEncodings) encodings.push_back(csvEncodingName(e, language));
+  ui_.setComboItems(kSavePage, kCsvEncodingCombo, encodings);
+  encodingSelection_ = csvEncoding_;
+  ui_.setComboSelection(kSavePage, kCsvEncodingCombo, static_cast<int>(csvEncoding_));
   ui_.openDialog(kSettingsDialog);
 }
 
@@ -332,6 +342,8 @@ void SettingsDialog::onComboSelected(int control, int index) {
     selectedPortIndex_ = index;
   } else if (control == kTimeDisplayCombo) {
     timeDisplaySelection_ = index;
+  } else if (control == kCsvEncodingCombo && index >= 0 && index < static_cast<int>(std::size(kCsvEncodings))) {
+    encodingSelection_ = kCsvEncodings[index];
   }
 }
 
@@ -527,6 +539,7 @@ bool SettingsDialog::onOk() {
       !readText(kMemoEdit, kMemoTextLimit, s.memoText)) {
     return false;
   }
+  csvEncoding_ = encodingSelection_;
   close();
   return true;
 }

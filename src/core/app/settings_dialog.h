@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/csv_text.h"
 #include "app/shared_state.h"
 #include "base/settings.h"
 #include "link/port_list.h"
@@ -64,6 +65,11 @@ class SettingsDialog {
   std::optional<int32_t> selectedPortNumber() const;
   int tabIndex() const { return tabIndex_; }
 
+  // The CSV files' character set: what OK confirmed last (kept by the
+  // caller between runs, outside the settings file).
+  CsvEncoding csvEncoding() const { return csvEncoding_; }
+  void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+
   // What an edit holds now (for tests and the window).
   std::string editText(int control) const;
 
@@ -96,6 +102,8 @@ class SettingsDialog {
   std::vector<_COM_LIST> ports_;
   std::map<int, std::string> edits_;
   int timeDisplaySelection_ = 0;
+  CsvEncoding csvEncoding_ = CsvEncoding::Locale;
+  CsvEncoding encodingSelection_ = CsvEncoding::Locale;
   AppSettings openingValues_;
   int openingPortIndex_ = 0;
 };

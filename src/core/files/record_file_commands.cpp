@@ -181,7 +181,7 @@ bool RecordFileCommands::saveFile(const std::string& path) {
 }
 
 bool RecordFileCommands::exportCsv(const std::string& path) {
-  return exportRecordCsv(path, recording_.store(), settings_, env_.connectedMeter(), ui_, texts_);
+  return exportRecordCsv(path, recording_.store(), settings_, env_.connectedMeter(), ui_, texts_, csvEncoding_);
 }
 
 }  // namespace lmv

@@ -4,6 +4,7 @@
 // open. Runs on the user-interface thread.
 #include <string>
 
+#include "files/csv_text.h"
 #include "files/file_chooser.h"
 
 namespace lmv {
@@ -41,6 +42,9 @@ class RecordFileCommands {
 
   // A save or an open leaves nothing unsaved behind: the journal goes.
   void setJournal(RecordJournal* journal) { journal_ = journal; }
+
+  // The character set of the CSV export (kept outside the settings file).
+  void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
   // Where the record file dialogs start: the folder of the current record
   // file, else the one last opened from or saved to, which the preferences
   // keep between runs.
@@ -56,6 +60,7 @@ class RecordFileCommands {
   bool offerRecovery();
 
  private:
+  CsvEncoding csvEncoding_ = CsvEncoding::Locale;
   // "Save data?" while the records are unsaved, and Save As on Yes.
   void offerSaveBeforeOpen();
   UiHost& ui_;

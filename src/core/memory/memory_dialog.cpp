@@ -68,6 +68,7 @@ void MemoryDialog::onOk(const std::string& folderText, const std::string& fileNa
   request.meter = source_.meter;
   request.footCandle = source_.footCandle;
   request.symbols = source_.symbols;
+  request.encoding = source_.encoding;
   // When it ends at once (nothing stored, check not sent) the listener has
   // already been told and the dialog closed.
   download_.start(request);

@@ -24,6 +24,7 @@ struct MemoryDownloadSource {
   MeterIdentity meter;
   bool footCandle = false;
   CsvSymbols symbols;
+  CsvEncoding encoding = CsvEncoding::Locale;
 };
 
 class MemoryDialog final : private MemoryDownloadListener {

@@ -70,5 +70,9 @@ inline constexpr int kPeriodDecimalRadio = 1055;
 inline constexpr int kCommaDecimalRadio = 1056;
 inline constexpr int kCommaSeparatorRadio = 1057;
 inline constexpr int kSemicolonSeparatorRadio = 1058;
+// The CSV files' character set, beside the symbols (kept outside the
+// settings file).
+inline constexpr int kCsvEncodingLabel = 2101;
+inline constexpr int kCsvEncodingCombo = 2102;
 
 }  // namespace lmv

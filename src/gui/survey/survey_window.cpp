@@ -825,7 +825,7 @@ void SurveyWindow::saveCsv() {
 
 void SurveyWindow::saveCsvTo(const QString& path) {
   if (!walk_) return;
-  const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_);
+  const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_, csvEncoding_);
   const FileWriteResult written =
       writeFileAtomically(path.toStdString(), {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()});
   if (!written.ok) QMessageBox::warning(this, windowTitle(), q(written.error));

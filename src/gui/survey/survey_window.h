@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "files/csv_text.h"
 #include "link/hand_over.h"
 #include "survey/steady_reading.h"
 #include "survey/survey_session.h"
@@ -56,6 +57,8 @@ class SurveyWindow : public QWidget {
   void saveReportTo(const QString& path);
   void saveCsvTo(const QString& path);
   bool reportBusy() const { return reportThread_ != nullptr; }
+  // The character set of the points CSV.
+  void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
 
   // For tests: the walk, nullptr before a survey is open.
   SurveySession* walk() { return walk_.get(); }
@@ -95,6 +98,7 @@ class SurveyWindow : public QWidget {
   std::optional<uint64_t> captureAfter_;
   uint64_t lastSeen_ = 0;
   bool placed_ = false;
+  CsvEncoding csvEncoding_ = CsvEncoding::Locale;
 
   QTimer* timer_ = nullptr;
   // Writes the report being saved; nullptr when none is.
