@@ -180,7 +180,8 @@ bool writeRecordFile(const std::string& path, RecordFileTargets live, const Mete
 }
 
 bool exportRecordCsv(const std::string& path, const RecordStore& store, const AppSettings& settings,
-                     const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts) {
+                     const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts,
+                     CsvRecordSpan span) {
   if (!fileWriteRefusal(path).empty()) {
     showError(ui, texts.format(TextCannotOpenFile, fileNameOf(path)));
     return false;
@@ -190,8 +191,10 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   header.settings = &settings;
   header.lastRangeText = store.state.lastRangeText;
   header.baseTime = store.state.baseTime;
-  header.recordCount = store.state.recordCount;
-  const std::string text = csvExportText(header, store.records, texts);
+  const size_t last = std::min(span.last, store.records.size());
+  const bool whole = span.first == 0 && last == store.records.size();
+  header.recordCount = whole ? store.state.recordCount : static_cast<int32_t>(last - std::min(span.first, last));
+  const std::string text = csvExportText(header, store.records, texts, span);
   const FileWriteResult written =
       writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (!written.ok) {
