@@ -25,6 +25,7 @@
 #include "gui/meter_dialogs.h"
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
+#include "gui/analysis/analysis_window.h"
 #include "gui/survey/survey_window.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
@@ -233,8 +234,10 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     pages_->applyTexts(languageTable());
     if (paste_) paste_->dialog().applyTexts();
     if (survey_) survey_->applyTexts();
+    if (analysis_) analysis_->applyTexts();
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
+  hooks.showAnalysisWindow = [this] { showAnalysisWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -268,6 +271,14 @@ SurveyWindow& DesktopApp::showSurveyWindow() {
   if (!survey_) survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
   survey_->showWindow();
   return *survey_;
+}
+
+AnalysisWindow& DesktopApp::showAnalysisWindow() {
+  // A child of the main window: it goes with it.
+  if (!analysis_)
+    analysis_ = new AnalysisWindow(recording_->store(), settings_, session_, *host_, preferences_.get(), window_.get());
+  analysis_->showWindow();
+  return *analysis_;
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {

@@ -33,6 +33,7 @@ class Simulator;
 namespace lmv::gui {
 
 class AboutWindow;
+class AnalysisWindow;
 class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
@@ -92,6 +93,10 @@ class DesktopApp : public QObject {
   SurveyWindow* surveyWindow() { return survey_; }
   // Shows the survey window, made the first time.
   SurveyWindow& showSurveyWindow();
+  // Made by the first Option > Analyze Records.
+  AnalysisWindow* analysisWindow() { return analysis_; }
+  // Shows the analysis window, made the first time.
+  AnalysisWindow& showAnalysisWindow();
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -139,6 +144,7 @@ class DesktopApp : public QObject {
   AboutWindow* about_ = nullptr;
   SettingsWindow* settingsWindow_ = nullptr;
   SurveyWindow* survey_ = nullptr;
+  AnalysisWindow* analysis_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;

@@ -2,7 +2,7 @@
 // cursor where it is, panning stops at the recording's ends, a selection is
 // made and moved by keys, and a view that shows everything goes on doing so
 // as the recording grows.
-#include "analysis/graph_view.h"
+#include "analysis/time_view.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +13,33 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kStart = 45000.0;
 constexpr double kEnd = kStart + 3600 * kSecond;  // an hour
 
-GraphView hourOnPlot() {
-  GraphView v;
+TimeView hourOnPlot() {
+  TimeView v;
   v.setPlot(58, 728);
   v.setBounds(kStart, kEnd);
   return v;
 }
 
-TEST(GraphView, ZoomKeepsTheTimeUnderTheCursor) {
+TEST(TimeView, ZoomKeepsTheTimeUnderTheCursor) {
   struct Case {
     double x;
     double factor;
   };
   for (const Case c : {Case{58, 0.5}, Case{300, 0.8}, Case{500, 0.25}, Case{785, 0.5}, Case{400, 0.001}}) {
-    GraphView v = hourOnPlot();
+    TimeView v = hourOnPlot();
     v.zoomAt(400, 0.5);  // first a part of the hour, so that zooming out has room too
     const double before = v.timeAt(c.x);
     const double width = v.end() - v.start();
     v.zoomAt(c.x, c.factor);
     EXPECT_NEAR(v.timeAt(c.x), before, 1e-9) << c.x << " × " << c.factor;
-    EXPECT_NEAR(v.end() - v.start(), std::max(width * c.factor, GraphView::kShortestDays), 1e-9);
+    EXPECT_NEAR(v.end() - v.start(), std::max(width * c.factor, TimeView::kShortestDays), 1e-9);
     v.zoomAt(c.x, 1 / c.factor);
     EXPECT_NEAR(v.timeAt(c.x), before, 1e-9) << "and back";
   }
 }
 
-TEST(GraphView, ZoomingOutStopsAtTheWholeRecording) {
-  GraphView v = hourOnPlot();
+TEST(TimeView, ZoomingOutStopsAtTheWholeRecording) {
+  TimeView v = hourOnPlot();
   v.zoomAt(100, 0.1);
   v.zoomAt(700, 50);
   EXPECT_TRUE(v.showsEverything());
@@ -47,9 +47,9 @@ TEST(GraphView, ZoomingOutStopsAtTheWholeRecording) {
   EXPECT_DOUBLE_EQ(v.end(), kEnd);
 }
 
-TEST(GraphView, PanningStopsAtTheEnds) {
-  GraphView v = hourOnPlot();
-  v.zoomKey(GraphView::kKeyZoom);
+TEST(TimeView, PanningStopsAtTheEnds) {
+  TimeView v = hourOnPlot();
+  v.zoomKey(TimeView::kKeyZoom);
   const double width = v.end() - v.start();
   for (int i = 0; i < 20; ++i) v.panKey(+1);
   EXPECT_DOUBLE_EQ(v.end(), kEnd);
@@ -59,15 +59,15 @@ TEST(GraphView, PanningStopsAtTheEnds) {
   EXPECT_NEAR(v.end() - v.start(), width, 1e-9);
   // One arrow key is an eighth of the view.
   v.panKey(+1);
-  EXPECT_NEAR(v.start(), kStart + width * GraphView::kPanShare, 1e-9);
+  EXPECT_NEAR(v.start(), kStart + width * TimeView::kPanShare, 1e-9);
 }
 
-TEST(GraphView, ShiftArrowsSelectFromTheCentreAndTheViewFollows) {
-  GraphView v = hourOnPlot();
+TEST(TimeView, ShiftArrowsSelectFromTheCentreAndTheViewFollows) {
+  TimeView v = hourOnPlot();
   v.zoomKey(0.25);  // the middle quarter: 22:30 to 37:30 minutes
   const double width = v.end() - v.start();
   const double centre = (v.start() + v.end()) / 2;
-  const double step = width * GraphView::kSelectShare;
+  const double step = width * TimeView::kSelectShare;
   for (int i = 0; i < 4; ++i) v.extendSelection(+1);
   ASSERT_TRUE(v.selection());
   EXPECT_NEAR(v.selection()->first, centre, 1e-9);
@@ -84,16 +84,16 @@ TEST(GraphView, ShiftArrowsSelectFromTheCentreAndTheViewFollows) {
   EXPECT_FALSE(v.selection());
 }
 
-TEST(GraphView, ADraggedSelectionStaysWithinTheRecording) {
-  GraphView v = hourOnPlot();
+TEST(TimeView, ADraggedSelectionStaysWithinTheRecording) {
+  TimeView v = hourOnPlot();
   v.selectPixels(500, 0);
   ASSERT_TRUE(v.selection());
   EXPECT_DOUBLE_EQ(v.selection()->first, kStart);
   EXPECT_NEAR(v.selection()->second, v.timeAt(500), 1e-12);
 }
 
-TEST(GraphView, AWholeViewFollowsTheGrowingRecordingAndAZoomedOneStays) {
-  GraphView v = hourOnPlot();
+TEST(TimeView, AWholeViewFollowsTheGrowingRecordingAndAZoomedOneStays) {
+  TimeView v = hourOnPlot();
   v.setBounds(kStart, kEnd + 60 * kSecond);
   EXPECT_DOUBLE_EQ(v.end(), kEnd + 60 * kSecond);
   v.zoomAt(100, 0.5);

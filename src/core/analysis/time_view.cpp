@@ -1,11 +1,11 @@
-#include "analysis/graph_view.h"
+#include "analysis/time_view.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace lmv {
 
-void GraphView::setBounds(double firstDays, double lastDays) {
+void TimeView::setBounds(double firstDays, double lastDays) {
   lastDays = std::max(lastDays, firstDays);
   const bool everything = !bounded_ || showsEverything();
   const double width = end_ - start_;
@@ -19,31 +19,31 @@ void GraphView::setBounds(double firstDays, double lastDays) {
   }
 }
 
-void GraphView::clear() {
+void TimeView::clear() {
   bounded_ = false;
   boundsStart_ = boundsEnd_ = start_ = end_ = 0.0;
   selection_.reset();
 }
 
-void GraphView::setPlot(int left, int width) {
+void TimeView::setPlot(int left, int width) {
   plotLeft_ = left;
   plotWidth_ = std::max(1, width);
 }
 
-bool GraphView::showsEverything() const { return start_ <= boundsStart_ && end_ >= boundsEnd_; }
+bool TimeView::showsEverything() const { return start_ <= boundsStart_ && end_ >= boundsEnd_; }
 
-void GraphView::showEverything() {
+void TimeView::showEverything() {
   start_ = boundsStart_;
   end_ = std::max(boundsEnd_, boundsStart_ + kShortestDays);
 }
 
-double GraphView::timeAt(double x) const { return start_ + (x - plotLeft_) / plotWidth_ * (end_ - start_); }
+double TimeView::timeAt(double x) const { return start_ + (x - plotLeft_) / plotWidth_ * (end_ - start_); }
 
-double GraphView::xAt(double days) const { return plotLeft_ + (days - start_) / (end_ - start_) * plotWidth_; }
+double TimeView::xAt(double days) const { return plotLeft_ + (days - start_) / (end_ - start_) * plotWidth_; }
 
 // A view of the given width, moved inside the bounds; as wide as the
 // recording at most and kShortestDays at least.
-void GraphView::setView(double start, double width) {
+void TimeView::setView(double start, double width) {
   const double whole = std::max(boundsEnd_ - boundsStart_, kShortestDays);
   width = std::clamp(width, std::min(kShortestDays, whole), whole);
   start = std::clamp(start, boundsStart_, std::max(boundsStart_, boundsEnd_ - width));
@@ -51,7 +51,7 @@ void GraphView::setView(double start, double width) {
   end_ = start + width;
 }
 
-void GraphView::zoomAt(double x, double factor) {
+void TimeView::zoomAt(double x, double factor) {
   if (!bounded_ || !(factor > 0)) return;
   const double at = timeAt(x);
   const double width = end_ - start_;
@@ -60,20 +60,20 @@ void GraphView::zoomAt(double x, double factor) {
   setView(at - (at - start_) * (newWidth / width), newWidth);
 }
 
-void GraphView::panPixels(double dx) {
+void TimeView::panPixels(double dx) {
   if (!bounded_) return;
   setView(start_ - dx / plotWidth_ * (end_ - start_), end_ - start_);
 }
 
-void GraphView::panKey(int direction) { panPixels(-direction * kPanShare * plotWidth_); }
+void TimeView::panKey(int direction) { panPixels(-direction * kPanShare * plotWidth_); }
 
-void GraphView::selectPixels(double x0, double x1) {
+void TimeView::selectPixels(double x0, double x1) {
   if (!bounded_) return;
   const auto inside = [this](double x) { return std::clamp(timeAt(x), boundsStart_, boundsEnd_); };
   selection_ = std::pair{inside(x0), inside(x1)};
 }
 
-void GraphView::extendSelection(int direction) {
+void TimeView::extendSelection(int direction) {
   if (!bounded_) return;
   const double width = end_ - start_;
   if (!selection_) {
@@ -86,7 +86,7 @@ void GraphView::extendSelection(int direction) {
   if (moving > end_) setView(moving - width, width);
 }
 
-std::optional<std::pair<double, double>> GraphView::selection() const {
+std::optional<std::pair<double, double>> TimeView::selection() const {
   if (!selection_) return std::nullopt;
   return std::pair{std::min(selection_->first, selection_->second), std::max(selection_->first, selection_->second)};
 }

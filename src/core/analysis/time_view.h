@@ -8,7 +8,7 @@
 
 namespace lmv {
 
-class GraphView {
+class TimeView {
  public:
   // The view never shows less than this, unless the recording is shorter.
   static constexpr double kShortestDays = 4.0 / 86400.0;
