@@ -2,8 +2,12 @@
 // follows the run as its samples arrive, zooms, pans and selects by keys
 // alone, shows the statistics of the selection as the core works them out
 // from the records, and speaks the program's language, switched at run time.
+// Over a record file of its own: the selection goes out as CSV and PDF, the
+// graph to the clipboard, and the window opens again where it was left.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +16,7 @@
 #include "analysis/span_statistics.h"
 #include "gui/analysis/analysis_graph.h"
 #include "gui/analysis/analysis_window.h"
+#include "known_records.h"
 #include "record_gui_fixture.h"
 
 namespace lmv::test {
@@ -52,7 +57,58 @@ class AnalysisWindowGui : public RecordGuiTest {
   void key(gui::AnalysisWindow& w, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(w.graph(), Qt::Key(k), modifiers);
   }
+  QPushButton* buttonNamed(gui::AnalysisWindow& w, const char* name) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+      if (b->accessibleName() == QLatin1String(name)) return b;
+    ADD_FAILURE() << "no button " << name;
+    return nullptr;
+  }
+  static QByteArray contents(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
 };
+
+TEST_F(AnalysisWindowGui, ARecordFileOfItsOwnGoesOutAsCsvPdfAndPictureAndTheWindowKeepsItsPlace) {
+  writeSettings(false);
+  startApp();
+  const QRect place(200, 150, 1100, 700);
+  {
+    gui::AnalysisWindow& w = openWindow();
+    ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("known.lxrd")));
+    // 100, 300, 200, 400 lx and 10 fc: worked out by hand.
+    EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("221.53 lx"));
+    EXPECT_EQ(shown(w, QStringLiteral("Minimum")), QStringLiteral("100.00 lx"));
+    EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QStringLiteral("0.20 lx·h"));
+    // From the middle (7 s) to the end: the last two samples.
+    w.graph()->setFocus();
+    for (int i = 0; i < 30; ++i) key(w, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w.statisticsSpan(), (SampleRange{4, 6}));
+    EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("253.82 lx"));
+
+    const std::string csv = dataDir.file("part.csv"), pdf = dataDir.file("part.pdf");
+    FileDialogAnswers answers({QString::fromStdString(csv), QString::fromStdString(pdf)});
+    buttonNamed(w, "Export CSV")->click();
+    buttonNamed(w, "PDF Report")->click();
+    EXPECT_EQ(answers.shown(), 2);
+    const QByteArray text = contents(csv);
+    EXPECT_TRUE(text.contains("\r\n5,2026/1/2,10:00:13,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n6,2026/1/2,10:00:14,"));
+    EXPECT_FALSE(text.contains("\r\n4,"));
+    EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
+    buttonNamed(w, "Copy Graph")->click();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), w.graph()->size());
+
+    w.setGeometry(place);
+    w.close();
+  }
+  ASSERT_TRUE(exitApp());
+  stopApp();
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  EXPECT_EQ(w.geometry(), place);
+}
 
 TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys) {
   ASSERT_NO_FATAL_FAILURE(startRecording(10));
