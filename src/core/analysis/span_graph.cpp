@@ -24,6 +24,11 @@ constexpr int kRight = 14;
 constexpr int kBottom = 52;       // time, date and the time axis's caption
 constexpr int kTimeLabelWidth = 96;  // a tick's label, and so the least room between ticks
 constexpr float kCurvePen = 1.2f;
+// The view's curve is redrawn at every step of a zoom: a pen of one pixel is
+// one that the screen's painter strokes line by line, while a wider one goes
+// through its general stroker, a hundred times slower over the zigzag of a
+// dense curve.
+constexpr float kViewPen = 1.0f;
 constexpr int kValueTicks = 5;
 // A column of more samples than this is drawn from the summary pyramid.
 constexpr size_t kScanSamples = 2 * RecordingSummary::kBlockSamples;
@@ -95,9 +100,9 @@ class ColumnEnvelope {
   size_t lowIndex_ = 0, highIndex_ = 0;
 };
 
-void addRun(Drawing& d, std::vector<PointF>& run) {
+void addRun(Drawing& d, std::vector<PointF>& run, float pen = kCurvePen) {
   if (run.size() == 1) run.push_back({run[0].x + 1.0, run[0].y});  // a lone sample is a short dash
-  if (!run.empty()) d.polyline(run, kGraphCurve, kCurvePen);
+  if (!run.empty()) d.polyline(run, kGraphCurve, pen);
   run.clear();
 }
 
@@ -242,7 +247,7 @@ bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRang
   const size_t pointsBefore = d.points.size();
   const auto endRun = [&] {
     envelope.flush();
-    addRun(d, run);
+    addRun(d, run, kViewPen);
   };
   const int width = s.plot.right - s.plot.left;
   const double daysPerColumn = (s.endDays - s.startDays) / width;
