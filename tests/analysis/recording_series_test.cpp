@@ -17,8 +17,8 @@ double at(double seconds) { return kDay + seconds / 86400.0; }
 
 TEST(RecordingSeries, TimesFindTheirSamples) {
   // Seconds 0, 1, (none), 3, 2 (the clock set back), 5.
-  RecordArray records = recordsOf({{100, 3, 0, 0}, {110, 3, 0, 1}, {120, 3, 0, 2, false}, {130, 3, 0, 3},
-                                   {140, 3, 0, 2}, {150, 3, 0, 5}});
+  RecordArray records = recordsOf(
+      {{100, 3, 0, 0}, {110, 3, 0, 1}, {120, 3, 0, 2, false}, {130, 3, 0, 3}, {140, 3, 0, 2}, {150, 3, 0, 5}});
   RecordingSeries series;
   ASSERT_TRUE(series.follow(records));
   EXPECT_EQ(series.firstDays(), at(0));
@@ -27,8 +27,8 @@ TEST(RecordingSeries, TimesFindTheirSamples) {
     double from, to;
     SampleRange range;
   };
-  for (const Case& c : {Case{0, 5, {0, 6}}, Case{0.5, 1, {1, 3}}, Case{1.5, 3, {3, 5}}, Case{3.5, 4.5, {5, 5}},
-                        Case{6, 9, {6, 6}}}) {
+  for (const Case& c :
+       {Case{0, 5, {0, 6}}, Case{0.5, 1, {1, 3}}, Case{1.5, 3, {3, 5}}, Case{3.5, 4.5, {5, 5}}, Case{6, 9, {6, 6}}}) {
     EXPECT_EQ(series.between(at(c.from), at(c.to)), c.range) << c.from << " to " << c.to;
   }
   EXPECT_EQ(series.nearest(at(-3)), 0u);

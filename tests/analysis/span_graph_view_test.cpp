@@ -51,7 +51,7 @@ TEST(SpanGraphView, EveryColumnReachesFromItsLowestToItsHighestReading) {
   request.height = 600;
   const double first = *series.firstDays(), last = *series.lastDays();
   const std::pair<double, double> parts[] = {
-      {first, last},                                                // everything: hundreds of samples a column
+      {first, last},                                                  // everything: hundreds of samples a column
       {first + (last - first) * 0.3, first + (last - first) * 0.31},  // a few a column
       {first + (last - first) * 0.5, first + (last - first) * 0.5 + 300.0 / 86400},  // wider than a sample
   };
@@ -108,7 +108,9 @@ TEST(SpanGraphView, AViewOfFewSamplesIsTheSpanGraphsCurve) {
     const Drawing view = drawSpanGraphView(series, whole, request);
     const Drawing span = drawSpanGraph(records, 0, records.size(), request);
     EXPECT_EQ(view.points, span.points) << samples.size();
-    const auto polylines = [](const Drawing& d) { return std::count_if(d.ops.begin(), d.ops.end(), [](const DrawOp& op) { return op.kind == DrawKind::Polyline; }); };
+    const auto polylines = [](const Drawing& d) {
+      return std::count_if(d.ops.begin(), d.ops.end(), [](const DrawOp& op) { return op.kind == DrawKind::Polyline; });
+    };
     EXPECT_EQ(polylines(view), polylines(span));
   }
 }

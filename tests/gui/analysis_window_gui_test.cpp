@@ -41,7 +41,8 @@ class AnalysisWindowGui : public RecordGuiTest {
     startApp();
     QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return monitoring(); }));
-    ASSERT_TRUE(waitFor([&] { return button(kStartButton)->isEnabled() && app->session().block.statusInvalid() == 0; }));
+    ASSERT_TRUE(
+        waitFor([&] { return button(kStartButton)->isEnabled() && app->session().block.statusInvalid() == 0; }));
     click(kStartButton);
   }
   gui::AnalysisWindow& openWindow() {
@@ -122,8 +123,9 @@ TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys
   ASSERT_EQ(records(), 10);
   const TimeView& view = w.graph()->view();
   EXPECT_TRUE(view.showsEverything());
-  EXPECT_EQ(shown(w, QStringLiteral("Mean")),
-            QString::fromStdString(reportLux(spanStatistics(app->recording().store().records, 0, 10, 1.0).summary.mean)));
+  EXPECT_EQ(
+      shown(w, QStringLiteral("Mean")),
+      QString::fromStdString(reportLux(spanStatistics(app->recording().store().records, 0, 10, 1.0).summary.mean)));
 
   // + zooms in about the centre, ← pans by an eighth of the view.
   w.graph()->setFocus();

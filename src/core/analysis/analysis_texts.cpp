@@ -79,7 +79,8 @@ constexpr std::string_view kJapanese[] = {
     "PDF 報告書(&P)...",
     "グラフをコピー(&G)",
     "全体を表示(&W)",
-    "ホイール・+/−: 拡大縮小　ドラッグ・←/→: 移動　Shift+ドラッグ・Shift+←/→: 範囲選択　Esc: 選択解除",
+    "ホイール・+/−: 拡大縮小　ドラッグ・←/→: 移動　"
+    "Shift+ドラッグ・Shift+←/→: 範囲選択　Esc: 選択解除",
     "平均",
     "中央値",
     "標準偏差",
@@ -166,7 +167,8 @@ constexpr std::string_view kEnglish[] = {
     "&PDF Report...",
     "Copy &Graph",
     "Sho&w All",
-    "Wheel, + and −: zoom · drag, ← and →: pan · Shift+drag, Shift+← and →: select · Esc: clear the selection",
+    "Wheel, + and −: zoom · drag, ← and →: pan · "
+    "Shift+drag, Shift+← and →: select · Esc: clear the selection",
     "Mean",
     "Median",
     "Standard deviation",

@@ -43,13 +43,14 @@ std::optional<double> RecordingSeries::lastDays() const {
 // The samples before the first time carry NaN; they lie before every time.
 SampleRange RecordingSeries::between(double fromDays, double toDays) const {
   const auto first = timeline_.begin() + std::ptrdiff_t(firstAtOrAfter(fromDays));
-  const auto last = std::partition_point(first, timeline_.end(), [&](double t) { return std::isnan(t) || t <= toDays; });
+  const auto last =
+      std::partition_point(first, timeline_.end(), [&](double t) { return std::isnan(t) || t <= toDays; });
   return {size_t(first - timeline_.begin()), size_t(last - timeline_.begin())};
 }
 
 size_t RecordingSeries::firstAtOrAfter(double days) const {
-  const auto at = std::partition_point(timeline_.begin(), timeline_.end(),
-                                       [&](double t) { return std::isnan(t) || t < days; });
+  const auto at =
+      std::partition_point(timeline_.begin(), timeline_.end(), [&](double t) { return std::isnan(t) || t < days; });
   return size_t(at - timeline_.begin());
 }
 

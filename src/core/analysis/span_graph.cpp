@@ -253,8 +253,8 @@ bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRang
   const double daysPerColumn = (s.endDays - s.startDays) / width;
   size_t a = visible.first;
   for (int c = 0; c < width && a < visible.last; ++c) {
-    const size_t b =
-        c + 1 == width ? visible.last : std::min(visible.last, series.firstAtOrAfter(s.startDays + (c + 1) * daysPerColumn));
+    const double columnEnd = s.startDays + (c + 1) * daysPerColumn;
+    const size_t b = c + 1 == width ? visible.last : std::min(visible.last, series.firstAtOrAfter(columnEnd));
     if (b - a <= kScanSamples) {
       for (size_t i = a; i < b; ++i) {
         if (breaksBefore(i)) endRun();
@@ -375,7 +375,8 @@ Drawing drawSpanGraphView(const RecordingSeries& series, const SpanGraphView& vi
     const int left = std::clamp(int(std::floor(s.x(view.selection->first))), s.plot.left, s.plot.right);
     const int right = std::clamp(int(std::ceil(s.x(view.selection->second))), s.plot.left, s.plot.right);
     // At least a pixel wide, so that a selection of one instant shows.
-    if (right >= left) d.ops.push_back(DrawOp::fill({left, s.plot.top, std::max(right, left + 1), s.plot.bottom}, kSelectionShade));
+    if (right >= left)
+      d.ops.push_back(DrawOp::fill({left, s.plot.top, std::max(right, left + 1), s.plot.bottom}, kSelectionShade));
   }
   drawValueAxis(d, s, request);
   drawTimeAxis(d, s, request);

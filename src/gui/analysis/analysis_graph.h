@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/time_view.h"
 #include "analysis/span_graph.h"
+#include "analysis/time_view.h"
 #include "draw/drawing.h"
 
 namespace lmv {

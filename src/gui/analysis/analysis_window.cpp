@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -79,10 +80,11 @@ int classText(Responsivity r) {
 }
 
 // The displays beside the graph: their captions (the report's) and names.
-constexpr int kValueCaptions[] = {AnalysisTextMean,    AnalysisTextMedian,  AnalysisTextDeviation, AnalysisTextMinimum,
-                                  AnalysisTextMaximum, AnalysisTextLuxHours, AnalysisTextNameVerdict};
-constexpr int kValueNames[] = {AnalysisTextNameMean,    AnalysisTextNameMedian,   AnalysisTextNameDeviation,
-                               AnalysisTextNameMinimum, AnalysisTextNameMaximum,  AnalysisTextNameExposure,
+constexpr int kValueCaptions[] = {AnalysisTextMean,       AnalysisTextMedian,  AnalysisTextDeviation,
+                                  AnalysisTextMinimum,    AnalysisTextMaximum, AnalysisTextLuxHours,
+                                  AnalysisTextNameVerdict};
+constexpr int kValueNames[] = {AnalysisTextNameMean,    AnalysisTextNameMedian,  AnalysisTextNameDeviation,
+                               AnalysisTextNameMinimum, AnalysisTextNameMaximum, AnalysisTextNameExposure,
                                AnalysisTextNameVerdict};
 
 }  // namespace
@@ -214,6 +216,9 @@ void AnalysisWindow::buildSide(QWidget* side) {
   connect(addButton_, &QPushButton::clicked, this, &AnalysisWindow::addThreshold);
   connect(newThreshold_, &QLineEdit::returnPressed, this, &AnalysisWindow::addThreshold);
   connect(removeButton_, &QPushButton::clicked, this, &AnalysisWindow::removeThreshold);
+  // Delete in the list removes the threshold at hand, as the button does.
+  auto* remove = new QShortcut(QKeySequence::Delete, thresholdList_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &AnalysisWindow::removeThreshold);
   connect(thresholdList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = thresholdList_->row(item);
     if (row < 0 || row >= int(thresholds_.size())) return;
@@ -258,7 +263,8 @@ void AnalysisWindow::applyTexts() {
   }
   cursorCaption_->setText(t(AnalysisTextCursor));
   cursor_->setAccessibleName(t(AnalysisTextCursor));
-  shares_->setAccessibleName(t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
+  shares_->setAccessibleName(
+      t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
   classCaption_->setText(t(AnalysisTextClassField));
   class_->setAccessibleName(spoken(t(AnalysisTextClassField)));
   {
@@ -269,7 +275,8 @@ void AnalysisWindow::applyTexts() {
     for (Responsivity r : kResponsivities) class_->addItem(t(classText(r)), q(std::string(responsivityKey(r))));
     class_->setCurrentIndex(std::max(0, class_->findData(key)));
   }
-  thresholdsGroup_->setTitle(t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
+  thresholdsGroup_->setTitle(
+      t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
   thresholdList_->setAccessibleName(spoken(t(AnalysisTextThresholdsField)));
   newThresholdCaption_->setText(t(AnalysisTextNewThreshold));
   newThreshold_->setAccessibleName(spoken(t(AnalysisTextNewThreshold)));
@@ -280,8 +287,8 @@ void AnalysisWindow::applyTexts() {
   csvButton_->setText(t(AnalysisTextExportCsv));
   pdfButton_->setText(t(AnalysisTextExportPdf));
   // A button is called by its caption as spoken.
-  for (QPushButton* b : {openButton_, currentButton_, addButton_, removeButton_, allButton_, copyButton_, csvButton_,
-                         pdfButton_})
+  for (QPushButton* b :
+       {openButton_, currentButton_, addButton_, removeButton_, allButton_, copyButton_, csvButton_, pdfButton_})
     b->setAccessibleName(spoken(b->text()));
   refreshLevels();
   refreshStatistics();
@@ -523,21 +530,17 @@ void AnalysisWindow::keepOnScreen() {
   const QSize room(a.width() - m.left() - m.right(), a.height() - m.top() - m.bottom());
   if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
   const QRect g = geometry();
-  const IntRect inside = keepInside({g.left(), g.top(), g.right() + 1, g.bottom() + 1},
-                                    {m.left(), m.top(), m.right(), m.bottom()},
-                                    {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
+  const IntRect inside =
+      keepInside({g.left(), g.top(), g.right() + 1, g.bottom() + 1}, {m.left(), m.top(), m.right(), m.bottom()},
+                 {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
   if (inside.left != g.left() || inside.top != g.top()) move(inside.left, inside.top);
 }
 
 void AnalysisWindow::keepPlace() {
   if (!preferences_ || !placed_) return;
   const QRect g = geometry();
-  preferences_->setValue(kPlaceKey, QStringLiteral("%1 %2 %3 %4")
-                                        .arg(g.left())
-                                        .arg(g.top())
-                                        .arg(g.width())
-                                        .arg(g.height())
-                                        .toStdString());
+  preferences_->setValue(
+      kPlaceKey, QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()).toStdString());
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent* event) {
