@@ -92,6 +92,11 @@ def main():
         row("survey window redraw: plan and map of 1,000 points at 800×600", "< 30 ms",
             f"{redraw_plan['cpu']:.1f} ms CPU ({redraw_plan['real']:.1f} ms wall)", redraw_plan["cpu"] < 30.0,
             "drawn and painted, as after a capture")
+    frame = get("AnalysisViewFrame")
+    if frame:
+        row("analysis graph frame while zooming and panning over 1,048,576 samples (800×600)", "< 16 ms",
+            f"{frame['cpu']:.1f} ms CPU ({frame['real']:.1f} ms wall)", frame["cpu"] < 16.0,
+            "view drawn from the summary pyramid and painted into an image")
     survey = get("SurveyResults", 10000)
     survey_lamps = get("SurveyResultsArtificial", 10000)
     if survey and survey_lamps:

@@ -28,6 +28,7 @@
 #include "gui/meter_dialogs.h"
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
+#include "gui/analysis/analysis_window.h"
 #include "gui/survey/survey_window.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
@@ -248,10 +249,12 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     pages_->applyTexts(languageTable());
     if (paste_) paste_->dialog().applyTexts();
     if (survey_) survey_->applyTexts();
+    if (analysis_) analysis_->applyTexts();
     // Every window of the program is the main window's child.
     renameSpoken(window_.get());
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
+  hooks.showAnalysisWindow = [this] { showAnalysisWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -286,6 +289,7 @@ void DesktopApp::applyCsvEncoding(bool keep) {
   files_->setCsvEncoding(encoding);
   memory_->setCsvEncoding(encoding);
   if (survey_) survey_->setCsvEncoding(encoding);
+  if (analysis_) analysis_->setCsvEncoding(encoding);
   if (keep && preferences_) preferences_->setValue(kCsvEncodingKey, csvEncodingWord(encoding));
 }
 
@@ -310,6 +314,16 @@ void DesktopApp::openGivenFile(const QString& file) {
   }
   // As the menu allows it: File > Open is greyed while a recording runs.
   if (QAction* open = host_->action(kMenuOpen); open && open->isEnabled()) files_->openGiven(file.toStdString());
+}
+
+AnalysisWindow& DesktopApp::showAnalysisWindow() {
+  // A child of the main window: it goes with it.
+  if (!analysis_) {
+    analysis_ = new AnalysisWindow(recording_->store(), settings_, session_, *host_, preferences_.get(), window_.get());
+    analysis_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
+  }
+  analysis_->showWindow();
+  return *analysis_;
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {

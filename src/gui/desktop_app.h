@@ -34,6 +34,7 @@ class Simulator;
 namespace lmv::gui {
 
 class AboutWindow;
+class AnalysisWindow;
 class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
@@ -98,6 +99,10 @@ class DesktopApp : public QObject {
   // would open it (not while a recording runs). Empty: the window is only
   // brought to the front.
   void openGivenFile(const QString& file);
+  // Made by the first Option > Analyze Records.
+  AnalysisWindow* analysisWindow() { return analysis_; }
+  // Shows the analysis window, made the first time.
+  AnalysisWindow& showAnalysisWindow();
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -149,6 +154,7 @@ class DesktopApp : public QObject {
   SettingsWindow* settingsWindow_ = nullptr;
   SurveyWindow* survey_ = nullptr;
   QtTranslation qtTranslation_;
+  AnalysisWindow* analysis_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;

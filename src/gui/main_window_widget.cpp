@@ -87,6 +87,7 @@ void MainWindowWidget::buildMenu() {
   command(option, kMenuPasteToExcel, "");
   option->addSeparator();
   command(option, kMenuLightingSurvey, "");
+  command(option, kMenuAnalyzeRecords, "");
   QMenu* language = bar->addMenu(QString());
   command(language, kMenuJapanese, "日本語(&J)")->setCheckable(true);
   command(language, kMenuEnglish, "English(&E)")->setCheckable(true);

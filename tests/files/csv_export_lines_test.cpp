@@ -157,6 +157,38 @@ TEST(CsvRecordLineDates, DatesWithoutLeadingZerosAndUnknownDatesAsMinusOne) {
 }
 
 // The record line as the display formatting and printf give it, field by field.
+// A span goes out as its records' lines of the whole export, under the
+// same header; a span beyond the records is cut at their end.
+TEST_F(CsvExportLines, ASpanHoldsItsRecordsLinesOfTheWholeExport) {
+  RecordArray records;
+  for (int i = 0; i < 6; ++i) {
+    _RECORD_DATA r;
+    r.nValue = 100 + i;
+    r.nRange = 3;
+    r.setDtTime(at(2014, 7, 7, 9, 5, 3 + i));
+    records.push_back(r);
+  }
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  };
+  const std::vector<std::string> whole = lines(csvExportText(header, records, english));
+  const size_t headerLines = whole.size() - records.size();
+  struct Case {
+    CsvRecordSpan span;
+    size_t first, last;
+  };
+  for (const Case& c : {Case{{2, 4}, 2, 4}, Case{{0, 1}, 0, 1}, Case{{4, 99}, 4, 6}, Case{{7, 9}, 6, 6}}) {
+    const std::vector<std::string> part = lines(csvExportText(header, records, english, c.span));
+    std::vector<std::string> expected(whole.begin(), whole.begin() + std::ptrdiff_t(headerLines));
+    expected.insert(expected.end(), whole.begin() + std::ptrdiff_t(headerLines + c.first),
+                    whole.begin() + std::ptrdiff_t(headerLines + c.last));
+    EXPECT_EQ(part, expected) << c.span.first << " to " << c.span.last;
+  }
+}
+
 std::string printedRecordLine(int32_t position, const CsvRecordFields& r, bool relative, const OleDate& base,
                               const CsvSymbols& symbols) {
   const std::string& sep = symbols.separator;

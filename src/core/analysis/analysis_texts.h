@@ -70,6 +70,34 @@ enum AnalysisText : int {
   AnalysisTextLimitLine,   // "%1" = the illuminance with its unit
   AnalysisTextPage,        // "%1" = page number
   AnalysisTextMadeBy,      // "%1" = program version
+  // The analysis window.
+  AnalysisTextMenu,
+  AnalysisTextWindowTitle,
+  AnalysisTextCurrentRecords,
+  AnalysisTextOpenFile,
+  AnalysisTextShowCurrent,
+  AnalysisTextSelection,
+  AnalysisTextAllRecords,
+  AnalysisTextCursor,
+  AnalysisTextClassField,
+  AnalysisTextClassIrresponsive,
+  AnalysisTextThresholdsField,
+  AnalysisTextNewThreshold,
+  AnalysisTextAddThreshold,
+  AnalysisTextRemoveThreshold,
+  AnalysisTextExportCsv,
+  AnalysisTextExportPdf,
+  AnalysisTextCopyGraph,
+  AnalysisTextShowAll,
+  AnalysisTextGraphKeys,
+  AnalysisTextNameMean,
+  AnalysisTextNameMedian,
+  AnalysisTextNameDeviation,
+  AnalysisTextNameMinimum,
+  AnalysisTextNameMaximum,
+  AnalysisTextNameExposure,
+  AnalysisTextNameVerdict,
+  AnalysisTextFileError,  // "%1" = the reason
   AnalysisTextCount
 };
 

@@ -9,6 +9,7 @@
 
 #include "analysis/exposure_steps.h"
 #include "analysis/lux_reading.h"
+#include "analysis/recording_series.h"
 #include "base/ole_date.h"
 
 namespace lmv {
@@ -23,7 +24,15 @@ constexpr int kRight = 14;
 constexpr int kBottom = 52;       // time, date and the time axis's caption
 constexpr int kTimeLabelWidth = 96;  // a tick's label, and so the least room between ticks
 constexpr float kCurvePen = 1.2f;
+// The view's curve is redrawn at every step of a zoom: a pen of one pixel is
+// one that the screen's painter strokes line by line, while a wider one goes
+// through its general stroker, a hundred times slower over the zigzag of a
+// dense curve.
+constexpr float kViewPen = 1.0f;
 constexpr int kValueTicks = 5;
+// A column of more samples than this is drawn from the summary pyramid.
+constexpr size_t kScanSamples = 2 * RecordingSummary::kBlockSamples;
+constexpr Rgb kSelectionShade{214, 228, 248};
 
 // The label steps of the time axis, in seconds.
 constexpr std::array<double, 22> kTimeSteps = {1,     2,     5,     10,     15,     30,     60,      120,
@@ -91,9 +100,9 @@ class ColumnEnvelope {
   size_t lowIndex_ = 0, highIndex_ = 0;
 };
 
-void addRun(Drawing& d, std::vector<PointF>& run) {
+void addRun(Drawing& d, std::vector<PointF>& run, float pen = kCurvePen) {
   if (run.size() == 1) run.push_back({run[0].x + 1.0, run[0].y});  // a lone sample is a short dash
-  if (!run.empty()) d.polyline(run, kGraphCurve, kCurvePen);
+  if (!run.empty()) d.polyline(run, kGraphCurve, pen);
   run.clear();
 }
 
@@ -212,6 +221,67 @@ void drawLevels(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& req
   }
 }
 
+// The levels, then the frame over the curve's ends.
+void finishGraph(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
+  drawLevels(d, s, request);
+  const PixelRect& p = s.plot;
+  d.ops.push_back(DrawOp::line(p.left, p.top, p.right, p.top, kGraphFrame));
+  d.ops.push_back(DrawOp::line(p.right, p.top, p.right, p.bottom, kGraphFrame));
+  d.ops.push_back(DrawOp::line(p.right, p.bottom, p.left, p.bottom, kGraphFrame));
+  d.ops.push_back(DrawOp::line(p.left, p.bottom, p.left, p.top, kGraphFrame));
+}
+
+// The curve of the visible samples, column by column; false when it has no
+// point at all.
+bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRange& visible, const SpanGraphScale& s) {
+  const RecordingSummary& summary = series.summary();
+  const GapRule& gaps = summary.gapRule();
+  const auto drawn = [&](size_t i) { return summary.kind(i) == ReadingKind::Valid && !std::isnan(summary.days(i)); };
+  // As drawCurve: a sample without a reading ends the run, and so does a gap
+  // from the sample before.
+  const auto breaksBefore = [&](size_t i) {
+    return !drawn(i) || (i > visible.first && drawn(i - 1) && gaps.isGap(summary.days(i - 1), summary.days(i)));
+  };
+  std::vector<PointF> run;
+  ColumnEnvelope envelope(s, run);
+  const size_t pointsBefore = d.points.size();
+  const auto endRun = [&] {
+    envelope.flush();
+    addRun(d, run, kViewPen);
+  };
+  const int width = s.plot.right - s.plot.left;
+  const double daysPerColumn = (s.endDays - s.startDays) / width;
+  size_t a = visible.first;
+  for (int c = 0; c < width && a < visible.last; ++c) {
+    const double columnEnd = s.startDays + (c + 1) * daysPerColumn;
+    const size_t b = c + 1 == width ? visible.last : std::min(visible.last, series.firstAtOrAfter(columnEnd));
+    if (b - a <= kScanSamples) {
+      for (size_t i = a; i < b; ++i) {
+        if (breaksBefore(i)) endRun();
+        if (drawn(i)) envelope.add(c, summary.lux(i), i);
+      }
+    } else {
+      if (breaksBefore(a)) endRun();
+      const SpanSummary column = summary.span(a, b);
+      if (column.minimum && column.maximum) {
+        // The column's ends and its extremes, in the order they came.
+        std::pair<size_t, double> points[4];
+        size_t n = 0;
+        if (drawn(a)) points[n++] = {a, summary.lux(a)};
+        points[n++] = {column.minimum->index, column.minimum->lux};
+        points[n++] = {column.maximum->index, column.maximum->lux};
+        if (drawn(b - 1)) points[n++] = {b - 1, summary.lux(b - 1)};
+        std::sort(points, points + n);
+        for (size_t k = 0; k < n; ++k) envelope.add(c, points[k].second, points[k].first);
+      }
+      if (!drawn(b - 1)) endRun();
+    }
+    a = b;
+  }
+  endRun();
+  return d.points.size() > pointsBefore;
+}
+
 }  // namespace
 
 double SpanGraphScale::y(double lux) const { return plot.bottom - lux / topLux * (plot.bottom - plot.top); }
@@ -227,9 +297,23 @@ int SpanGraphScale::column(double days) const {
   return std::clamp(int(std::floor(share * width)), 0, width - 1);
 }
 
+PixelRect spanGraphPlot(int width, int height) { return {kLeft, kTop, width - kRight, height - kBottom}; }
+
+namespace {
+
+// The value axis from 0 up to the highest reading or level, in nice steps.
+void scaleValues(SpanGraphScale& s, double highest, const SpanGraphRequest& request) {
+  for (const GraphLevel& level : request.levels) highest = std::max(highest, level.lux);
+  if (!(highest > 0.0)) highest = 10.0;
+  s.luxStep = niceStep(highest / kValueTicks);
+  s.topLux = std::ceil(highest / s.luxStep - 1e-9) * s.luxStep;
+}
+
+}  // namespace
+
 SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request) {
   SpanGraphScale s;
-  s.plot = {kLeft, kTop, request.width - kRight, request.height - kBottom};
+  s.plot = spanGraphPlot(request.width, request.height);
   last = std::min(last, records.size());
   double highest = 0.0;
   double start = std::numeric_limits<double>::infinity();
@@ -242,10 +326,7 @@ SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t l
     start = std::min(start, *days);
     end = std::max(end, *days);
   }
-  for (const GraphLevel& level : request.levels) highest = std::max(highest, level.lux);
-  if (!(highest > 0.0)) highest = 10.0;
-  s.luxStep = niceStep(highest / kValueTicks);
-  s.topLux = std::ceil(highest / s.luxStep - 1e-9) * s.luxStep;
+  scaleValues(s, highest, request);
   if (start <= end) {
     s.hasTimes = true;
     s.startDays = start;
@@ -269,13 +350,42 @@ Drawing drawSpanGraph(const RecordArray& records, size_t first, size_t last, con
     d.ops.push_back(DrawOp::textIn(s.plot, request.noValuesText, TextAlign::Center, GraphFont::Plain, kGraphBlack,
                                    kCaptionPixels));
   }
-  drawLevels(d, s, request);
-  // The frame last, over the curve's ends.
-  const PixelRect& p = s.plot;
-  d.ops.push_back(DrawOp::line(p.left, p.top, p.right, p.top, kGraphFrame));
-  d.ops.push_back(DrawOp::line(p.right, p.top, p.right, p.bottom, kGraphFrame));
-  d.ops.push_back(DrawOp::line(p.right, p.bottom, p.left, p.bottom, kGraphFrame));
-  d.ops.push_back(DrawOp::line(p.left, p.bottom, p.left, p.top, kGraphFrame));
+  finishGraph(d, s, request);
+  return d;
+}
+
+SpanGraphScale spanGraphViewScale(const RecordingSeries& series, const SpanGraphView& view,
+                                  const SpanGraphRequest& request) {
+  SpanGraphScale s;
+  s.plot = spanGraphPlot(request.width, request.height);
+  const SampleRange visible = series.between(view.startDays, view.endDays);
+  const SpanSummary summary = series.summary().span(visible.first, visible.last);
+  scaleValues(s, summary.maximum ? summary.maximum->lux : 0.0, request);
+  s.hasTimes = view.endDays > view.startDays;
+  s.startDays = view.startDays;
+  s.endDays = view.endDays;
+  return s;
+}
+
+Drawing drawSpanGraphView(const RecordingSeries& series, const SpanGraphView& view, const SpanGraphRequest& request) {
+  Drawing d(request.width, request.height);
+  const SpanGraphScale s = spanGraphViewScale(series, view, request);
+  d.ops.push_back(DrawOp::fill({0, 0, request.width, request.height}, kGraphBackground));
+  if (view.selection && s.hasTimes) {
+    const int left = std::clamp(int(std::floor(s.x(view.selection->first))), s.plot.left, s.plot.right);
+    const int right = std::clamp(int(std::ceil(s.x(view.selection->second))), s.plot.left, s.plot.right);
+    // At least a pixel wide, so that a selection of one instant shows.
+    if (right >= left)
+      d.ops.push_back(DrawOp::fill({left, s.plot.top, std::max(right, left + 1), s.plot.bottom}, kSelectionShade));
+  }
+  drawValueAxis(d, s, request);
+  drawTimeAxis(d, s, request);
+  const SampleRange visible = s.hasTimes ? series.between(view.startDays, view.endDays) : SampleRange{};
+  if (!drawSeriesCurve(d, series, visible, s)) {
+    d.ops.push_back(DrawOp::textIn(s.plot, request.noValuesText, TextAlign::Center, GraphFont::Plain, kGraphBlack,
+                                   kCaptionPixels));
+  }
+  finishGraph(d, s, request);
   return d;
 }
 

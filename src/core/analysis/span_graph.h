@@ -6,13 +6,17 @@
 // illuminance) drawn across as lines. The curve breaks where the recording
 // has a gap (exposure_steps.h) or a sample holds no reading.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/drawing.h"
 #include "record/record_data.h"
 
 namespace lmv {
+
+class RecordingSeries;
 
 // A level drawn across the plot, labelled at its right end.
 struct GraphLevel {
@@ -49,5 +53,25 @@ struct SpanGraphScale {
 SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request);
 
 Drawing drawSpanGraph(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request);
+
+// The plot's area in a graph of the given size.
+PixelRect spanGraphPlot(int width, int height);
+
+// A part of a recording as the analysis window shows it: the samples whose
+// times lie in [startDays, endDays] across the whole plot, the value axis up
+// to their highest reading, the selection shaded behind the curve. A pixel
+// column of many samples is drawn from its lowest to its highest one as the
+// summary pyramid finds them, so that a view costs about one span query a
+// column however many samples it covers; a column of few samples is drawn
+// sample by sample, breaking at gaps as drawSpanGraph does.
+struct SpanGraphView {
+  double startDays = 0.0, endDays = 0.0;
+  std::optional<std::pair<double, double>> selection;  // days
+};
+
+SpanGraphScale spanGraphViewScale(const RecordingSeries& series, const SpanGraphView& view,
+                                  const SpanGraphRequest& request);
+
+Drawing drawSpanGraphView(const RecordingSeries& series, const SpanGraphView& view, const SpanGraphRequest& request);
 
 }  // namespace lmv

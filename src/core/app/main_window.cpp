@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "analysis/analysis_texts.h"
 #include "base/paths.h"
 #include "link/port_list.h"
 #include "record/record_controls.h"
@@ -48,6 +49,9 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, A
   commands_.on(kMenuPasteToExcel, [this] { onPasteCommand(); });
   commands_.on(kMenuLightingSurvey, [this] {
     if (hooks_.showSurveyWindow) hooks_.showSurveyWindow();
+  });
+  commands_.on(kMenuAnalyzeRecords, [this] {
+    if (hooks_.showAnalysisWindow) hooks_.showAnalysisWindow();
   });
 }
 
@@ -156,6 +160,7 @@ void MainWindow::applyMainWindowTexts() {
   ui_.setMenuText(kMenuReadMemory, t[TextMenuReadMemory]);
   ui_.setMenuText(kMenuPasteToExcel, t[TextMenuPasteToExcel]);
   ui_.setMenuText(kMenuLightingSurvey, std::string(surveyTexts().text(SurveyTextMenuSurvey)));
+  ui_.setMenuText(kMenuAnalyzeRecords, std::string(analysisTexts().text(AnalysisTextMenu)));
   ui_.setMenuEnabled(kMenuReadMemory, monitoring && !recording && !capturing);
 
   ui_.setMenuText(kMenuPdfManual, t[TextMenuPdfManual]);

@@ -53,6 +53,8 @@ struct MainWindowHooks {
   std::function<void()> showAbout;
   // Option > Lighting Survey: shows the survey window.
   std::function<void()> showSurveyWindow;
+  // Option > Analyze Records: shows the analysis window.
+  std::function<void()> showAnalysisWindow;
   // Start-up, once the settings are read and before any text is shown:
   // the record pages' initial state (list, empty graph on its plot).
   std::function<void()> initialisePages;

@@ -179,7 +179,7 @@ std::string csvExportRecordLine(int32_t position, const CsvRecordFields& record,
 }
 
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
-                          std::string* unheld) {
+                          CsvRecordSpan span, std::string* unheld) {
   static const AppSettings defaults;
   const AppSettings& s = header.settings ? *header.settings : defaults;
   const CsvSymbols symbols = csvSymbols(s.decimalSymbol, s.listSeparator);
@@ -189,11 +189,14 @@ std::string csvExportText(const CsvExportHeader& header, const RecordArray& reco
   // The record lines are ASCII, the same bytes in every encoding.
   const bool relative = s.timeDisplayMode != 0;
   // Record lines take about 40 bytes; the text grows in place.
-  out.reserve(out.size() + records.size() * 48);
-  int32_t position = 0;
-  for (const _RECORD_DATA& r : records) {
+  const size_t last = std::min(span.last, records.size());
+  const size_t first = std::min(span.first, last);
+  out.reserve(out.size() + (last - first) * 48);
+  for (size_t i = first; i < last; ++i) {
+    const _RECORD_DATA& r = records[i];
     LineBuffer line;
-    putRecordLine(line, ++position, {r.nValue, r.nRange, r.nUnit, r.dtTime()}, relative, header.baseTime, symbols);
+    putRecordLine(line, static_cast<int32_t>(i + 1), {r.nValue, r.nRange, r.nUnit, r.dtTime()}, relative,
+                  header.baseTime, symbols);
     out += line.text();
     out += "\r\n";
   }

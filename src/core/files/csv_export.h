@@ -2,6 +2,7 @@
 // The record store as a CSV file for spreadsheet programs: header lines,
 // column headings and one line per record, in the current language, with
 // the chosen decimal symbol and list separator, in the locale's character set.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,11 +43,18 @@ struct CsvRecordFields {
 std::string csvExportRecordLine(int32_t position, const CsvRecordFields& record, bool relative,
                                 const OleDate& baseTime, const CsvSymbols& symbols);
 
+// A part of the records: [first, last), clamped to the records.
+struct CsvRecordSpan {
+  size_t first = 0;
+  size_t last = SIZE_MAX;
+};
+
 // The whole file: every line in header.encoding, ended by CR LF. Symbols
-// and time display mode come from header.settings. Empty when a header text
+// and time display mode come from header.settings. Of a span, only its
+// records, each with its number in the whole list. Empty when a header text
 // holds a character the encoding has no place for; unheld (when given) gets
 // it.
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
-                          std::string* unheld = nullptr);
+                          CsvRecordSpan span = {}, std::string* unheld = nullptr);
 
 }  // namespace lmv

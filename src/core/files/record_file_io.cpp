@@ -181,7 +181,7 @@ bool writeRecordFile(const std::string& path, RecordFileTargets live, const Mete
 
 bool exportRecordCsv(const std::string& path, const RecordStore& store, const AppSettings& settings,
                      const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts,
-                     CsvEncoding encoding) {
+                     CsvEncoding encoding, CsvRecordSpan span) {
   if (!fileWriteRefusal(path).empty()) {
     showError(ui, texts.format(TextCannotOpenFile, fileNameOf(path)));
     return false;
@@ -191,10 +191,12 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   header.settings = &settings;
   header.lastRangeText = store.state.lastRangeText;
   header.baseTime = store.state.baseTime;
-  header.recordCount = store.state.recordCount;
+  const size_t last = std::min(span.last, store.records.size());
+  const bool whole = span.first == 0 && last == store.records.size();
+  header.recordCount = whole ? store.state.recordCount : static_cast<int32_t>(last - std::min(span.first, last));
   header.encoding = encoding;
   std::string unheld;
-  const std::string text = csvExportText(header, store.records, texts, &unheld);
+  const std::string text = csvExportText(header, store.records, texts, span, &unheld);
   if (text.empty()) {
     showError(ui, fileProblemMessage(FileProblem::NotInCp932, path, unheld, texts.language()));
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "files/csv_export.h"
 #include "files/csv_text.h"
 #include "files/record_file.h"
 #include "link/meter_identity.h"
@@ -75,9 +76,10 @@ std::optional<std::string> writeRescueRecordFile(const std::string& folder, cons
 // store, its saved state or the title. A file that cannot be created gives
 // "Can not open %s." with its name; a previous file is replaced only by a
 // complete export. In CP932 a header text that it cannot hold is refused
-// with a message that names the character, and nothing is written.
+// with a message that names the character, and nothing is written. With a
+// span, only its records go out, and the header counts those.
 bool exportRecordCsv(const std::string& path, const RecordStore& store, const AppSettings& settings,
                      const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts,
-                     CsvEncoding encoding = CsvEncoding::Locale);
+                     CsvEncoding encoding = CsvEncoding::Locale, CsvRecordSpan span = {});
 
 }  // namespace lmv

@@ -48,6 +48,7 @@ inline constexpr int kMenuPdfManual = 32780;
 inline constexpr int kMenuAbout = 32781;
 // The program's own windows beyond the original menu.
 inline constexpr int kMenuLightingSurvey = 33001;
+inline constexpr int kMenuAnalyzeRecords = 33002;
 
 // Record list page controls the main window captions.
 inline constexpr int kRecordListLuxLabel = 1132;

@@ -1,0 +1,178 @@
+// The analysis window over a recording made with the simulated meter: it
+// follows the run as its samples arrive, zooms, pans and selects by keys
+// alone, shows the statistics of the selection as the core works them out
+// from the records, and speaks the program's language, switched at run time.
+// Over a record file of its own: the selection goes out as CSV and PDF, the
+// graph to the clipboard, and the window opens again where it was left.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "analysis/report_rows.h"
+#include "analysis/span_statistics.h"
+#include "gui/analysis/analysis_graph.h"
+#include "gui/analysis/analysis_window.h"
+#include "known_records.h"
+#include "record_gui_fixture.h"
+
+namespace lmv::test {
+namespace {
+
+class AnalysisWindowGui : public RecordGuiTest {
+ protected:
+  // A meter whose readings change from one to the next, recorded one a
+  // second, count samples a run.
+  void startRecording(int count) {
+    sim::MeterConfig config;
+    std::string error;
+    config.source = *sim::IlluminanceSource::parse("steps:120,480,300,910,50,620,275,700,330", &error);
+    startMeter(config);
+    writeSettings(false, meter->portNumber(), 1, [count](AppSettings& s) {
+      s.totalMode = 0;
+      s.dataCount = count;
+      s.intervalMode = 0;
+      s.intervalHours = s.intervalMinutes = 0;
+      s.intervalSeconds = 1;
+    });
+    startApp();
+    QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return monitoring(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return button(kStartButton)->isEnabled() && app->session().block.statusInvalid() == 0; }));
+    click(kStartButton);
+  }
+  gui::AnalysisWindow& openWindow() {
+    app->host().action(kMenuAnalyzeRecords)->trigger();
+    EXPECT_TRUE(waitFor([&] { return app->analysisWindow() && app->analysisWindow()->isVisible(); }));
+    return *app->analysisWindow();
+  }
+  QString shown(gui::AnalysisWindow& w, const QString& accessibleName) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->accessibleName() == accessibleName) return l->accessibleDescription();
+    return QStringLiteral("(no display named %1)").arg(accessibleName);
+  }
+  void key(gui::AnalysisWindow& w, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(w.graph(), Qt::Key(k), modifiers);
+  }
+  QPushButton* buttonNamed(gui::AnalysisWindow& w, const char* name) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+      if (b->accessibleName() == QLatin1String(name)) return b;
+    ADD_FAILURE() << "no button " << name;
+    return nullptr;
+  }
+  static QByteArray contents(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+TEST_F(AnalysisWindowGui, ARecordFileOfItsOwnGoesOutAsCsvPdfAndPictureAndTheWindowKeepsItsPlace) {
+  writeSettings(false);
+  startApp();
+  const QRect place(200, 150, 1100, 700);
+  {
+    gui::AnalysisWindow& w = openWindow();
+    ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("known.lxrd")));
+    // 100, 300, 200, 400 lx and 10 fc: worked out by hand.
+    EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("221.53 lx"));
+    EXPECT_EQ(shown(w, QStringLiteral("Minimum")), QStringLiteral("100.00 lx"));
+    EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QStringLiteral("0.20 lx·h"));
+    // From the middle (7 s) to the end: the last two samples.
+    w.graph()->setFocus();
+    for (int i = 0; i < 30; ++i) key(w, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w.statisticsSpan(), (SampleRange{4, 6}));
+    EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("253.82 lx"));
+
+    const std::string csv = dataDir.file("part.csv"), pdf = dataDir.file("part.pdf");
+    FileDialogAnswers answers({QString::fromStdString(csv), QString::fromStdString(pdf)});
+    buttonNamed(w, "Export CSV")->click();
+    buttonNamed(w, "PDF Report")->click();
+    EXPECT_EQ(answers.shown(), 2);
+    const QByteArray text = contents(csv);
+    EXPECT_TRUE(text.contains("\r\n5,2026/1/2,10:00:13,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n6,2026/1/2,10:00:14,"));
+    EXPECT_FALSE(text.contains("\r\n4,"));
+    EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
+    buttonNamed(w, "Copy Graph")->click();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), w.graph()->size());
+
+    w.setGeometry(place);
+    w.close();
+  }
+  ASSERT_TRUE(exitApp());
+  stopApp();
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  EXPECT_EQ(w.geometry(), place);
+}
+
+TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys) {
+  ASSERT_NO_FATAL_FAILURE(startRecording(10));
+  ASSERT_TRUE(waitFor([&] { return records() >= 2; }));
+  gui::AnalysisWindow& w = openWindow();
+  // The window takes the samples in as they come, while the run goes on.
+  const size_t opened = w.series().size();
+  ASSERT_TRUE(waitFor([&] { return w.series().size() > opened && app->recording().isRecording(); }));
+  ASSERT_TRUE(waitFor([&] { return !app->recording().isRecording(); }));
+  ASSERT_TRUE(waitFor([&] { return w.series().size() == size_t(records()); }));
+  ASSERT_EQ(records(), 10);
+  const TimeView& view = w.graph()->view();
+  EXPECT_TRUE(view.showsEverything());
+  EXPECT_EQ(
+      shown(w, QStringLiteral("Mean")),
+      QString::fromStdString(reportLux(spanStatistics(app->recording().store().records, 0, 10, 1.0).summary.mean)));
+
+  // + zooms in about the centre, ← pans by an eighth of the view.
+  w.graph()->setFocus();
+  const double whole = view.end() - view.start();
+  key(w, Qt::Key_Plus);
+  EXPECT_NEAR(view.end() - view.start(), whole * TimeView::kKeyZoom, 1e-9);
+  const double start = view.start();
+  key(w, Qt::Key_Left);
+  EXPECT_NEAR(view.start(), start - (view.end() - view.start()) * TimeView::kPanShare, 1e-9);
+  // Shift+→ twenty times: a selection of a few samples from the centre.
+  for (int i = 0; i < 20; ++i) key(w, Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_TRUE(view.selection());
+  const RecordArray& records = app->recording().store().records;
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].dtTimeDays < view.selection()->first) first = i + 1;
+    if (records[i].dtTimeDays <= view.selection()->second) last = i + 1;
+  }
+  ASSERT_GE(last - first, 2u);
+  ASSERT_LT(last - first, records.size());
+  const SampleRange span = w.statisticsSpan();
+  EXPECT_EQ(span.first, first);
+  EXPECT_EQ(span.last, last);
+  const SpanStatistics s = spanStatistics(records, first, last, 1.0);
+  EXPECT_EQ(shown(w, QStringLiteral("Mean")), QString::fromStdString(reportLux(s.summary.mean)));
+  EXPECT_EQ(shown(w, QStringLiteral("Median")), QString::fromStdString(reportLux(s.ranks->median)));
+  EXPECT_EQ(shown(w, QStringLiteral("Standard deviation")),
+            QString::fromStdString(reportLux(s.summary.standardDeviation)));
+  EXPECT_EQ(shown(w, QStringLiteral("Minimum")), QString::fromStdString(reportLux(s.summary.minimum->lux)));
+  EXPECT_EQ(shown(w, QStringLiteral("Maximum")), QString::fromStdString(reportLux(s.summary.maximum->lux)));
+  EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QString::number(s.summary.exposure.luxHours, 'f', 2) + " lx·h");
+  // Esc clears the selection: the statistics are of everything again.
+  key(w, Qt::Key_Escape);
+  EXPECT_FALSE(view.selection());
+  EXPECT_EQ(w.statisticsSpan().size(), records.size());
+
+  for (const char* name : {"Open Record File", "Export CSV", "PDF Report", "Copy Graph"}) {
+    bool found = false;
+    for (QPushButton* b : w.findChildren<QPushButton*>()) found = found || b->accessibleName() == QLatin1String(name);
+    EXPECT_TRUE(found) << name;
+  }
+  // The window speaks the program's language, switched at run time.
+  const QString mean = shown(w, QStringLiteral("Mean"));
+  app->host().action(kMenuJapanese)->trigger();
+  EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("レコードデータ解析")));
+  EXPECT_EQ(shown(w, QStringLiteral("平均")), mean);
+}
+
+}  // namespace
+}  // namespace lmv::test
