@@ -3,6 +3,7 @@
 // of them together.
 #include "gui/kit/dialog_units.h"
 #include "gui/kit/fonts.h"
+#include "gui/kit/free_window.h"
 #include "gui/kit/widget_ids.h"
 #include "gui/qt_ui_host.h"
 #include "render/fonts.h"

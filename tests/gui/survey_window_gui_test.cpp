@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -193,6 +194,30 @@ TEST_F(SurveyWindowGui, ARestartGoesOnWhereTheSurveyStopped) {
   ASSERT_NE(w.walk(), nullptr);
   EXPECT_EQ(w.walk()->selected(), 3);
   EXPECT_EQ(w.walk()->outcome().results.measured, 2);
+  // A new survey's bad value is marked at its field with the reason, and
+  // the grid shows at once as values are typed.
+  const auto field = [&](const char* name) -> QLineEdit* {
+    for (QLineEdit* e : w.findChildren<QLineEdit*>())
+      if (e->accessibleName() == QLatin1String(name)) return e;
+    return nullptr;
+  };
+  QLineEdit* length = field("Length (m)");
+  QLineEdit* width = field("Width (m)");
+  QLineEdit* border = field("Border band (m)");
+  ASSERT_TRUE(length && width && border);
+  length->clear();  // the area's own size is filled in
+  QTest::keyClicks(length, QStringLiteral("4"));
+  width->clear();
+  QTest::keyClicks(width, QStringLiteral("3"));
+  border->clear();
+  QTest::keyClicks(border, QStringLiteral("0"));
+  EXPECT_TRUE(w.gridPreviewText().startsWith(QStringLiteral("8 × 6 = 48"))) << w.gridPreviewText().toStdString();
+  border->clear();
+  QTest::keyClicks(border, QStringLiteral("2"));
+  EXPECT_NE(border->accessibleDescription().indexOf(QStringLiteral("leaves nothing to measure")), -1)
+      << border->accessibleDescription().toStdString();
+  EXPECT_TRUE(width->accessibleDescription().isEmpty());
+
   // The area has no survey before this one to compare with.
   for (QPushButton* b : w.findChildren<QPushButton*>())
     if (b->accessibleName() == QLatin1String("Compare with earlier")) b->click();

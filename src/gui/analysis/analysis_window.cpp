@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "gui/kit/free_window.h"
 #include "analysis/analysis_texts.h"
 #include "analysis/exposure_steps.h"
 #include "analysis/report_rows.h"
@@ -51,18 +52,6 @@ constexpr Rgb kThresholdColour{0, 90, 200};
 constexpr Rgb kLimitColour{200, 110, 0};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-void showValue(QLabel* label, const QString& value) {
-  label->setText(value);
-  label->setAccessibleDescription(value);
-}
-
-// A caption as a screen reader should say it: without the mnemonic, its
-// Japanese "(&X)" form and trailing dots.
-QString spoken(QString caption) {
-  caption.remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|\\.\\.\\.$")));
-  return caption.remove(QLatin1Char('&')).trimmed();
-}
 
 // A number typed with either decimal symbol.
 std::optional<double> luxTyped(QString text) {
@@ -499,48 +488,19 @@ void AnalysisWindow::showWindow() {
   const bool first = !placed_;
   if (first) {
     placed_ = true;
-    resize(sizeHint().expandedTo(QSize(1000, 620)));
-    bool restored = false;
-    if (preferences_) {
-      const QStringList parts = q(preferences_->value(kPlaceKey)).split(QLatin1Char(' '));
-      if (parts.size() == 4) {
-        const QRect r(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-        if (r.width() > 100 && r.height() > 100) {
-          setGeometry(r);
-          restored = true;
-        }
-      }
-    }
-    if (!restored && parentWidget()) move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+    restorePlace(this, preferences_, kPlaceKey, QSize(1000, 620));
   }
   show();
   raise();
   activateWindow();
   graph_->setFocus();
   // Once the window manager has framed it: wholly on the screen.
-  if (first) QTimer::singleShot(0, this, &AnalysisWindow::keepOnScreen);
+  if (first) QTimer::singleShot(0, this, [this] { keepOnScreen(this); });
 }
 
-void AnalysisWindow::keepOnScreen() {
-  QScreen* s = screen();
-  if (!s) return;
-  const QRect a = s->availableGeometry();
-  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  // Smaller than the screen first, then inside it.
-  const QSize room(a.width() - m.left() - m.right(), a.height() - m.top() - m.bottom());
-  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
-  const QRect g = geometry();
-  const IntRect inside =
-      keepInside({g.left(), g.top(), g.right() + 1, g.bottom() + 1}, {m.left(), m.top(), m.right(), m.bottom()},
-                 {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
-  if (inside.left != g.left() || inside.top != g.top()) move(inside.left, inside.top);
-}
 
 void AnalysisWindow::keepPlace() {
-  if (!preferences_ || !placed_) return;
-  const QRect g = geometry();
-  preferences_->setValue(
-      kPlaceKey, QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()).toStdString());
+  if (placed_) gui::keepPlace(this, preferences_, kPlaceKey);
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent* event) {

@@ -84,7 +84,6 @@ class AnalysisWindow : public QWidget {
   void copyGraph();
   void chooseRecordFile();
   void keepPlace();
-  void keepOnScreen();
   std::string text(int entry) const;
 
   const RecordStore& live_;

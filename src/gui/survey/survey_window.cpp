@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 
+#include "gui/kit/free_window.h"
 #include "base/file_io.h"
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
@@ -49,20 +50,6 @@ constexpr int kTickMilliseconds = 100;
 constexpr char kPlaceKey[] = "surveyWindow";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The accessible value of a display: its text as the description, as the
-// main window's value displays carry theirs.
-void showValue(QLabel* label, const QString& value) {
-  label->setText(value);
-  label->setAccessibleDescription(value);
-}
-
-// A caption as a screen reader should say it: without the mnemonic, its
-// Japanese "(&X)" form and trailing dots.
-QString spoken(QString caption) {
-  caption.remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|\\.\\.\\.$")));
-  return caption.remove(QLatin1Char('&')).trimmed();
-}
 
 constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, GridRule::Din5035_6,
                                GridRule::Free,         GridRule::RoomIndex,    GridRule::JapaneseSchool};
@@ -381,52 +368,19 @@ void SurveyWindow::showWindow() {
   const bool first = !placed_;
   if (first) {
     placed_ = true;
-    resize(sizeHint().expandedTo(QSize(980, 640)));
-    bool restored = false;
-    if (preferences_) {
-      const QStringList parts = q(preferences_->value(kPlaceKey)).split(QLatin1Char(' '));
-      if (parts.size() == 4) {
-        const QRect r(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-        if (r.width() > 100 && r.height() > 100) {
-          setGeometry(r);
-          restored = true;
-        }
-      }
-    }
-    if (!restored && parentWidget()) move(parentWidget()->frameGeometry().topRight() + QPoint(8, 0));
+    restorePlace(this, preferences_, kPlaceKey, QSize(980, 640));
   }
   show();
   raise();
   activateWindow();
   // Once the window manager has framed it: wholly on the screen.
-  if (first) QTimer::singleShot(0, this, &SurveyWindow::keepOnScreen);
+  if (first) QTimer::singleShot(0, this, [this] { keepOnScreen(this); });
   timer_->start(kTickMilliseconds);
 }
 
-void SurveyWindow::keepOnScreen() {
-  QScreen* s = screen();
-  if (!s) return;
-  const QRect a = s->availableGeometry();
-  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  // Smaller than the screen first, then inside it.
-  const QSize room(a.width() - m.left() - m.right(), a.height() - m.top() - m.bottom());
-  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
-  const QRect g = geometry();
-  const IntRect inside = keepInside({g.left(), g.top(), g.right() + 1, g.bottom() + 1},
-                                    {m.left(), m.top(), m.right(), m.bottom()},
-                                    {a.left(), a.top(), a.right() + 1, a.bottom() + 1});
-  if (inside.left != g.left() || inside.top != g.top()) move(inside.left, inside.top);
-}
 
 void SurveyWindow::keepPlace() {
-  if (!preferences_ || !placed_) return;
-  const QRect g = geometry();
-  preferences_->setValue(kPlaceKey, QStringLiteral("%1 %2 %3 %4")
-                                        .arg(g.left())
-                                        .arg(g.top())
-                                        .arg(g.width())
-                                        .arg(g.height())
-                                        .toStdString());
+  if (placed_) gui::keepPlace(this, preferences_, kPlaceKey);
 }
 
 void SurveyWindow::closeEvent(QCloseEvent* event) {
@@ -517,8 +471,32 @@ void SurveyWindow::updateGridPreview() {
     return;
   }
   const auto grid = makeGrid(request);
+  // A value that makes no grid is marked at its field, the reason its
+  // tooltip and what a screen reader adds to the field's name.
+  QWidget* faulty = nullptr;
   if (!grid) {
-    gridPreview_->setText(q(grid.error().message(surveyTexts().language().get())));
+    switch (grid.error().problem) {
+      case SurveyProblem::LengthInvalid: faulty = length_; break;
+      case SurveyProblem::WidthInvalid: faulty = width_; break;
+      case SurveyProblem::BorderInvalid:
+      case SurveyProblem::BorderLeavesNothing: faulty = border_; break;
+      case SurveyProblem::ColumnsInvalid: faulty = columns_; break;
+      case SurveyProblem::RowsInvalid: faulty = rows_; break;
+      case SurveyProblem::LuminaireHeightInvalid: faulty = luminaireHeight_; break;
+      default: break;
+    }
+  }
+  const QString reason = grid ? QString() : q(grid.error().message(surveyTexts().language().get()));
+  for (QWidget* field : {static_cast<QWidget*>(length_), static_cast<QWidget*>(width_),
+                         static_cast<QWidget*>(border_), static_cast<QWidget*>(columns_),
+                         static_cast<QWidget*>(rows_), static_cast<QWidget*>(luminaireHeight_)}) {
+    const bool marked = field == faulty;
+    field->setStyleSheet(marked ? QStringLiteral("border: 2px solid #c00000") : QString());
+    field->setToolTip(marked ? reason : QString());
+    field->setAccessibleDescription(marked ? reason : QString());
+  }
+  if (!grid) {
+    gridPreview_->setText(reason);
     gridPreview_->setStyleSheet(QStringLiteral("color: #c00000"));
     start_->setEnabled(false);
     return;
@@ -536,6 +514,8 @@ void SurveyWindow::updateGridPreview() {
   gridPreview_->setAccessibleDescription(preview);
   start_->setEnabled(workbook_ != nullptr && !area_->currentText().trimmed().isEmpty());
 }
+
+QString SurveyWindow::gridPreviewText() const { return gridPreview_->text(); }
 
 void SurveyWindow::startSurvey() {
   if (!workbook_) return;

@@ -63,6 +63,8 @@ class SurveyWindow : public QWidget {
   // For tests: the walk, nullptr before a survey is open.
   SurveySession* walk() { return walk_.get(); }
   PlanView* planView() { return plan_; }
+  // The setup form's grid preview (or the reason there is no grid).
+  QString gridPreviewText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,7 +86,6 @@ class SurveyWindow : public QWidget {
   void compare();
   void chooseWorkbook();
   void keepPlace();
-  void keepOnScreen();
   std::optional<double> number(QLineEdit* edit) const;
   std::string text(int entry) const;
 
