@@ -25,8 +25,11 @@ def main():
     times = []
     for _ in range(RUNS):
         with tempfile.TemporaryDirectory() as home:
+            # A socket of its own: a program the user runs would otherwise
+            # take the start over, as it takes a second start's file.
             env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LUMETREVISOR_REPORT_FIRST_PAINT="1",
-                       HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+                       HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                       LUMETREVISOR_INSTANCE=f"lumetrevisor-bench-{os.getpid()}")
             start = time.monotonic_ns()
             out = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60).stdout
             for line in out.splitlines():
