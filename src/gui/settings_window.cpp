@@ -169,18 +169,20 @@ void SettingsWindow::buildSavePage(QWidget* p) {
   check(kMemoCheck, 81);
   edit(kMemoEdit, dialogRect(74, 79, 164, 12), kMemoTextLimit);
 
-  control<QGroupBox>(p, d, kCsvGroup, dialogRect(6, 96, 234, 66));
-  control<QGroupBox>(p, d, kDecimalGroup, dialogRect(12, 106, 108, 34));
-  control<QGroupBox>(p, d, kSeparatorGroup, dialogRect(126, 106, 108, 34));
+  // The symbols' groups a little lower than they once were tall, so that
+  // the character set fits below them on the page.
+  control<QGroupBox>(p, d, kCsvGroup, dialogRect(6, 96, 234, 53));
+  control<QGroupBox>(p, d, kDecimalGroup, dialogRect(12, 105, 108, 28));
+  control<QGroupBox>(p, d, kSeparatorGroup, dialogRect(126, 105, 108, 28));
   auto* decimalGroup = new QButtonGroup(p);
-  radio(kPeriodDecimalRadio, dialogRect(16, 120, 50, 10), decimalGroup);
-  radio(kCommaDecimalRadio, dialogRect(68, 120, 50, 10), decimalGroup);
+  radio(kPeriodDecimalRadio, dialogRect(16, 118, 50, 10), decimalGroup);
+  radio(kCommaDecimalRadio, dialogRect(68, 118, 50, 10), decimalGroup);
   auto* separatorGroup = new QButtonGroup(p);
-  radio(kCommaSeparatorRadio, dialogRect(130, 120, 50, 10), separatorGroup);
-  radio(kSemicolonSeparatorRadio, dialogRect(182, 120, 50, 10), separatorGroup);
+  radio(kCommaSeparatorRadio, dialogRect(130, 118, 50, 10), separatorGroup);
+  radio(kSemicolonSeparatorRadio, dialogRect(182, 118, 50, 10), separatorGroup);
   // The character set, kept beside the settings file rather than in it.
-  auto* encodingLabel = control<QLabel>(p, d, kCsvEncodingLabel, dialogRect(12, 146, 56, 10));
-  auto* encoding = control<QComboBox>(p, d, kCsvEncodingCombo, dialogRect(70, 144, 164, 13));
+  auto* encodingLabel = control<QLabel>(p, d, kCsvEncodingLabel, dialogRect(14, 136, 54, 10));
+  auto* encoding = control<QComboBox>(p, d, kCsvEncodingCombo, dialogRect(70, 134, 164, 13));
   encodingLabel->setBuddy(encoding);
   connect(encoding, &QComboBox::activated, this,
           [this](int index) { logic_.onComboSelected(kCsvEncodingCombo, index); });

@@ -108,6 +108,13 @@ TEST_F(SettingsGuiTest, TheCsvCharacterSetIsChosenKeptAndUsed) {
   auto* encoding = qobject_cast<QComboBox*>(control(kSavePage, kCsvEncodingCombo));
   ASSERT_NE(encoding, nullptr);
   ASSERT_EQ(encoding->count(), 3);
+  // Shown whole on its page, which does not scroll.
+  auto* pages = app->settingsWindow().findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  pages->setCurrentIndex(2);
+  ASSERT_TRUE(waitFor([&] { return encoding->isVisible(); }));
+  for (const QWidget* w : {static_cast<QWidget*>(encoding), control(kSavePage, kCsvGroup)})
+    EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << "cut at the page's end";
   EXPECT_EQ(encoding->currentIndex(), 0);  // the locale's, as always
   encoding->setFocus();
   QTest::keyClick(encoding, Qt::Key_Down);
