@@ -7,7 +7,7 @@
 namespace lmv {
 
 RecordingSeries::RecordingSeries(double recordIntervalSeconds)
-    : interval_(recordIntervalSeconds), summary_(recordIntervalSeconds) {}
+    : summary_(recordIntervalSeconds) {}
 
 bool RecordingSeries::follow(const RecordArray& records) {
   if (records.size() < size()) return false;
@@ -28,7 +28,6 @@ bool RecordingSeries::follow(const RecordArray& records) {
 }
 
 void RecordingSeries::rebuild(const RecordArray& records, double recordIntervalSeconds) {
-  interval_ = recordIntervalSeconds;
   summary_ = RecordingSummary(recordIntervalSeconds);
   timeline_.clear();
   firstDays_.reset();

@@ -54,7 +54,6 @@ class RecordingSeries {
   double timeline(size_t index) const { return timeline_[index]; }
 
  private:
-  double interval_;
   RecordingSummary summary_;
   std::vector<double> timeline_;
   std::optional<double> firstDays_;

@@ -22,6 +22,9 @@ AnalysisGraph::AnalysisGraph(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   placePlot();
+  selectionPending_.setSingleShot(true);
+  selectionPending_.setInterval(kSelectionMilliseconds);
+  connect(&selectionPending_, &QTimer::timeout, this, &AnalysisGraph::selectionChanged);
 }
 
 void AnalysisGraph::setSeries(const RecordingSeries* series) {
@@ -126,14 +129,23 @@ void AnalysisGraph::mouseMoveEvent(QMouseEvent* event) {
   } else if (drag_ == Drag::Select) {
     view_.selectPixels(dragFrom_, x);
     viewChanged();
-    emit selectionChanged();
+    // The span's statistics cost a pass over its samples: while dragging
+    // they follow at most every kSelectionMilliseconds, and once more at
+    // the release.
+    if (!selectionPending_.isActive()) selectionPending_.start();
   }
   const PixelRect plot = spanGraphPlot(width(), height());
   const bool inside = view_.hasBounds() && x >= plot.left && x <= plot.right;
   emit cursorMoved(inside ? std::optional<double>(view_.timeAt(x)) : std::nullopt);
 }
 
-void AnalysisGraph::mouseReleaseEvent(QMouseEvent*) { drag_ = Drag::None; }
+void AnalysisGraph::mouseReleaseEvent(QMouseEvent*) {
+  if (drag_ == Drag::Select) {
+    selectionPending_.stop();
+    emit selectionChanged();
+  }
+  drag_ = Drag::None;
+}
 
 void AnalysisGraph::leaveEvent(QEvent*) { emit cursorMoved(std::nullopt); }
 

@@ -5,6 +5,7 @@
 // Shift with either selects a span; Esc clears it, Home shows everything.
 // The arithmetic is TimeView's; this only forwards the input.
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ class AnalysisGraph : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  static constexpr int kSelectionMilliseconds = 50;
+  // A selection dragged with the mouse, not yet told.
+  QTimer selectionPending_;
   const Drawing& drawing();
   void placePlot();
 
