@@ -453,8 +453,7 @@ int runReport(const std::vector<std::string>& args) {
     if (!area) return notInWorkbook("the workbook has no area '" + areaName + "'");
     survey = latestSurvey(*workbook, area->id);
   } else {
-    for (const StoredSurvey& s : workbook->surveys())
-      if (!survey || s.id > survey->id) survey = s;
+    survey = latestSurvey(*workbook);
   }
   if (!survey) return notInWorkbook("the workbook has no survey yet");
   const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);

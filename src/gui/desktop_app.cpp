@@ -312,8 +312,7 @@ void DesktopApp::openGivenFile(const QString& file) {
     showSurveyWindow().openWorkbook(file);
     return;
   }
-  // As the menu allows it: File > Open is greyed while a recording runs.
-  if (QAction* open = host_->action(kMenuOpen); open && open->isEnabled()) files_->openGiven(file.toStdString());
+  files_->openGiven(file.toStdString());
 }
 
 AnalysisWindow& DesktopApp::showAnalysisWindow() {

@@ -33,10 +33,7 @@ std::string csvSerialLine(std::string_view serialNumberText, const CsvSymbols& s
   return line;
 }
 
-void appendCsvLine(std::string& out, std::string_view utf8Line) {
-  out += utf8ToLocale(utf8Line);
-  out += "\r\n";
-}
+void appendCsvLine(std::string& out, std::string_view utf8Line) { appendCsvLine(out, utf8Line, CsvEncoding::Locale); }
 
 std::string_view csvEncodingWord(CsvEncoding encoding) {
   switch (encoding) {

@@ -70,6 +70,8 @@ void RecordFileCommands::onOpen() {
 }
 
 void RecordFileCommands::openGiven(const std::string& path) {
+  // As File > Open, which is greyed while a recording runs.
+  if (recording_.isRecording()) return;
   offerSaveBeforeOpen();
   openFile(path);
 }

@@ -30,7 +30,8 @@ class RecordFileCommands {
   void onSaveAs();     // menu 32773 and button 1031: always asks for a name
   void onSaveAsCsv();  // menu 32774
   // A file given from outside (the desktop, a second start): opened as
-  // Open does once the file is chosen, asking about unsaved records first.
+  // Open does once the file is chosen, asking about unsaved records first;
+  // nothing while a recording runs, as Open is not offered then.
   void openGiven(const std::string& path);
 
   // Reads the file and shows what it holds: record information, MAX and

@@ -65,6 +65,13 @@ std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t
   return latest;
 }
 
+std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook) {
+  std::optional<StoredSurvey> latest;
+  for (const StoredSurvey& s : workbook.surveys())
+    if (!latest || s.id > latest->id) latest = s;
+  return latest;
+}
+
 PlanLayout planLayout(const StoredSurvey& survey) {
   PlanLayout layout;
   layout.length = survey.facts.grid.length;

@@ -45,6 +45,8 @@ std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::st
 
 // The latest survey of an area, or nothing.
 std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId);
+// The latest survey of the whole workbook, or nothing.
+std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook);
 
 // The survey's area and grid, and its points, as the plan and map take them.
 PlanLayout planLayout(const StoredSurvey& survey);

@@ -161,10 +161,9 @@ void SurveyWindow::buildSetup(QWidget* page) {
   connect(start_, &QPushButton::clicked, this, &SurveyWindow::startSurvey);
   connect(area_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!workbook_) return;
-    for (const AreaRecord& a : workbook_->areas()) {
-      if (q(a.name) != name) continue;
-      length_->setText(QString::number(a.length));
-      width_->setText(QString::number(a.width));
+    if (const auto a = findArea(*workbook_, name.toStdString())) {
+      length_->setText(QString::number(a->length));
+      width_->setText(QString::number(a->width));
     }
   });
 }
@@ -361,7 +360,6 @@ void SurveyWindow::applyTexts() {
     b->setAccessibleName(spoken(b->text()));
   updateGridPreview();
   refresh();
-  refreshHistory();
 }
 
 void SurveyWindow::showWindow() {
@@ -411,10 +409,7 @@ bool SurveyWindow::openWorkbook(const QString& path, bool create) {
   area_->clear();
   for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
   // The latest survey goes on where it stopped.
-  std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook_->surveys())
-    if (!latest || s.id > latest->id) latest = s;
-  if (latest) {
+  if (const auto latest = latestSurvey(*workbook_)) {
     openSurvey(latest->id);
   } else {
     tabs_->setCurrentIndex(0);
@@ -554,9 +549,7 @@ void SurveyWindow::startSurvey() {
   f.warmUpMinutes = number(warmUp_);
   f.daylightExcluded = daylight_->isChecked();
   f.note = note_->text().toStdString();
-  std::optional<AreaRecord> area;
-  for (const AreaRecord& a : workbook_->areas())
-    if (q(a.name) == name) area = a;
+  std::optional<AreaRecord> area = findArea(*workbook_, f.areaName);
   if (!area) {
     auto added = workbook_->addArea({0, f.areaName, f.grid.length, f.grid.width});
     if (!added) {
