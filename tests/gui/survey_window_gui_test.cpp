@@ -84,6 +84,9 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   gui::SurveyWindow& w = openWindow();
   ASSERT_NE(w.walk(), nullptr);
   ASSERT_EQ(w.walk()->selected(), 1);
+  // The window was shown without a workbook; that is said no more.
+  for (QLabel* l : w.findChildren<QLabel*>())
+    EXPECT_NE(l->text(), QStringLiteral("Open a workbook or make a new one.")) << "still said once it is open";
   ASSERT_TRUE(waitFor([&] { return w.planView()->hasFocus() || (w.planView()->setFocus(), false); }));
 
   ASSERT_NO_FATAL_FAILURE(captureHere(w));  // point 1

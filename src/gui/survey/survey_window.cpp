@@ -405,6 +405,8 @@ bool SurveyWindow::openWorkbook(const QString& path, bool create) {
   }
   walk_.reset();
   workbook_ = std::move(opened.value());
+  // What was said about no workbook, or another one, holds no more.
+  status_->clear();
   workbookLabel_->setText(QDir::toNativeSeparators(path));
   area_->clear();
   for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
