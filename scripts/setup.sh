@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n shared-mime-info libglib2.0-bin fonts-noto-cjk fonts-dejavu-core poppler-utils
   libreoffice-calc libreoffice-dev
   gnuplot-nox python3-pandas
-  librsvg2-bin man-db desktop-file-utils appstream dpkg-dev lintian
+  librsvg2-bin man-db desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream dpkg-dev lintian
   clang libclang-rt-14-dev
 )
 

@@ -10,6 +10,8 @@
 
 #include "cli_run.h"
 #include "install_paths.h"
+#include "known_records.h"
+#include "test_files.h"
 
 namespace lmv::test {
 namespace {
@@ -77,6 +79,32 @@ TEST(DebianPackage, BuildsPassesLintianInstallsRunsAndIsRemoved) {
     std::cout << "[ NOTE     ] the desktop program is not built: 'lumetrevisor --version' is not run\n";
   }
   EXPECT_EQ(runShell("man -w lumetrevisor-cli").exitCode, 0);
+
+  // The desktop's own question for a file's type names both of ours once the
+  // package is in: by name, and renamed, by the first bytes alone.
+  if (kHaveDesktopProgram) {
+    TempDir files;
+    const std::string record = writeKnownRecordFile(files);
+    const std::string workbook = files.file("site.lxsv");
+    const ShellRun made =
+        runShell("/usr/bin/lumetrevisor-cli survey new " + shellQuoted(workbook) + " --area Room --length 4 --width 3");
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    ASSERT_EQ(runShell("cp " + shellQuoted(record) + " " + shellQuoted(files.file("record.bin")) + " && cp " +
+                       shellQuoted(workbook) + " " + shellQuoted(files.file("workbook.bin")))
+                  .exitCode,
+              0);
+    const struct {
+      std::string path;
+      const char* type;
+    } files_and_types[] = {{record, "application/x-lumetrevisor-record\n"},
+                           {files.file("record.bin"), "application/x-lumetrevisor-record\n"},
+                           {workbook, "application/x-lumetrevisor-survey\n"},
+                           {files.file("workbook.bin"), "application/x-lumetrevisor-survey\n"}};
+    for (const auto& c : files_and_types) {
+      const ShellRun query = runShell("xdg-mime query filetype " + shellQuoted(c.path));
+      EXPECT_EQ(query.out, c.type) << c.path;
+    }
+  }
 
   // udev's own reader takes the installed rule without a complaint. A device
   // that does not exist: the rules are read, nothing is applied.
