@@ -3,8 +3,8 @@
 # meter (lumetrevisor --demo). On a machine without a display it runs the
 # headless demo instead: identifies the meter, monitors it, records five
 # samples to a record file with its CSV export, downloads the meter's stored
-# readings, and writes PNG screenshots of the main window monitoring the
-# simulated meter in English and Japanese.
+# readings, and writes PNG screenshots of the windows on the simulated meter
+# in English and Japanese.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${LUMETREVISOR_BUILD:-}" ]; then
@@ -38,6 +38,6 @@ echo; echo "== $out/export.csv"; cat "$out/export.csv"
 run memory --port "$port" --settings "$settings" --csv "$out/memory.csv" --overwrite
 echo; echo "== $out/memory.csv"; cat "$out/memory.csv"
 echo; echo "\$ QT_QPA_PLATFORM=offscreen lumetrevisor --screenshots $out"
-QT_QPA_PLATFORM=offscreen "$gui" --screenshots "$out" 2>/dev/null
-ls "$out"/main-window-*.png
+QT_QPA_PLATFORM=offscreen:configfile=src/gui/tools/offscreen_screen.json "$gui" --screenshots "$out" 2>/dev/null
+ls "$out"/*.png
 echo; echo "Files are in $out"

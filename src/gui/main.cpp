@@ -2,7 +2,7 @@
 //   lumetrevisor            the main window
 //   lumetrevisor --demo     with the built-in simulated meter as a meter port
 //   lumetrevisor --version
-//   lumetrevisor --screenshots DIR   the demo window grabbed in both languages
+//   lumetrevisor --screenshots DIR   the windows on the demo meter, grabbed in both languages
 //   lumetrevisor FILE       opens a record file or a survey workbook
 #include <QApplication>
 #include <QFileInfo>
@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
           "\n"
           "Options:\n"
           "  --demo             start the built-in simulated meter and list it as a port\n"
-          "  --screenshots DIR  write PNG pictures of the main window monitoring the\n"
-          "                     simulated meter, in English and Japanese, then end\n"
+          "  --screenshots DIR  write PNG pictures of the windows on the simulated meter\n"
+          "                     (as the manuals show them), in English and Japanese,\n"
+          "                     then end\n"
           "  --version          print the version\n"
           "  --help             show this help\n"
           "\n"
@@ -142,9 +143,9 @@ int main(int argc, char** argv) {
     desktop.window().installEventFilter(report);
   }
   if (!screenshots.isEmpty()) {
-    lmv::gui::takeScreenshots(desktop, screenshots, [&](bool ok) {
+    lmv::gui::takeScreenshots(desktop, screenshots, [&](bool ok, const QString& problem) {
       status = ok ? 0 : 1;
-      if (!ok) std::fprintf(stderr, "lumetrevisor: no value from the simulated meter\n");
+      if (!ok) std::fprintf(stderr, "lumetrevisor: %s was not ready in time\n", qPrintable(problem));
       desktop.window().allowClose();
       app.quit();
     });

@@ -1,8 +1,8 @@
 #pragma once
-// --screenshots DIR: the window monitoring the demo meter after a short
-// recording, grabbed once in English and once in Japanese
-// (main-window-en.png, main-window-ja.png), for machines without a display
-// (QT_QPA_PLATFORM=offscreen).
+// --screenshots DIR: the program's windows as the manuals show them, grabbed
+// once in English and once in Japanese on the demo meter, for machines
+// without a display (QT_QPA_PLATFORM=offscreen). Each picture is written as
+// NAME-en.png and NAME-ja.png.
 #include <QString>
 #include <functional>
 
@@ -10,8 +10,12 @@ namespace lmv::gui {
 
 class DesktopApp;
 
-// Waits for a shown value, records a few samples, grabs, switches the language, grabs again, then
-// calls done(true), or done(false) when no value came within the limit.
-void takeScreenshots(DesktopApp& app, const QString& directory, std::function<void(bool)> done);
+// Takes main-window (monitoring, a short recording in the list), main-graph,
+// settings-connection, settings-record, settings-save, zero-adjust, memory,
+// paste, survey-setup, survey-plan, survey-map and analysis in both
+// languages, then calls done with true, or with false and the picture whose
+// window did not come within the limit.
+void takeScreenshots(DesktopApp& app, const QString& directory,
+                     std::function<void(bool ok, const QString& problem)> done);
 
 }  // namespace lmv::gui

@@ -1,14 +1,85 @@
 // Prints a Markdown manual to PDF with Qt's own writer, in the CJK-capable
 // face the program uses, so that the Japanese manual needs no other tools.
+// The pictures it names (![caption](file.png)) come from the pictures
+// folder, each as wide as it was grabbed or as the text, whichever is less.
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "render/pdf_document.h"
 
-bool printManual(const QString& markdownPath, const QString& pdfPath) {
+namespace {
+
+// The document is laid out at the screen's 96 units per inch; the writer
+// scales each page onto its own.
+constexpr qreal kLayoutDotsPerInch = 96;
+constexpr qreal kBodyPoints = 10.5;
+constexpr qreal kCaptionPoints = 9;
+
+// A block that holds a picture and nothing else.
+bool pictureOnly(const QTextBlock& block) {
+  bool picture = false;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (fragment.charFormat().isImageFormat())
+      picture = true;
+    else if (!fragment.text().trimmed().isEmpty())
+      return false;
+  }
+  return picture;
+}
+
+// Loads every picture the document names into it and gives it its printed
+// size (within the text, less the block's indent); the paragraph after a
+// picture is its caption, set smaller. False (and the name) when a picture
+// is not there.
+bool placePictures(QTextDocument& doc, const QDir& pictures, qreal textWidth, QString* missing) {
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const qreal room = textWidth - block.blockFormat().leftMargin() - block.blockFormat().indent() * doc.indentWidth() -
+                       (block.textList() ? block.textList()->format().indent() * doc.indentWidth() : 0);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat format = fragment.charFormat().toImageFormat();
+      const QImage image(pictures.filePath(format.name()));
+      if (image.isNull()) {
+        *missing = pictures.filePath(format.name());
+        return false;
+      }
+      doc.addResource(QTextDocument::ImageResource, QUrl(format.name()), image);
+      const qreal width = std::min<qreal>(image.width(), room);
+      format.setWidth(width);
+      format.setHeight(image.height() * width / image.width());
+      QTextCursor cursor(&doc);
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(format);
+    }
+    if (pictureOnly(block) && block.next().isValid()) {
+      QTextCursor caption(block.next());
+      caption.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      QTextCharFormat small;
+      small.setFontPointSize(kCaptionPoints);
+      caption.mergeCharFormat(small);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool printManual(const QString& markdownPath, const QString& pdfPath, const QString& picturesDirectory) {
   QFile in(markdownPath);
   if (!in.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "cannot read %s\n", qPrintable(markdownPath));
@@ -23,8 +94,16 @@ bool printManual(const QString& markdownPath, const QString& pdfPath) {
     lmv::render::PdfDocument pdf(&buffer,
                                  markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed());
     QTextDocument doc;
-    doc.setDefaultFont(lmv::render::PdfDocument::font(10.5));
+    doc.setDefaultFont(lmv::render::PdfDocument::font(kBodyPoints));
     doc.setMarkdown(markdown);
+    // The page inside the writer's margins: the text and the pictures use
+    // the whole of it.
+    doc.setPageSize(pdf.pageRect().size() * (kLayoutDotsPerInch / pdf.writer().resolution()));
+    QString missing;
+    if (!placePictures(doc, QDir(picturesDirectory), doc.pageSize().width() - 2 * doc.documentMargin(), &missing)) {
+      std::fprintf(stderr, "%s: no picture %s\n", qPrintable(markdownPath), qPrintable(missing));
+      return false;
+    }
     doc.print(&pdf.writer());
   }
   // The manual replaces an earlier one only once it is whole; a manual left
