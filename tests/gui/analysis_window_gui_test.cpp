@@ -111,6 +111,34 @@ TEST_F(AnalysisWindowGui, ARecordFileOfItsOwnGoesOutAsCsvPdfAndPictureAndTheWind
   EXPECT_EQ(w.geometry(), place);
 }
 
+// A file the window cannot use is refused with the words File > Open uses,
+// and the file it showed stays.
+TEST_F(AnalysisWindowGui, ARecordFileItCannotUseIsRefusedAsFileOpenRefusesIt) {
+  writeSettings(false);
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  const std::string known = writeKnownRecordFile(dataDir);
+  ASSERT_TRUE(w.openRecordFile(QString::fromStdString(known)));
+  const std::vector<uint8_t> whole = fileBytes(known);
+  writeFileBytes(dataDir.file("other.lxrd"), {'P', 'K', 3, 4, 0, 0, 0, 0});
+  writeFileBytes(dataDir.file("cut.lxrd"), std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+  const struct {
+    const char* file;
+    const char* says;
+  } cases[] = {{"other.lxrd", "Incorrect file format.\n\nFile created by other program, or file corrupted."},
+               {"cut.lxrd", "cut.lxrd"},
+               {"missing.lxrd", "missing.lxrd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    boxes.clear();
+    EXPECT_FALSE(w.openRecordFile(QString::fromStdString(dataDir.file(c.file))));
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_NE(boxes.seen()[0].text.indexOf(QString::fromUtf8(c.says)), -1) << boxes.seen()[0].text.toStdString();
+    EXPECT_EQ(boxes.seen()[0].text.indexOf(QStringLiteral("cannot be read")), -1) << "the window's own words";
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("known.lxrd")));
+  }
+}
+
 TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys) {
   ASSERT_NO_FATAL_FAILURE(startRecording(10));
   ASSERT_TRUE(waitFor([&] { return records() >= 2; }));

@@ -88,7 +88,6 @@ constexpr std::string_view kJapanese[] = {
     "最大",
     "露光量",
     "評価",
-    "レコードファイルを読めません: %1",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -176,7 +175,6 @@ constexpr std::string_view kEnglish[] = {
     "Maximum",
     "Exposure",
     "Judgement",
-    "The record file cannot be read: %1",
 };
 
 static_assert(std::size(kJapanese) == AnalysisTextCount);

@@ -97,7 +97,6 @@ enum AnalysisText : int {
   AnalysisTextNameMaximum,
   AnalysisTextNameExposure,
   AnalysisTextNameVerdict,
-  AnalysisTextFileError,  // "%1" = the reason
   AnalysisTextCount
 };
 

@@ -93,29 +93,34 @@ RecordFileLoad loadRecordFile(const std::string& path, ReadableFile::ReadFunctio
   return load;
 }
 
+std::optional<std::string> recordFileLoadProblem(const std::string& path, const RecordFileLoad& load,
+                                                 const LanguageTable& texts) {
+  if (load.status != FileReadResult::Status::Ok) {
+    const std::string reason =
+        load.status == FileReadResult::Status::Missing ? std::strerror(ENOENT) : std::string(fileErrorReason(load.error));
+    return fileProblemMessage(FileProblem::CannotRead, path, reason, texts.language());
+  }
+  switch (load.decoded.outcome) {
+    case RecordFileOutcome::Read:
+      return std::nullopt;
+    case RecordFileOutcome::WrongHeader:
+    case RecordFileOutcome::Oversized:
+      return texts.text(TextIncorrectFileFormat);
+    case RecordFileOutcome::NegativeVersion:
+      return texts.text(TextIncompatibleDataFormat);
+    case RecordFileOutcome::EndsEarly:
+      break;
+  }
+  return fileProblemMessage(FileProblem::EndsEarly, path, {}, texts.language());
+}
+
 bool readRecordFile(const std::string& path, RecordFileTargets live, UiHost& ui, const LanguageTable& texts) {
   RecordFileLoad file = loadRecordFile(path);
-  if (file.status != FileReadResult::Status::Ok) {
-    const std::string reason =
-        file.status == FileReadResult::Status::Missing ? std::strerror(ENOENT) : std::string(fileErrorReason(file.error));
-    showError(ui, fileProblemMessage(FileProblem::CannotRead, path, reason, texts.language()));
+  if (auto problem = recordFileLoadProblem(path, file, texts)) {
+    showError(ui, std::move(*problem));
     return false;
   }
   RecordFileDecodeResult& decoded = file.decoded;
-  switch (decoded.outcome) {
-    case RecordFileOutcome::Read:
-      break;
-    case RecordFileOutcome::WrongHeader:
-    case RecordFileOutcome::Oversized:
-      showError(ui, texts.text(TextIncorrectFileFormat));
-      return false;
-    case RecordFileOutcome::NegativeVersion:
-      showError(ui, texts.text(TextIncompatibleDataFormat));
-      return false;
-    case RecordFileOutcome::EndsEarly:
-      showError(ui, fileProblemMessage(FileProblem::EndsEarly, path, {}, texts.language()));
-      return false;
-  }
 
   RecordFileContents& c = decoded.contents;
   storeRecordSettings(live.settings, c.settings);

@@ -45,6 +45,12 @@ struct RecordFileLoad {
 };
 RecordFileLoad loadRecordFile(const std::string& path, ReadableFile::ReadFunction readFunction = {});
 
+// Why a loaded record file cannot be used, as the error box says it (naming
+// the file at path where the reason is the file's); nothing when it was
+// read whole.
+std::optional<std::string> recordFileLoadProblem(const std::string& path, const RecordFileLoad& load,
+                                                 const LanguageTable& texts);
+
 // Reads the whole file first (loadRecordFile); only a complete, consistent
 // file replaces the live values (fields read into the staging copy never
 // leak into the running program). On success the store is bound to the file, counts as

@@ -416,11 +416,10 @@ void AnalysisWindow::chooseRecordFile() {
 }
 
 bool AnalysisWindow::openRecordFile(const QString& path) {
+  // Refused as File > Open refuses it, with the same words.
   const RecordFileLoad load = loadRecordFile(path.toStdString());
-  if (load.status != FileReadResult::Status::Ok || load.decoded.outcome != RecordFileOutcome::Read) {
-    const std::string reason = load.status != FileReadResult::Status::Ok ? load.error : fileNameOf(path.toStdString());
-    QMessageBox::warning(this, windowTitle(),
-                         q(analysisText(AnalysisTextFileError, analysisTexts().language().get(), reason)));
+  if (const auto problem = recordFileLoadProblem(path.toStdString(), load, languageTable())) {
+    QMessageBox::warning(this, windowTitle(), q(*problem));
     return false;
   }
   const RecordFileContents& c = load.decoded.contents;
