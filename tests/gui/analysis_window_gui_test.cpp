@@ -185,6 +185,9 @@ TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys
   EXPECT_EQ(shown(w, QStringLiteral("Minimum")), QString::fromStdString(reportLux(s.summary.minimum->lux)));
   EXPECT_EQ(shown(w, QStringLiteral("Maximum")), QString::fromStdString(reportLux(s.summary.maximum->lux)));
   EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QString::number(s.summary.exposure.luxHours, 'f', 2) + " lx·h");
+  ASSERT_TRUE(s.projectedAnnualLuxHours);
+  EXPECT_EQ(shown(w, QStringLiteral("Projected annual exposure")),
+            QString::number(*s.projectedAnnualLuxHours, 'f', 0) + " lx·h");
   // Esc clears the selection: the statistics are of everything again.
   key(w, Qt::Key_Escape);
   EXPECT_FALSE(view.selection());

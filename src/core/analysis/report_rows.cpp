@@ -40,6 +40,10 @@ std::string thresholdText(double lux) {
 
 std::string reportLux(const std::optional<double>& lux) { return optionalFixed(lux, 2, " lx"); }
 
+std::string reportLuxHours(const std::optional<double>& luxHours, int decimals) {
+  return optionalFixed(luxHours, decimals, " lx·h");
+}
+
 std::string reportShare(const std::optional<double>& share) {
   return share ? fixed(*share * 100.0, 1, " %") : kNone;
 }
@@ -105,9 +109,9 @@ std::vector<ReportRow> exposureRows(const SpanStatistics& statistics, int langua
   const auto t = [language](int entry) { return analysisText(entry, language); };
   const Exposure& e = statistics.summary.exposure;
   return {
-      {t(AnalysisTextLuxHours), fixed(e.luxHours, 2, " lx·h"), {}},
+      {t(AnalysisTextLuxHours), reportLuxHours(e.luxHours, 2), {}},
       {t(AnalysisTextHoursCovered), fixed(e.hoursCovered, 3, " h"), {}},
-      {t(AnalysisTextAnnualExposure), optionalFixed(statistics.projectedAnnualLuxHours, 0, " lx·h"), {}},
+      {t(AnalysisTextAnnualExposure), reportLuxHours(statistics.projectedAnnualLuxHours, 0), {}},
   };
 }
 
@@ -116,7 +120,7 @@ std::vector<ReportRow> judgementRows(const ExposureJudgement& j, int language) {
   return {
       {t(AnalysisTextLimitingLux), optionalFixed(j.limits.limitingLux, 0, " lx"), {}},
       {t(AnalysisTextHoursAboveLimit), optionalFixed(j.hoursAboveLimit, 3, " h"), {}},
-      {t(AnalysisTextAnnualLimit), optionalFixed(j.limits.annualLuxHours, 0, " lx·h"), {}},
+      {t(AnalysisTextAnnualLimit), reportLuxHours(j.limits.annualLuxHours, 0), {}},
       {t(AnalysisTextAnnualLimitUsed), reportShare(j.annualLimitShareUsed), {}},
       {t(AnalysisTextProjectedLimitShare), reportShare(j.projectedAnnualLimitShare), {}},
   };

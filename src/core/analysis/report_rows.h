@@ -51,8 +51,10 @@ std::vector<ReportRow> judgementRows(const ExposureJudgement& judgement, int lan
 // is covered, AnalysisTextNotJudged.
 int judgementVerdict(const ExposureJudgement& judgement);
 
-// "123.45 lx"; "42.1 %" of a share; "—" for none.
+// "123.45 lx"; "42.1 %" of a share; "1234.56 lx·h" with decimals; "—" for
+// none.
 std::string reportLux(const std::optional<double>& lux);
+std::string reportLuxHours(const std::optional<double>& luxHours, int decimals);
 std::string reportShare(const std::optional<double>& share);
 
 }  // namespace lmv

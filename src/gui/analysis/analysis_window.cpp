@@ -69,12 +69,14 @@ int classText(Responsivity r) {
 }
 
 // The displays beside the graph: their captions (the report's) and names.
-constexpr int kValueCaptions[] = {AnalysisTextMean,       AnalysisTextMedian,  AnalysisTextDeviation,
-                                  AnalysisTextMinimum,    AnalysisTextMaximum, AnalysisTextLuxHours,
-                                  AnalysisTextNameVerdict};
-constexpr int kValueNames[] = {AnalysisTextNameMean,    AnalysisTextNameMedian,  AnalysisTextNameDeviation,
-                               AnalysisTextNameMinimum, AnalysisTextNameMaximum, AnalysisTextNameExposure,
-                               AnalysisTextNameVerdict};
+constexpr int kValueCaptions[] = {AnalysisTextMean,     AnalysisTextMedian,         AnalysisTextDeviation,
+                                  AnalysisTextMinimum,  AnalysisTextMaximum,        AnalysisTextLuxHours,
+                                  AnalysisTextAnnualExposure, AnalysisTextNameVerdict};
+constexpr int kValueNames[] = {AnalysisTextNameMean,    AnalysisTextNameMedian,     AnalysisTextNameDeviation,
+                               AnalysisTextNameMinimum, AnalysisTextNameMaximum,    AnalysisTextNameExposure,
+                               AnalysisTextAnnualExposure, AnalysisTextNameVerdict};
+constexpr int kValueCount = int(std::size(kValueCaptions));
+static_assert(std::size(kValueNames) == kValueCount);
 
 }  // namespace
 
@@ -146,7 +148,8 @@ void AnalysisWindow::buildSide(QWidget* side) {
   column->setContentsMargins(0, 0, 0, 0);
   statisticsGroup_ = new QGroupBox(side);
   auto* values = new QFormLayout(statisticsGroup_);
-  for (int i = 0; i < 7; ++i) {
+  static_assert(kValueCount == kDisplays);
+  for (int i = 0; i < kValueCount; ++i) {
     captions_[i] = new QLabel(statisticsGroup_);
     values_[i] = new QLabel(QStringLiteral("—"), statisticsGroup_);
     values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -246,7 +249,7 @@ void AnalysisWindow::applyTexts() {
   graph_->setAccessibleDescription(t(AnalysisTextGraphKeys));
   graph_->setTexts(text(AnalysisTextLuxAxis), text(AnalysisTextTimeAxis), text(AnalysisTextNoValues));
   keys_->setText(t(AnalysisTextGraphKeys));
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < kValueCount; ++i) {
     captions_[i]->setText(t(kValueCaptions[i]));
     values_[i]->setAccessibleName(t(kValueNames[i]));
   }
@@ -330,10 +333,11 @@ void AnalysisWindow::refreshStatistics() {
   showValue(values_[2], q(reportLux(m.standardDeviation)));
   showValue(values_[3], q(reportLux(extreme(m.minimum))));
   showValue(values_[4], q(reportLux(extreme(m.maximum))));
-  showValue(values_[5], QString::number(m.exposure.luxHours, 'f', 2) + QStringLiteral(" lx·h"));
+  showValue(values_[5], q(reportLuxHours(m.exposure.luxHours, 2)));
+  showValue(values_[6], q(reportLuxHours(s.projectedAnnualLuxHours, 0)));
   const bool judged = responsivity() != Responsivity::Irresponsive;
-  showValue(values_[6], judged ? q(analysisText(judgementVerdict(j), language)) : QStringLiteral("—"));
-  values_[6]->setStyleSheet(!judged ? QString()
+  showValue(values_[7], judged ? q(analysisText(judgementVerdict(j), language)) : QStringLiteral("—"));
+  values_[7]->setStyleSheet(!judged ? QString()
                             : judgementVerdict(j) == AnalysisTextExceedsLimit
                                 ? QStringLiteral("color: #c81414; font-weight: bold")
                                 : QStringLiteral("color: #007832; font-weight: bold"));

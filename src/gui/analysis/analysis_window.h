@@ -109,8 +109,10 @@ class AnalysisWindow : public QWidget {
   AnalysisGraph* graph_ = nullptr;
   QLabel* keys_ = nullptr;
   QGroupBox* statisticsGroup_ = nullptr;
-  QLabel* captions_[7] = {};
-  QLabel* values_[7] = {};
+  // Mean, median, deviation, minimum, maximum, exposure, annual, verdict.
+  static constexpr int kDisplays = 8;
+  QLabel* captions_[kDisplays] = {};
+  QLabel* values_[kDisplays] = {};
   QLabel* shares_ = nullptr;
   QLabel* cursorCaption_ = nullptr;
   QLabel* cursor_ = nullptr;
