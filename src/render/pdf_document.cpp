@@ -1,5 +1,6 @@
 #include "render/pdf_document.h"
 
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,6 +32,18 @@ void PdfDocument::setUp(const QString& title) {
 QRectF PdfDocument::pageRect() const { return writer_.pageLayout().paintRectPixels(writer_.resolution()); }
 
 QFont PdfDocument::font(qreal pointSize) { return documentFont(pointSize); }
+
+QByteArray pdfInMemory(const QString& title, const std::function<bool(PdfDocument&)>& draw) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    // The writer ends the file when it goes.
+    PdfDocument pdf(&buffer, title);
+    if (!draw(pdf)) return {};
+  }
+  return bytes;
+}
 
 std::optional<std::string> writePdfFile(const std::string& path, const QByteArray& bytes) {
   if (bytes.isEmpty()) return "the report could not be drawn";

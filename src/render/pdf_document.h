@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ class PdfDocument {
 
   QPdfWriter writer_;
 };
+
+// A document made in memory: draw paints it on the document it is given;
+// empty when draw says it could not.
+QByteArray pdfInMemory(const QString& title, const std::function<bool(PdfDocument&)>& draw);
 
 // Puts a document made in memory at path, replacing a file there only once
 // the new one is whole; the reason when it could not (or when bytes is

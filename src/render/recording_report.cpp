@@ -1,6 +1,5 @@
 #include "render/recording_report.h"
 
-#include <QBuffer>
 
 #include "analysis/analysis_texts.h"
 #include "analysis/span_graph.h"
@@ -100,20 +99,16 @@ class RecordingReport {
 }  // namespace
 
 QByteArray recordingReportPdf(const RecordingReportRequest& request) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    const int language = request.language;
-    const QString title = q(analysisText(AnalysisTextReportTitle, language));
-    PdfDocument pdf(&buffer, title + QStringLiteral(" — ") + q(request.description.fileName));
+  const int language = request.language;
+  const QString title = q(analysisText(AnalysisTextReportTitle, language));
+  return pdfInMemory(title + QStringLiteral(" — ") + q(request.description.fileName), [&](PdfDocument& pdf) {
     ReportPages pages(pdf, q(analysisText(AnalysisTextPage, language, "%1")),
                       q(analysisText(AnalysisTextMadeBy, language, LMV_VERSION_TEXT)));
-    if (!pages.ok()) return {};
+    if (!pages.ok()) return false;
     RecordingReport(pages, request).write();
     pages.finish();
-  }
-  return bytes;
+    return true;
+  });
 }
 
 std::optional<std::string> writeRecordingReport(const std::string& path, const RecordingReportRequest& request) {

@@ -1,6 +1,5 @@
 #include "render/survey_report.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -283,16 +282,12 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
 }  // namespace
 
 QByteArray surveyReportPdf(const SurveyReportRequest& request) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    const int language = request.language;
-    const QString title = q(surveyText(SurveyTextReportTitle, language));
-    PdfDocument pdf(&buffer, title + QStringLiteral(" — ") + q(request.workbookName));
+  const int language = request.language;
+  const QString title = q(surveyText(SurveyTextReportTitle, language));
+  return pdfInMemory(title + QStringLiteral(" — ") + q(request.workbookName), [&](PdfDocument& pdf) {
     ReportPages pages(pdf, q(surveyText(SurveyTextPage, language, "%1")),
                       q(surveyText(SurveyTextMadeBy, language, LMV_VERSION_TEXT)));
-    if (!pages.ok()) return {};
+    if (!pages.ok()) return false;
     pages.heading(title, 0);
     if (request.summary) {
       pages.paragraph(q(surveyText(SurveyTextWorkbook, language)) + QStringLiteral(": ") + q(request.workbookName));
@@ -305,8 +300,8 @@ QByteArray surveyReportPdf(const SurveyReportRequest& request) {
       SurveySection(pages, request, o).write();
     }
     pages.finish();
-  }
-  return bytes;
+    return true;
+  });
 }
 
 std::optional<std::string> writeSurveyReport(const std::string& path, const SurveyReportRequest& request) {

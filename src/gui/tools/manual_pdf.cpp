@@ -2,7 +2,6 @@
 // face the program uses, so that the Japanese manual needs no other tools.
 // The pictures it names (![caption](file.png)) come from the pictures
 // folder, each as wide as it was grabbed or as the text, whichever is less.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -87,24 +86,23 @@ bool printManual(const QString& markdownPath, const QString& pdfPath, const QStr
   }
   const QString markdown = QString::fromUtf8(in.readAll());
 
-  QByteArray bytes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    lmv::render::PdfDocument pdf(&buffer,
-                                 markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed());
+  QString missing;
+  const QString title = markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed();
+  const QByteArray bytes = lmv::render::pdfInMemory(title, [&](lmv::render::PdfDocument& pdf) {
     QTextDocument doc;
     doc.setDefaultFont(lmv::render::PdfDocument::font(kBodyPoints));
     doc.setMarkdown(markdown);
     // The page inside the writer's margins: the text and the pictures use
     // the whole of it.
     doc.setPageSize(pdf.pageRect().size() * (kLayoutDotsPerInch / pdf.writer().resolution()));
-    QString missing;
-    if (!placePictures(doc, QDir(picturesDirectory), doc.pageSize().width() - 2 * doc.documentMargin(), &missing)) {
-      std::fprintf(stderr, "%s: no picture %s\n", qPrintable(markdownPath), qPrintable(missing));
+    if (!placePictures(doc, QDir(picturesDirectory), doc.pageSize().width() - 2 * doc.documentMargin(), &missing))
       return false;
-    }
     doc.print(&pdf.writer());
+    return true;
+  });
+  if (!missing.isEmpty()) {
+    std::fprintf(stderr, "%s: no picture %s\n", qPrintable(markdownPath), qPrintable(missing));
+    return false;
   }
   // The manual replaces an earlier one only once it is whole; a manual left
   // from an earlier build never passes for this one.
