@@ -121,6 +121,27 @@ TEST(WriteFileAtomically, FailuresLeaveTheOldFile) {
   EXPECT_EQ(test::fileBytes(file), (Bytes{7, 8}));
 }
 
+// Contents in pieces go out one after the other; a piece that fails leaves
+// the old file.
+TEST(WriteFileAtomically, WritesPiecesInOrderOrNothing) {
+  test::TempDir dir;
+  const std::string file = dir.file("out.bin");
+  const Bytes head{1, 2}, none, tail{3, 4, 5};
+  const std::span<const uint8_t> pieces[] = {head, none, tail};
+  ASSERT_TRUE(writeFileAtomically(file, FilePieces(pieces)).ok);
+  EXPECT_EQ(test::fileBytes(file), (Bytes{1, 2, 3, 4, 5}));
+
+  const FileWriteResult failed =
+      writeFileAtomically(file, FilePieces(pieces), [calls = 0](int fd, const void* data, size_t size) mutable {
+        if (++calls == 1) return ::write(fd, data, size);
+        errno = ENOSPC;
+        return ssize_t{-1};
+      });
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(test::fileBytes(file), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
 TEST(WriteFileAtomically, ReportsAMissingDirectory) {
   test::TempDir dir;
   const std::string file = dir.file("missing/out.bin");

@@ -77,8 +77,15 @@ std::string refusalOfExisting(const std::string& path, const struct stat& st) {
 }
 
 // Rewrites an existing file in place: for a folder that takes no new files.
+// Every piece in turn; 0, or the errno of the failure.
+int writePieces(int fd, FilePieces pieces, const WriteFunction& writeFunction) {
+  for (const std::span<const uint8_t> piece : pieces)
+    if (const int err = writeAll(fd, piece, writeFunction); err != 0) return err;
+  return 0;
+}
+
 FileWriteResult writeInPlace(const std::string& path, const std::string& target, const struct stat& checked,
-                             std::span<const uint8_t> bytes, const WriteFunction& writeFunction) {
+                             FilePieces pieces, const WriteFunction& writeFunction) {
   FileWriteResult result;
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (fd.get() < 0) {
@@ -95,7 +102,7 @@ FileWriteResult writeInPlace(const std::string& path, const std::string& target,
     result.error = describe("cannot write", path, errno);
     return result;
   }
-  int err = writeAll(fd.get(), bytes, writeFunction);
+  int err = writePieces(fd.get(), pieces, writeFunction);
   if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
   if (fd.close() != 0 && err == 0) err = errno;
   if (err != 0) {
@@ -164,6 +171,11 @@ FileReadResult readFileBytes(const std::string& path) {
 
 FileWriteResult writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                     const WriteFunction& writeFunction) {
+  const std::span<const uint8_t> whole[] = {bytes};
+  return writeFileAtomically(path, FilePieces(whole), writeFunction);
+}
+
+FileWriteResult writeFileAtomically(const std::string& path, FilePieces pieces, const WriteFunction& writeFunction) {
   static std::atomic<unsigned> counter{0};
   FileWriteResult result;
   const std::string target = resolveTarget(path);
@@ -190,7 +202,7 @@ FileWriteResult writeFileAtomically(const std::string& path, std::span<const uin
   if (rawFd < 0) {
     const int err = errno;
     // A folder that takes no new files can still hold a file that may be written.
-    if (exists && (err == EACCES || err == EPERM)) return writeInPlace(path, target, old, bytes, writeFunction);
+    if (exists && (err == EACCES || err == EPERM)) return writeInPlace(path, target, old, pieces, writeFunction);
     result.error = describe("cannot create a file beside", path, err);
     return result;
   }
@@ -206,7 +218,7 @@ FileWriteResult writeFileAtomically(const std::string& path, std::span<const uin
   // Keep the permissions of the file being replaced.
   if (exists) ::fchmod(fd.get(), old.st_mode & 07777);
 
-  if (const int err = writeAll(fd.get(), bytes, writeFunction); err != 0) return failWith("cannot write", err);
+  if (const int err = writePieces(fd.get(), pieces, writeFunction); err != 0) return failWith("cannot write", err);
   if (::fsync(fd.get()) != 0) return failWith("cannot write", errno);
   if (fd.close() != 0) return failWith("cannot write", errno);
   if (::rename(tempPath.c_str(), target.c_str()) != 0) return failWith("cannot replace", errno);

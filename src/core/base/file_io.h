@@ -50,6 +50,11 @@ int writeAll(int fd, std::span<const uint8_t> bytes, const WriteFunction& writeF
 // failure midway then leaves the file incomplete.
 FileWriteResult writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                     const WriteFunction& writeFunction = {});
+// The same with the contents in pieces, written one after the other (a large
+// block goes out from where it lies, not copied into one buffer first).
+using FilePieces = std::span<const std::span<const uint8_t>>;
+FileWriteResult writeFileAtomically(const std::string& path, FilePieces pieces,
+                                    const WriteFunction& writeFunction = {});
 
 // Whether writeFileAtomically can put a file at path: what is there is a
 // regular file that may be written, or nothing is there and the folder takes

@@ -196,16 +196,29 @@ std::vector<uint8_t> encodeRecordFile(const RecordFileContents& contents) {
   return encodeRecordFile(contents, contents.records);
 }
 
+RecordFileFrame encodeRecordFileFrame(const RecordFileContents& contents, size_t recordCount) {
+  RecordFileFrame frame;
+  ArchiveWriter head;
+  head.writeText(kRecordFileHeader);
+  head.writeInt32(kProgramVersionNumber);
+  headerFields(contents, Writer{head});
+  head.writeInt32(static_cast<int32_t>(recordCount));
+  frame.head = head.takeBytes();
+  ArchiveWriter tail;
+  graphFields(contents, Writer{tail});
+  frame.tail = tail.takeBytes();
+  return frame;
+}
+
 std::vector<uint8_t> encodeRecordFile(const RecordFileContents& contents, std::span<const _RECORD_DATA> records) {
-  ArchiveWriter w;
-  w.reserve(4096 + records.size_bytes());
-  w.writeText(kRecordFileHeader);
-  w.writeInt32(kProgramVersionNumber);
-  headerFields(contents, Writer{w});
-  w.writeInt32(static_cast<int32_t>(records.size()));
-  w.writeBytes(records.data(), records.size_bytes());
-  graphFields(contents, Writer{w});
-  return w.takeBytes();
+  const RecordFileFrame frame = encodeRecordFileFrame(contents, records.size());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(frame.head.size() + records.size_bytes() + frame.tail.size());
+  bytes.insert(bytes.end(), frame.head.begin(), frame.head.end());
+  const auto* samples = reinterpret_cast<const uint8_t*>(records.data());
+  bytes.insert(bytes.end(), samples, samples + records.size_bytes());
+  bytes.insert(bytes.end(), frame.tail.begin(), frame.tail.end());
+  return bytes;
 }
 
 RecordFilePrefix decodeRecordFilePrefix(std::span<const uint8_t> bytes, uint64_t fileSize,

@@ -45,6 +45,15 @@ std::vector<uint8_t> encodeRecordFile(const RecordFileContents& contents);
 // (which is not read), so that saving needs no copy of the store.
 std::vector<uint8_t> encodeRecordFile(const RecordFileContents& contents, std::span<const _RECORD_DATA> records);
 
+// The file's bytes around its samples: before them the header fields and the
+// count, after them the graph fields. The samples go between exactly as
+// they lie in memory, so a file can be written from the store itself.
+struct RecordFileFrame {
+  std::vector<uint8_t> head;
+  std::vector<uint8_t> tail;
+};
+RecordFileFrame encodeRecordFileFrame(const RecordFileContents& contents, size_t recordCount);
+
 enum class RecordFileOutcome {
   Read,
   WrongHeader,      // another program's file, or damaged at its start

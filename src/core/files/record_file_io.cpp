@@ -167,8 +167,13 @@ std::optional<std::string> writeRescueRecordFile(const std::string& folder, cons
 
 bool writeRecordFile(const std::string& path, RecordFileTargets live, const MeterIdentity& currentMeter, UiHost& ui,
                      const LanguageTable& texts) {
-  const std::vector<uint8_t> bytes = liveRecordFileBytes(live, currentMeter);
-  const FileWriteResult written = writeFileAtomically(path, bytes);
+  // The samples go out from the store itself: a million of them are 32 MB
+  // that need not be copied first.
+  const RecordFileFrame frame = encodeRecordFileFrame(contentsOf(live, currentMeter), live.store.records.size());
+  const std::span<const _RECORD_DATA> records = live.store.records;
+  const std::span<const uint8_t> pieces[] = {
+      frame.head, {reinterpret_cast<const uint8_t*>(records.data()), records.size_bytes()}, frame.tail};
+  const FileWriteResult written = writeFileAtomically(path, FilePieces(pieces));
   if (!written.ok) {
     showError(ui, fileProblemMessage(FileProblem::CannotWrite, path, fileErrorReason(written.error), texts.language()));
     return false;
