@@ -26,6 +26,7 @@
 #include "gui/survey/survey_window.h"
 #include "monitor/value_codes.h"
 #include "record/recording.h"
+#include "simulator.h"
 #include "survey/requirement.h"
 #include "survey/survey_workbook.h"
 #include "ui/language_table.h"
@@ -116,6 +117,10 @@ class Tour {
   Tour(DesktopApp& app, QString directory, std::function<void(bool, const QString&)> done)
       : app_(app), directory_(std::move(directory)), done_(std::move(done)) {
     QDir().mkpath(directory_);
+    // The zero adjustment is grabbed while it runs: long enough that a busy
+    // build machine still finds it running.
+    if (sim::Simulator* meter = app_.demoMeter())
+      meter->withMeter([](sim::MeterModel& m) { m.config().zeroAdjustTime = std::chrono::seconds(8); });
     shots_ = makeShots();
     timer_ = new QTimer(&app_);
     QObject::connect(timer_, &QTimer::timeout, &app_, [this] { step(); });

@@ -1,5 +1,6 @@
 // The PDF manuals show the windows they explain: every picture the manual's
-// text names is in the PDF, as grabbed, and grabbed in the manual's language.
+// text names is in the PDF, as grabbed, and grabbed in the manual's language;
+// every page carries its number.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -56,6 +57,19 @@ std::vector<Size> imagesIn(const std::string& pdf) {
   return sizes;
 }
 
+// The last line of each page's text, as pdftotext gives it.
+std::vector<std::string> pageFeet(const std::string& pdf) {
+  const ShellRun run = runShell("pdftotext " + shellQuoted(pdf) + " -");
+  std::vector<std::string> feet;
+  std::istringstream pages(run.out);
+  for (std::string page; std::getline(pages, page, '\f');) {
+    while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
+    if (page.empty()) continue;
+    feet.push_back(page.substr(page.rfind('\n') == std::string::npos ? 0 : page.rfind('\n') + 1));
+  }
+  return feet;
+}
+
 TEST(Manuals, ShowEveryWindowTheyNameAsGrabbedInTheirLanguage) {
   if (!kHaveDesktopProgram) GTEST_SKIP() << "the desktop program and its manuals are not built";
   const struct {
@@ -83,6 +97,10 @@ TEST(Manuals, ShowEveryWindowTheyNameAsGrabbedInTheirLanguage) {
     }
     const std::string pdf = std::string(LMV_GUI_BINARY_DIR "/Manuals/LX5810appli_UsersManual_") + c.manual + ".pdf";
     EXPECT_EQ(imagesIn(pdf), grabbed) << pdf << " has not every picture, or not as it was grabbed";
+    const std::vector<std::string> feet = pageFeet(pdf);
+    ASSERT_GE(feet.size(), 2u);
+    for (size_t page = 0; page < feet.size(); ++page)
+      EXPECT_EQ(feet[page], std::to_string(page + 1)) << "the foot of page " << page + 1;
   }
   EXPECT_EQ(windows[0], windows[1]) << "both manuals show the same windows";
 }

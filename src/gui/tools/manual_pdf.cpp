@@ -2,9 +2,11 @@
 // face the program uses, so that the Japanese manual needs no other tools.
 // The pictures it names (![caption](file.png)) come from the pictures
 // folder, each as wide as it was grabbed or as the text, whichever is less.
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,6 +27,8 @@ namespace {
 constexpr qreal kLayoutDotsPerInch = 96;
 constexpr qreal kBodyPoints = 10.5;
 constexpr qreal kCaptionPoints = 9;
+// Below the text of each page: its number.
+constexpr qreal kFooterMillimetres = 8;
 
 // A block that holds a picture and nothing else.
 bool pictureOnly(const QTextBlock& block) {
@@ -76,6 +80,30 @@ bool placePictures(QTextDocument& doc, const QDir& pictures, qreal textWidth, QS
   return true;
 }
 
+// Prints the laid-out pages one by one, each with its number at the foot,
+// as QTextDocument::print does only for a document it lays out itself.
+void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
+  QPainter painter(&pdf.writer());
+  const QRectF area = pdf.pageRect();
+  const QSizeF page = doc.pageSize();
+  const qreal scale = area.width() / page.width();
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  for (int i = 0; i < doc.pageCount(); ++i) {
+    if (i > 0) pdf.writer().newPage();
+    const QRectF view(QPointF(0, i * page.height()), page);
+    painter.save();
+    painter.scale(scale, scale);
+    painter.translate(0, -view.top());
+    painter.setClipRect(view);
+    context.clip = view;
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+    painter.setFont(lmv::render::PdfDocument::font(kCaptionPoints));
+    painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, QString::number(i + 1));
+  }
+}
+
 }  // namespace
 
 bool printManual(const QString& markdownPath, const QString& pdfPath, const QString& picturesDirectory) {
@@ -93,11 +121,13 @@ bool printManual(const QString& markdownPath, const QString& pdfPath, const QStr
     doc.setDefaultFont(lmv::render::PdfDocument::font(kBodyPoints));
     doc.setMarkdown(markdown);
     // The page inside the writer's margins: the text and the pictures use
-    // the whole of it.
-    doc.setPageSize(pdf.pageRect().size() * (kLayoutDotsPerInch / pdf.writer().resolution()));
+    // the whole of it but the footer.
+    const qreal toLayout = kLayoutDotsPerInch / pdf.writer().resolution();
+    const qreal footer = kFooterMillimetres / 25.4 * pdf.writer().resolution();
+    doc.setPageSize(QSizeF(pdf.pageRect().width(), pdf.pageRect().height() - footer) * toLayout);
     if (!placePictures(doc, QDir(picturesDirectory), doc.pageSize().width() - 2 * doc.documentMargin(), &missing))
       return false;
-    doc.print(&pdf.writer());
+    printPages(doc, pdf);
     return true;
   });
   if (!missing.isEmpty()) {
