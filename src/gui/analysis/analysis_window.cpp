@@ -88,6 +88,7 @@ AnalysisWindow::AnalysisWindow(const RecordStore& live, const AppSettings& setti
       meter_(meter),
       ui_(ui),
       preferences_(preferences),
+      place_(this, preferences, kPlaceKey, QSize(1000, 620)),
       series_(1.0) {
   setObjectName(QStringLiteral("analysisWindow"));
   auto* top = new QVBoxLayout(this);
@@ -140,7 +141,7 @@ AnalysisWindow::AnalysisWindow(const RecordStore& live, const AppSettings& setti
 // The place is kept also when the program ends with the window open.
 AnalysisWindow::~AnalysisWindow() {
   live_.unsubscribe(subscription_);
-  keepPlace();
+  place_.keep();
 }
 
 void AnalysisWindow::buildSide(QWidget* side) {
@@ -488,26 +489,13 @@ void AnalysisWindow::exportPdf() {
 void AnalysisWindow::copyGraph() { QApplication::clipboard()->setImage(graph_->picture()); }
 
 void AnalysisWindow::showWindow() {
-  const bool first = !placed_;
-  if (first) {
-    placed_ = true;
-    restorePlace(this, preferences_, kPlaceKey, QSize(1000, 620));
-  }
-  show();
-  raise();
-  activateWindow();
+  place_.show();
   graph_->setFocus();
-  // Once the window manager has framed it: wholly on the screen.
-  if (first) QTimer::singleShot(0, this, [this] { keepOnScreen(this); });
 }
 
-
-void AnalysisWindow::keepPlace() {
-  if (placed_) gui::keepPlace(this, preferences_, kPlaceKey);
-}
 
 void AnalysisWindow::closeEvent(QCloseEvent* event) {
-  keepPlace();
+  place_.keep();
   QWidget::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/csv_text.h"
+#include "gui/kit/free_window.h"
 #include "analysis/exposure.h"
 #include "analysis/recording_series.h"
 #include "analysis/span_statistics.h"
@@ -83,7 +84,6 @@ class AnalysisWindow : public QWidget {
   void exportPdf();
   void copyGraph();
   void chooseRecordFile();
-  void keepPlace();
   std::string text(int entry) const;
 
   const RecordStore& live_;
@@ -91,6 +91,7 @@ class AnalysisWindow : public QWidget {
   MeterSession& meter_;
   UiHost& ui_;
   Preferences* preferences_;
+  WindowPlace place_;
   int subscription_ = 0;
   // A record file of the window's own, when it shows one.
   std::optional<RecordStore> file_;
@@ -100,7 +101,6 @@ class AnalysisWindow : public QWidget {
   // The store changed since the series last followed it.
   bool replaced_ = false;
   std::vector<double> thresholds_;
-  bool placed_ = false;
   QTimer* follow_ = nullptr;
 
   QLabel* source_ = nullptr;

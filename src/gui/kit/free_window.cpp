@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -11,7 +12,10 @@
 #include "ui/window_placement.h"
 
 namespace lmv::gui {
+namespace {
 
+// The place window was left at (kept under key), else least-sized beside
+// its parent; called before the first show.
 void restorePlace(QWidget* window, Preferences* preferences, const char* key, QSize least) {
   window->resize(window->sizeHint().expandedTo(least));
   if (preferences) {
@@ -27,6 +31,8 @@ void restorePlace(QWidget* window, Preferences* preferences, const char* key, QS
   if (QWidget* parent = window->parentWidget()) window->move(parent->frameGeometry().topRight() + QPoint(8, 0));
 }
 
+// Wholly on the screen, frame included: smaller than the screen first, then
+// moved inside it.
 void keepOnScreen(QWidget* window) {
   QScreen* s = window->screen();
   if (!s) return;
@@ -42,11 +48,25 @@ void keepOnScreen(QWidget* window) {
   if (inside.left != g.left() || inside.top != g.top()) window->move(inside.left, inside.top);
 }
 
-void keepPlace(const QWidget* window, Preferences* preferences, const char* key) {
-  if (!preferences) return;
-  const QRect g = window->geometry();
-  preferences->setValue(
-      key, QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()).toStdString());
+}  // namespace
+
+void WindowPlace::show() {
+  const bool first = !placed_;
+  if (first) {
+    placed_ = true;
+    restorePlace(window_, preferences_, key_, least_);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  if (first) QTimer::singleShot(0, window_, [window = window_] { keepOnScreen(window); });
+}
+
+void WindowPlace::keep() const {
+  if (!placed_ || !preferences_) return;
+  const QRect g = window_->geometry();
+  preferences_->setValue(
+      key_, QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()).toStdString());
 }
 
 QString spoken(QString caption) {

@@ -14,16 +14,26 @@ class Preferences;
 
 namespace lmv::gui {
 
-// The place window was left at (kept under key), else least-sized beside
-// its parent; call before the first show.
-void restorePlace(QWidget* window, Preferences* preferences, const char* key, QSize least);
+// A resizable window's place, kept under key between runs.
+class WindowPlace {
+ public:
+  WindowPlace(QWidget* window, Preferences* preferences, const char* key, QSize least)
+      : window_(window), preferences_(preferences), key_(key), least_(least) {}
 
-// Wholly on the screen, frame included: smaller than the screen first, then
-// moved inside it. Call once the window manager has framed the window.
-void keepOnScreen(QWidget* window);
+  // Shows the window raised and active: the first time where it was left
+  // (else least-sized beside its parent), then, once the window manager
+  // has framed it, wholly on the screen.
+  void show();
+  // Keeps where the window is, once it has been shown.
+  void keep() const;
 
-// Keeps the window's place under key.
-void keepPlace(const QWidget* window, Preferences* preferences, const char* key);
+ private:
+  QWidget* window_;
+  Preferences* preferences_;
+  const char* key_;
+  QSize least_;
+  bool placed_ = false;
+};
 
 // A caption as a screen reader should say it: without the mnemonic, its
 // Japanese "(&X)" form and trailing dots.

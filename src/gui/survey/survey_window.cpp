@@ -58,7 +58,11 @@ constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, G
 
 SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Preferences* preferences,
                            QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), meter_(meter), settings_(settings), preferences_(preferences) {
+    : QWidget(mainWindow, Qt::Window),
+      meter_(meter),
+      settings_(settings),
+      preferences_(preferences),
+      place_(this, preferences, kPlaceKey, QSize(980, 640)) {
   setObjectName(QStringLiteral("surveyWindow"));
   auto* top = new QVBoxLayout(this);
   auto* bookRow = new QHBoxLayout;
@@ -105,7 +109,7 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
 // The place is kept also when the program ends with the window open; a
 // report being written is finished first.
 SurveyWindow::~SurveyWindow() {
-  keepPlace();
+  place_.keep();
   if (reportThread_) reportThread_->wait();
 }
 
@@ -363,26 +367,13 @@ void SurveyWindow::applyTexts() {
 }
 
 void SurveyWindow::showWindow() {
-  const bool first = !placed_;
-  if (first) {
-    placed_ = true;
-    restorePlace(this, preferences_, kPlaceKey, QSize(980, 640));
-  }
-  show();
-  raise();
-  activateWindow();
-  // Once the window manager has framed it: wholly on the screen.
-  if (first) QTimer::singleShot(0, this, [this] { keepOnScreen(this); });
+  place_.show();
   timer_->start(kTickMilliseconds);
 }
 
 
-void SurveyWindow::keepPlace() {
-  if (placed_) gui::keepPlace(this, preferences_, kPlaceKey);
-}
-
 void SurveyWindow::closeEvent(QCloseEvent* event) {
-  keepPlace();
+  place_.keep();
   timer_->stop();
   captureAfter_.reset();
   QWidget::closeEvent(event);

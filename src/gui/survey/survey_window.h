@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "files/csv_text.h"
+#include "gui/kit/free_window.h"
 #include "link/hand_over.h"
 #include "survey/steady_reading.h"
 #include "survey/survey_session.h"
@@ -85,7 +86,6 @@ class SurveyWindow : public QWidget {
   void saveCsv();
   void compare();
   void chooseWorkbook();
-  void keepPlace();
   std::optional<double> number(QLineEdit* edit) const;
   std::string text(int entry) const;
 
@@ -98,7 +98,7 @@ class SurveyWindow : public QWidget {
   // A capture asked for: the first reading handed over after this number.
   std::optional<uint64_t> captureAfter_;
   uint64_t lastSeen_ = 0;
-  bool placed_ = false;
+  WindowPlace place_;
   CsvEncoding csvEncoding_ = CsvEncoding::Locale;
 
   QTimer* timer_ = nullptr;
