@@ -149,6 +149,13 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   app->host().action(kMenuJapanese)->trigger();
   EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("照度分布測定")));
   EXPECT_EQ(shown(w, "判定"), QStringLiteral("適合"));
+  // What the status line said is said again in Japanese.
+  bool saidInJapanese = false;
+  for (QLabel* l : w.findChildren<QLabel*>()) {
+    EXPECT_FALSE(l->text().contains(QStringLiteral("captured"))) << l->text().toStdString();
+    saidInJapanese = saidInJapanese || l->text().contains(QStringLiteral("すべての測定点を測定しました。"));
+  }
+  EXPECT_TRUE(saidInJapanese);
 }
 
 // A workbook double-clicked while the program runs: the second start hands

@@ -275,8 +275,21 @@ void SurveyWindow::buildSide(QWidget* side) {
 
 std::string SurveyWindow::text(int entry) const { return std::string(surveyTexts().text(entry)); }
 
+void SurveyWindow::say(StatusText text) {
+  said_ = std::move(text);
+  saying_ = -1;
+  status_->setText(said_ ? said_(surveyTexts().language().get()) : QString());
+}
+
+void SurveyWindow::sayEntry(int entry) {
+  say([entry](int language) { return q(surveyText(entry, language)); });
+  saying_ = entry;
+}
+
 void SurveyWindow::applyTexts() {
   const auto t = [this](int entry) { return q(text(entry)); };
+  // What the status line says, in the language now chosen.
+  if (said_) status_->setText(said_(surveyTexts().language().get()));
   workbookButton_->setText(t(SurveyTextWorkbookButton));
   tabs_->setTabText(0, t(SurveyTextNewSurvey));
   tabs_->setTabText(1, t(SurveyTextPlanTab));
@@ -397,7 +410,7 @@ bool SurveyWindow::openWorkbook(const QString& path, bool create) {
   walk_.reset();
   workbook_ = std::move(opened.value());
   // What was said about no workbook, or another one, holds no more.
-  status_->clear();
+  say(nullptr);
   workbookLabel_->setText(QDir::toNativeSeparators(path));
   area_->clear();
   for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
@@ -583,7 +596,7 @@ void SurveyWindow::onKey(QKeyEvent* event) {
 }
 
 void SurveyWindow::act(std::optional<SurveyError> error) {
-  if (error) status_->setText(q(error->message(surveyTexts().language().get())));
+  if (error) say([e = *error](int language) { return q(e.message(language)); });
   captureAfter_.reset();
   steady_.restart();
   refresh();
@@ -592,7 +605,7 @@ void SurveyWindow::act(std::optional<SurveyError> error) {
 void SurveyWindow::requestCapture() {
   if (!walk_ || !walk_->selectedPoint()) return;
   if (!meter_.meterConnected) {
-    status_->setText(q(text(SurveyTextMonitorStopped)));
+    sayEntry(SurveyTextMonitorStopped);
     return;
   }
   // The first reading handed over after the request: never one already
@@ -607,10 +620,10 @@ void SurveyWindow::onTick() {
     captureAfter_.reset();
     steady_.restart();
     captureButton_->setEnabled(false);
-    if (walk_) status_->setText(q(text(SurveyTextMonitorStopped)));
+    if (walk_ && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
     return;
   }
-  if (status_->text() == q(text(SurveyTextMonitorStopped))) status_->clear();
+  if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
   captureButton_->setEnabled(walk_ && walk_->selectedPoint());
@@ -639,16 +652,18 @@ void SurveyWindow::capture(const HandOverValue& value) {
   c.shownText = value.recordCopy.valueText;
   c.takenAt = std::chrono::system_clock::now();
   if (const auto error = walk_->capture(c)) {
-    status_->setText(q(error->message(surveyTexts().language().get())));
+    say([e = *error](int language) { return q(e.message(language)); });
     steady_.restart();
     return;
   }
   steady_.restart();
   QApplication::beep();
-  const QString said = q(surveyText(SurveyTextCapturedAnnouncement, surveyTexts().language().get(),
-                                    std::to_string(number))) +
-                       QStringLiteral(": ") + q(value.recordCopy.valueText + " " + value.recordCopy.unitText);
-  status_->setText(walk_->finished() ? said + QStringLiteral("\n") + q(text(SurveyTextAllTaken)) : said);
+  say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
+       finished = walk_->finished()](int language) {
+    const QString said =
+        q(surveyText(SurveyTextCapturedAnnouncement, language, std::to_string(number))) + QStringLiteral(": ") + reading;
+    return finished ? said + QStringLiteral("\n") + q(surveyText(SurveyTextAllTaken, language)) : said;
+  });
   QAccessibleEvent announce(status_, QAccessible::Alert);
   QAccessible::updateAccessibility(&announce);
   refresh();
@@ -669,7 +684,7 @@ void SurveyWindow::refresh() {
   if (!open) {
     for (QLabel* r : results_) showValue(r, QStringLiteral("—"));
     showValue(point_, QStringLiteral("—"));
-    if (!workbook_) status_->setText(q(text(SurveyTextNoWorkbook)));
+    if (!workbook_) sayEntry(SurveyTextNoWorkbook);
     return;
   }
   const SurveyOutcome& o = walk_->outcome();
@@ -711,7 +726,7 @@ void SurveyWindow::refresh() {
   } else {
     showValue(point_, QStringLiteral("—"));
   }
-  if (walk_->finished() && status_->text().isEmpty()) status_->setText(q(text(SurveyTextAllTaken)));
+  if (walk_->finished() && !said_) sayEntry(SurveyTextAllTaken);
 }
 
 void SurveyWindow::refreshHistory() {

@@ -5,6 +5,7 @@
 // window never takes the port). Every capture is on disk before the next
 // point is selected.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,6 +83,12 @@ class SurveyWindow : public QWidget {
   void refresh();
   void refreshHistory();
   void act(std::optional<SurveyError> error);
+  // The status line: what it says, made in the language of the moment, and
+  // made again when the language changes (nullptr: nothing). sayEntry says
+  // one fixed text, remembered as saying_.
+  using StatusText = std::function<QString(int language)>;
+  void say(StatusText text);
+  void sayEntry(int entry);
   void saveReport();
   void saveCsv();
   void compare();
@@ -146,6 +153,8 @@ class SurveyWindow : public QWidget {
   QLabel* resultCaptions_[5] = {};
   QLabel* results_[5] = {};
   QLabel* status_ = nullptr;
+  StatusText said_;
+  int saying_ = -1;
   QPushButton* reportButton_ = nullptr;
   QPushButton* csvButton_ = nullptr;
   QGroupBox* historyGroup_ = nullptr;
