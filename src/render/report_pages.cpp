@@ -251,6 +251,4 @@ void ReportPages::picture(const Drawing& drawing, const QString& title) {
   y_ += size.height() + dots(2);
 }
 
-void ReportPages::space(qreal millimetres) { y_ += dots(millimetres); }
-
 }  // namespace lmv::render

@@ -53,13 +53,9 @@ class ReportPages {
   // the page), kept in proportion, under its title (a level 2 heading) on
   // the same page.
   void picture(const Drawing& drawing, const QString& title = {});
-  void space(qreal millimetres);
   void newPage();
   // Ends the last page; the document is complete once it is destroyed.
   void finish();
-
-  // The page's width in dots, for a drawing made to fit it.
-  qreal width() const { return page_.width(); }
 
  private:
   qreal dots(qreal millimetres) const;

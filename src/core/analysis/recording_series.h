@@ -49,9 +49,6 @@ class RecordingSeries {
   // The sample whose time is nearest (the earlier on a tie); empty when no
   // sample has a time.
   std::optional<size_t> nearest(double days) const;
-  // The time the series gives the sample (see above); NaN before the first
-  // sample with a time.
-  double timeline(size_t index) const { return timeline_[index]; }
 
  private:
   RecordingSummary summary_;

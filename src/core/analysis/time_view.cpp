@@ -39,8 +39,6 @@ void TimeView::showEverything() {
 
 double TimeView::timeAt(double x) const { return start_ + (x - plotLeft_) / plotWidth_ * (end_ - start_); }
 
-double TimeView::xAt(double days) const { return plotLeft_ + (days - start_) / (end_ - start_) * plotWidth_; }
-
 // A view of the given width, moved inside the bounds; as wide as the
 // recording at most and kShortestDays at least.
 void TimeView::setView(double start, double width) {

@@ -25,8 +25,6 @@ class TimeView {
   void setBounds(double firstDays, double lastDays);
   void clear();
   bool hasBounds() const { return bounded_; }
-  double boundsStart() const { return boundsStart_; }
-  double boundsEnd() const { return boundsEnd_; }
 
   void setPlot(int left, int width);
 
@@ -36,7 +34,6 @@ class TimeView {
   void showEverything();
 
   double timeAt(double x) const;
-  double xAt(double days) const;
 
   // factor < 1 zooms in, > 1 out; the time at x stays at x unless the
   // view meets an end of the recording.

@@ -6,10 +6,6 @@
 
 namespace lmv {
 
-double readingInShownUnit(const MeterReading& reading) {
-  return valueCodeShown(reading.valueCode, reading.rangeIndex, reading.unitCode);
-}
-
 Checked<double> readingLux(const MeterReading& reading) {
   switch (storedValueKind(reading.valueCode)) {
     case ValueKind::Over:

@@ -16,10 +16,6 @@ struct MeterReading {
   int32_t unitCode = 0;
 };
 
-// The displayed value in the meter's unit (the value code with the range's
-// decimal places), for a reading that is a number.
-double readingInShownUnit(const MeterReading& reading);
-
 // The reading in lux: foot-candles are converted with 1 fc = 10.764 lx.
 // Over-range, no-valid-reading and no-sensor codes are refused with the
 // reason, for they are never captured as points.

@@ -42,8 +42,4 @@ bool SteadyReading::offer(int32_t valueCode, std::optional<double> lux, Clock::t
   return true;
 }
 
-SteadyReading::Clock::duration SteadyReading::steadyFor(Clock::time_point now) const {
-  return since_ ? now - *since_ : Clock::duration::zero();
-}
-
 }  // namespace lmv

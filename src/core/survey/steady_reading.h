@@ -33,9 +33,6 @@ class SteadyReading {
   // Forgets the readings seen (a point was taken by hand, another selected).
   void restart();
 
-  // How long the current reading has been steady, for a progress display.
-  Clock::duration steadyFor(Clock::time_point now) const;
-
  private:
   bool inBand(int32_t valueCode, double lux) const;
 
