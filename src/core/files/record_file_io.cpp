@@ -114,6 +114,15 @@ std::optional<std::string> recordFileLoadProblem(const std::string& path, const 
   return fileProblemMessage(FileProblem::EndsEarly, path, {}, texts.language());
 }
 
+void takeRecordFile(RecordStore& store, RecordFileContents& contents, const std::string& path) {
+  store.records = std::move(contents.records);
+  store.state = std::move(contents.state);
+  store.state.fileBound = 1;
+  store.fileIdentity = contents.identity;
+  store.recordFilePath = path;
+  store.recordFileName = fileNameOf(path);
+}
+
 bool readRecordFile(const std::string& path, RecordFileTargets live, UiHost& ui, const LanguageTable& texts) {
   RecordFileLoad file = loadRecordFile(path);
   if (auto problem = recordFileLoadProblem(path, file, texts)) {
@@ -129,13 +138,8 @@ bool readRecordFile(const std::string& path, RecordFileTargets live, UiHost& ui,
   live.settings.listSeparator = c.listSeparator;
 
   RecordStore& store = live.store;
-  store.records = std::move(c.records);
-  c.state.fileBound = 1;
-  c.state.dataSaved = 1;
-  store.state = std::move(c.state);
-  store.fileIdentity = c.identity;
-  store.recordFilePath = path;
-  store.recordFileName = fileNameOf(path);
+  takeRecordFile(store, c, path);
+  store.state.dataSaved = 1;
 
   // The frame size and the working flags of the extremes are the page's own.
   GraphState graph = std::move(c.graph);

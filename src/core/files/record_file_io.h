@@ -51,6 +51,11 @@ RecordFileLoad loadRecordFile(const std::string& path, ReadableFile::ReadFunctio
 std::optional<std::string> recordFileLoadProblem(const std::string& path, const RecordFileLoad& load,
                                                  const LanguageTable& texts);
 
+// Binds store to the record file at path, with what was read from it (the
+// samples are moved in): records, state, meter and name. The store counts
+// as bound to the file; whether it counts as saved is the caller's.
+void takeRecordFile(RecordStore& store, RecordFileContents& contents, const std::string& path);
+
 // Reads the whole file first (loadRecordFile); only a complete, consistent
 // file replaces the live values (fields read into the staging copy never
 // leak into the running program). On success the store is bound to the file, counts as

@@ -238,11 +238,16 @@ void AnalysisWindow::buildSide(QWidget* side) {
 
 std::string AnalysisWindow::text(int entry) const { return std::string(analysisTexts().text(entry)); }
 
-void AnalysisWindow::applyTexts() {
+void AnalysisWindow::showSource() {
   const auto t = [this](int entry) { return q(text(entry)); };
   setWindowTitle(file_ ? t(AnalysisTextWindowTitle) + QStringLiteral(" — ") + q(file_->recordFileName)
                        : t(AnalysisTextWindowTitle));
   showValue(source_, file_ ? QDir::toNativeSeparators(q(file_->recordFilePath)) : t(AnalysisTextCurrentRecords));
+}
+
+void AnalysisWindow::applyTexts() {
+  const auto t = [this](int entry) { return q(text(entry)); };
+  showSource();
   source_->setAccessibleName(spoken(t(AnalysisTextRecordFile)));
   openButton_->setText(t(AnalysisTextOpenFile));
   currentButton_->setText(t(AnalysisTextShowCurrent));
@@ -422,24 +427,17 @@ void AnalysisWindow::chooseRecordFile() {
 
 bool AnalysisWindow::openRecordFile(const QString& path) {
   // Refused as File > Open refuses it, with the same words.
-  const RecordFileLoad load = loadRecordFile(path.toStdString());
+  RecordFileLoad load = loadRecordFile(path.toStdString());
   if (const auto problem = recordFileLoadProblem(path.toStdString(), load, languageTable())) {
     QMessageBox::warning(this, windowTitle(), q(*problem));
     return false;
   }
-  const RecordFileContents& c = load.decoded.contents;
-  RecordStore store;
-  store.records = c.records;
-  store.state = c.state;
-  store.state.fileBound = 1;
-  store.fileIdentity = c.identity;
-  store.recordFilePath = path.toStdString();
-  store.recordFileName = fileNameOf(path.toStdString());
-  file_.emplace(store);
+  RecordFileContents& c = load.decoded.contents;
   fileSettings_ = c.settings;
   fileHeader_ = c.header;
+  takeRecordFile(file_.emplace(), c, path.toStdString());
   followRecords(true);
-  applyTexts();
+  showSource();
   return true;
 }
 
@@ -447,7 +445,7 @@ void AnalysisWindow::showCurrentRecords() {
   file_.reset();
   fileSettings_.reset();
   followRecords(true);
-  applyTexts();
+  showSource();
 }
 
 void AnalysisWindow::exportCsv() {

@@ -75,6 +75,9 @@ class AnalysisWindow : public QWidget {
   void onStoreChanged(RecordChange change);
   void followRecords(bool rebuild);
   void refreshStatistics();
+  // The title and the source line: the record file shown, or the current
+  // records.
+  void showSource();
   void refreshLevels();
   void showCursor(std::optional<double> days);
   void addThreshold();
