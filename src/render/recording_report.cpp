@@ -1,6 +1,5 @@
 #include "render/recording_report.h"
 
-
 #include "analysis/analysis_texts.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
@@ -11,8 +10,6 @@ namespace {
 
 const QColor kWithinColour(0, 120, 50);
 const QColor kExceedsColour(200, 20, 20);
-constexpr Rgb kThresholdColour{0, 90, 200};
-constexpr Rgb kLimitColour{200, 110, 0};
 
 // The graph is drawn this many units wide whatever the paper: its texts (11
 // to 12 units) come out at about 8 points on A4.

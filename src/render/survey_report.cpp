@@ -96,7 +96,7 @@ class SurveySection {
 
   void verdict(int title, const Verdict& v) {
     const bool judged = v.outcome != Outcome::None;
-    const QString word = t(!judged ? SurveyTextNotJudged : v.outcome == Outcome::Pass ? SurveyTextPass : SurveyTextFail);
+    const QString word = t(outcomeText(v.outcome));
     pages_.heading(t(title) + QStringLiteral(": ") + word, 2);
     if (!judged) return;
     if (o_.results.open > 0)
@@ -267,7 +267,7 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
     rows.push_back({q(o.survey.facts.areaName), QString::number(o.survey.id),
                     any ? q(luxText(r.mean)) : QStringLiteral("—"), any ? q(luxText(r.minimum)) : QStringLiteral("—"),
                     r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"),
-                    ReportCell(t(v == Outcome::None ? SurveyTextNotJudged : v == Outcome::Pass ? SurveyTextPass : SurveyTextFail),
+                    ReportCell(t(outcomeText(v)),
                                v == Outcome::Pass ? kPassColour : v == Outcome::Fail ? kFailColour : kMuted)});
   }
   pages.table({{t(SurveyTextArea), 3},

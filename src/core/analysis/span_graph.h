@@ -18,6 +18,11 @@ namespace lmv {
 
 class RecordingSeries;
 
+// The colours of the levels: a threshold of the user's, the CIE 157
+// limiting illuminance.
+inline constexpr Rgb kThresholdColour{0, 90, 200};
+inline constexpr Rgb kLimitColour{200, 110, 0};
+
 // A level drawn across the plot, labelled at its right end.
 struct GraphLevel {
   double lux = 0.0;

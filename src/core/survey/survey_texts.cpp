@@ -321,6 +321,15 @@ int pointStateText(PointState state) {
   return SurveyTextStateOpen;
 }
 
+int outcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Pass: return SurveyTextPass;
+    case Outcome::Fail: return SurveyTextFail;
+    case Outcome::None: break;
+  }
+  return SurveyTextNotJudged;
+}
+
 int judgedQuantityText(JudgedQuantity quantity) {
   switch (quantity) {
     case JudgedQuantity::Average: return SurveyTextAverage;

@@ -163,6 +163,7 @@ std::string surveyText(int entry, int language, std::string_view value = {});
 // Words for the enumerations.
 int gridRuleText(GridRule rule);
 int pointStateText(PointState state);
+int outcomeText(Outcome outcome);
 int judgedQuantityText(JudgedQuantity quantity);
 
 }  // namespace lmv

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -48,8 +47,6 @@ constexpr char kClassKey[] = "analysisClass";
 constexpr char kThresholdsKey[] = "analysisThresholds";
 // Samples arriving while a recording runs are taken in at most this often.
 constexpr int kFollowMilliseconds = 200;
-constexpr Rgb kThresholdColour{0, 90, 200};
-constexpr Rgb kLimitColour{200, 110, 0};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -261,8 +258,7 @@ void AnalysisWindow::applyTexts() {
   }
   cursorCaption_->setText(t(AnalysisTextCursor));
   cursor_->setAccessibleName(t(AnalysisTextCursor));
-  shares_->setAccessibleName(
-      t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
+  shares_->setAccessibleName(spoken(t(AnalysisTextThresholdsField)));
   classCaption_->setText(t(AnalysisTextClassField));
   class_->setAccessibleName(spoken(t(AnalysisTextClassField)));
   {
@@ -273,8 +269,7 @@ void AnalysisWindow::applyTexts() {
     for (Responsivity r : kResponsivities) class_->addItem(t(classText(r)), q(std::string(responsivityKey(r))));
     class_->setCurrentIndex(std::max(0, class_->findData(key)));
   }
-  thresholdsGroup_->setTitle(
-      t(AnalysisTextThresholdsField).remove(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)|&"))));
+  thresholdsGroup_->setTitle(spoken(t(AnalysisTextThresholdsField)));
   thresholdList_->setAccessibleName(spoken(t(AnalysisTextThresholdsField)));
   newThresholdCaption_->setText(t(AnalysisTextNewThreshold));
   newThreshold_->setAccessibleName(spoken(t(AnalysisTextNewThreshold)));

@@ -35,6 +35,7 @@
 #include "base/file_io.h"
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
+#include "analysis/lux_reading.h"
 #include "gui/survey/plan_view.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
@@ -635,10 +636,9 @@ void SurveyWindow::onTick() {
     return;
   }
   if (steadyCheck_->isChecked() && walk_ && !walk_->finished()) {
-    const bool number = !isOverCode(value.valueCode) && value.valueCode != CodeNoValue &&
-                        value.valueCode != CodeNotConnected;
+    const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
     const std::optional<double> lux =
-        number ? std::optional<double>(valueCodeLux(value.valueCode, value.rangeIndex, value.unitCode)) : std::nullopt;
+        reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt;
     if (steady_.offer(value.valueCode, lux, value.takenAt)) capture(value);
   }
 }
@@ -705,10 +705,7 @@ void SurveyWindow::refresh() {
   showValue(results_[1], any ? q(luxText(r.minimum)) + QStringLiteral(" lx") : QStringLiteral("—"));
   showValue(results_[2], any ? q(luxText(r.maximum)) + QStringLiteral(" lx") : QStringLiteral("—"));
   showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"));
-  const int verdictText = v.outcome == Outcome::Pass   ? SurveyTextPass
-                          : v.outcome == Outcome::Fail ? SurveyTextFail
-                                                       : SurveyTextNotJudged;
-  showValue(results_[4], q(text(verdictText)));
+  showValue(results_[4], q(text(outcomeText(v.outcome))));
   results_[4]->setStyleSheet(v.outcome == Outcome::Pass   ? QStringLiteral("color: #007832; font-weight: bold")
                              : v.outcome == Outcome::Fail ? QStringLiteral("color: #c81414; font-weight: bold")
                                                           : QString());
