@@ -12,11 +12,14 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "render/pdf_document.h"
 
@@ -29,6 +32,8 @@ constexpr qreal kBodyPoints = 10.5;
 constexpr qreal kCaptionPoints = 9;
 // Below the text of each page: its number.
 constexpr qreal kFooterMillimetres = 8;
+// Layouts tried at most for headings that would end a page.
+constexpr int kLayoutPasses = 6;
 
 // A block that holds a picture and nothing else.
 bool pictureOnly(const QTextBlock& block) {
@@ -80,6 +85,23 @@ bool placePictures(QTextDocument& doc, const QDir& pictures, qreal textWidth, QS
   return true;
 }
 
+// Where the block's first line lies, as a page number from 0.
+int pageOf(const QTextDocument& doc, const QTextBlock& block) {
+  const qreal top = doc.documentLayout()->blockBoundingRect(block).top();
+  const QTextLayout* lines = block.layout();
+  return int((top + (lines && lines->lineCount() > 0 ? lines->lineAt(0).y() : 0)) / doc.pageSize().height());
+}
+
+// The headings that end a page: their paragraph or picture begins on the
+// next one.
+std::vector<int> strandedHeadings(const QTextDocument& doc) {
+  std::vector<int> stranded;
+  for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next())
+    if (block.blockFormat().headingLevel() > 0 && pageOf(doc, block.next()) != pageOf(doc, block))
+      stranded.push_back(block.blockNumber());
+  return stranded;
+}
+
 // Prints the laid-out pages one by one, each with its number at the foot,
 // as QTextDocument::print does only for a document it lays out itself.
 void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
@@ -117,18 +139,33 @@ bool printManual(const QString& markdownPath, const QString& pdfPath, const QStr
   QString missing;
   const QString title = markdown.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed();
   const QByteArray bytes = lmv::render::pdfInMemory(title, [&](lmv::render::PdfDocument& pdf) {
-    QTextDocument doc;
-    doc.setDefaultFont(lmv::render::PdfDocument::font(kBodyPoints));
-    doc.setMarkdown(markdown);
     // The page inside the writer's margins: the text and the pictures use
     // the whole of it but the footer.
     const qreal toLayout = kLayoutDotsPerInch / pdf.writer().resolution();
     const qreal footer = kFooterMillimetres / 25.4 * pdf.writer().resolution();
-    doc.setPageSize(QSizeF(pdf.pageRect().width(), pdf.pageRect().height() - footer) * toLayout);
-    if (!placePictures(doc, QDir(picturesDirectory), doc.pageSize().width() - 2 * doc.documentMargin(), &missing))
-      return false;
-    printPages(doc, pdf);
-    return true;
+    const QSizeF page = QSizeF(pdf.pageRect().width(), pdf.pageRect().height() - footer) * toLayout;
+    // Laid out afresh until no heading ends a page: each one that did
+    // starts a page of its own the next time.
+    std::set<int> breaks;
+    for (int pass = 0; pass < kLayoutPasses; ++pass) {
+      QTextDocument doc;
+      doc.setDefaultFont(lmv::render::PdfDocument::font(kBodyPoints));
+      doc.setMarkdown(markdown);
+      doc.setPageSize(page);
+      if (!placePictures(doc, QDir(picturesDirectory), page.width() - 2 * doc.documentMargin(), &missing)) return false;
+      for (const int number : breaks) {
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(doc.findBlockByNumber(number)).mergeBlockFormat(format);
+      }
+      const std::vector<int> stranded = strandedHeadings(doc);
+      if (stranded.empty() || pass + 1 == kLayoutPasses) {
+        printPages(doc, pdf);
+        return true;
+      }
+      breaks.insert(stranded.begin(), stranded.end());
+    }
+    return false;
   });
   if (!missing.isEmpty()) {
     std::fprintf(stderr, "%s: no picture %s\n", qPrintable(markdownPath), qPrintable(missing));
