@@ -258,7 +258,7 @@ TEST_F(AnalysisWindowGui, ThresholdsAreRefusedWithAReasonAndTheirSharesAddUp) {
   ASSERT_TRUE(w.addThreshold(QStringLiteral("250")));
   for (const char* bad : {"-5", "nan", "abc", "250", "250.0", "2,5e2"}) {
     EXPECT_FALSE(w.addThreshold(QString::fromLatin1(bad))) << bad;
-    EXPECT_FALSE(shown(w, QStringLiteral("Record Analysis")).isEmpty()) << bad << ": says why";
+    EXPECT_FALSE(shown(w, QStringLiteral("Message")).isEmpty()) << bad << ": says why";
   }
   EXPECT_EQ(w.thresholds(), std::vector<double>{250});
   auto* table = w.findChild<QTableWidget*>();
@@ -316,11 +316,11 @@ TEST_F(AnalysisWindowGui, ThePdfOfASelectionIsDrawnOffTheWindowsThread) {
   w.writeReport(QString::fromStdString(pdf));
   EXPECT_TRUE(w.reportBusy());
   EXPECT_FALSE(buttonNamed(w, "PDF Report")->isEnabled());
-  EXPECT_EQ(shown(w, QStringLiteral("Record Analysis")), QStringLiteral("Writing the PDF report..."));
+  EXPECT_EQ(shown(w, QStringLiteral("Message")), QStringLiteral("Writing the PDF report..."));
   ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
   EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
   EXPECT_TRUE(buttonNamed(w, "PDF Report")->isEnabled());
-  EXPECT_TRUE(shown(w, QStringLiteral("Record Analysis")).isEmpty());
+  EXPECT_TRUE(shown(w, QStringLiteral("Message")).isEmpty());
   // A report the thread cannot write is said, not lost.
   w.writeReport(QString::fromStdString(dataDir.file("no/such/folder/r.pdf")));
   ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));

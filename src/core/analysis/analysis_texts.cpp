@@ -115,6 +115,7 @@ constexpr std::string_view kJapanese[] = {
     "しきい値には 0 lx 以上の照度を入力してください。",
     "%1 lx は既にしきい値にあります。",
     "PDF 報告書を作成しています...",
+    "メッセージ",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -229,6 +230,7 @@ constexpr std::string_view kEnglish[] = {
     "A threshold is an illuminance of 0 lx or more.",
     "%1 lx is a threshold already.",
     "Writing the PDF report...",
+    "Message",
 };
 
 static_assert(std::size(kJapanese) == AnalysisTextCount);

@@ -124,6 +124,7 @@ enum AnalysisText : int {
   AnalysisTextThresholdRefused,
   AnalysisTextThresholdTwice,  // "%1" = the threshold in lux
   AnalysisTextReportBusy,
+  AnalysisTextMessage,
   AnalysisTextCount
 };
 

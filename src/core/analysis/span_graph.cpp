@@ -355,9 +355,10 @@ std::vector<int> levelLabelTops(const SpanGraphScale& s, const SpanGraphRequest&
   const size_t n = request.levels.size();
   std::vector<int> tops(n);
   if (n == 0) return tops;
-  // Centred on their lines, within the plot's height and half a label over.
+  // Centred on their lines, within the plot's height (half a label over its
+  // top, clear of the time axis's labels under it).
   const int lowest = s.plot.top - kLevelLabelHeight / 2;
-  const int highest = std::max(lowest, s.plot.bottom - kLevelLabelHeight / 2);
+  const int highest = std::max(lowest, s.plot.bottom - kLevelLabelHeight);
   // Labels closer than their height when there is no room for more.
   const int spacing = n > 1 ? std::min(kLevelLabelHeight, (highest - lowest) / int(n - 1)) : kLevelLabelHeight;
   std::vector<size_t> order(n);

@@ -369,7 +369,7 @@ void AnalysisWindow::applyTexts() {
   for (QPushButton* b :
        {openButton_, currentButton_, addButton_, removeButton_, allButton_, copyButton_, csvButton_, pdfButton_})
     b->setAccessibleName(spoken(b->text()));
-  status_->setAccessibleName(spoken(t(AnalysisTextWindowTitle)));
+  status_->setAccessibleName(t(AnalysisTextMessage));
   fitSide();
   refreshLevels();
   refreshStatistics();
