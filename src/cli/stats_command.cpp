@@ -230,8 +230,8 @@ const Command kStatsCommand{
     "statistics and light exposure of a record file (.lxrd)",
     "Usage: lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--threshold LUX]...\n"
     "                             [--class low|medium|high] [--json] [--settings FILE]\n"
-    "       lumetrevisor-cli stats FILE.lxrd --daily [--lit LUX] [--from TIME] [--to TIME]\n"
-    "                             [--json] [--settings FILE]\n"
+    "       lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--lit LUX] [--json]\n"
+    "                             [--settings FILE] --daily\n"
     "\n"
     "Prints the statistics of the record file's samples as key=value lines (or,\n"
     "with --json, one JSON object with the same keys): samples, valid, over,\n"

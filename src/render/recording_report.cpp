@@ -129,13 +129,14 @@ class RecordingReport {
     g.width = kGraphWidth;
     g.height = kGraphHeight;
     g.recordIntervalSeconds = interval_;
-    const std::optional<double> limit =
-        r_.responsivity ? cie157Limits(*r_.responsivity).limitingLux : std::nullopt;
+    const ResponsivityLimits limits = r_.responsivity ? cie157Limits(*r_.responsivity) : ResponsivityLimits{};
     // Every threshold and the limit have a line and a label of their own; the
     // labels stand apart in the margin.
     for (const double lux : r_.thresholds) g.levels.push_back({lux, kThresholdColour, shortLux(lux)});
-    if (limit)
-      g.levels.push_back({*limit, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, shortLux(*limit))});
+    if (limits.limitingLux) {
+      const double lux = *limits.limitingLux;
+      g.levels.push_back({lux, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, shortLux(lux))});
+    }
     g.luxCaption = analysisText(AnalysisTextLuxAxis, r_.language);
     g.timeCaption = analysisText(AnalysisTextTimeAxis, r_.language);
     g.noValuesText = analysisText(AnalysisTextNoValues, r_.language);
