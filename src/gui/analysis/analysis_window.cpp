@@ -114,7 +114,7 @@ AnalysisWindow::AnalysisWindow(const RecordStore& live, const AppSettings& setti
       meter_(meter),
       ui_(ui),
       preferences_(preferences),
-      place_(this, preferences, kPlaceKey, QSize(1000, 620)),
+      place_(this, preferences, kPlaceKey, QSize(1000, 720)),
       series_(1.0),
       bridge_(std::make_unique<UiBridge>(ui)) {
   setObjectName(QStringLiteral("analysisWindow"));
