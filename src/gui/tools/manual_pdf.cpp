@@ -105,6 +105,7 @@ std::vector<int> strandedHeadings(const QTextDocument& doc) {
 // Prints the laid-out pages one by one, each with its number at the foot,
 // as QTextDocument::print does only for a document it lays out itself.
 void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
+  pdf.laidOut(doc.toRawText());
   QPainter painter(&pdf.writer());
   const QRectF area = pdf.pageRect();
   const QSizeF page = doc.pageSize();
@@ -122,6 +123,7 @@ void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
     painter.setFont(lmv::render::PdfDocument::font(kCaptionPoints));
+    pdf.laidOut(QString::number(i + 1));
     painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, QString::number(i + 1));
   }
 }
