@@ -21,7 +21,9 @@
 #include <set>
 #include <vector>
 
+#include "render/fonts.h"
 #include "render/pdf_document.h"
+#include "ui/text_table.h"
 
 namespace {
 
@@ -131,6 +133,10 @@ void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
 }  // namespace
 
 bool printManual(const QString& markdownPath, const QString& pdfPath, const QString& picturesDirectory) {
+  if (const auto missing = lmv::render::missingFontMessage(lmv::kLanguageEnglish)) {
+    std::fprintf(stderr, "cannot print %s: %s\n", qPrintable(pdfPath), missing->c_str());
+    return false;
+  }
   QFile in(markdownPath);
   if (!in.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "cannot read %s\n", qPrintable(markdownPath));
