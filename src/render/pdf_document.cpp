@@ -8,7 +8,6 @@
 
 #include "base/file_io.h"
 #include "render/fonts.h"
-#include "ui/text_table.h"
 
 namespace lmv::render {
 namespace {
@@ -51,7 +50,7 @@ QRectF PdfDocument::pageRect() const { return writer_->pageLayout().paintRectPix
 QFont PdfDocument::font(qreal pointSize) { return documentFont(pointSize); }
 
 QByteArray pdfInMemory(const QString& title, const std::function<bool(PdfDocument&)>& draw) {
-  if (missingFontMessage(kLanguageEnglish)) return {};
+  if (!missingDocumentFonts().empty()) return {};
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

@@ -58,7 +58,7 @@ class PdfDocument {
 
 // A document made in memory: draw paints it on the document it is given;
 // empty when draw says it could not, or when a face of the program's pages
-// is missing (missingFontMessage() says which).
+// is missing (missingFontMessage() says which): never a page of boxes.
 QByteArray pdfInMemory(const QString& title, const std::function<bool(PdfDocument&)>& draw);
 
 // Puts a document made in memory at path, replacing a file there only once

@@ -67,7 +67,8 @@ std::optional<PdfLayout> layoutOf(const QByteArray& pdf) {
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     PdfObject& o = layout.objects[i];
     o.end = i + 1 < layout.objects.size() ? layout.objects[i + 1].offset : layout.xrefAt;
-    if (!pdf.mid(o.offset, o.end - o.offset).startsWith(QByteArray::number(o.number) + " 0 obj")) return std::nullopt;
+    const QByteArray header = QByteArray::number(o.number) + " 0 obj";
+    if (o.end - o.offset < header.size() || pdf.mid(o.offset, header.size()) != header) return std::nullopt;
   }
   return layout;
 }
@@ -167,8 +168,8 @@ QByteArray writeMap(const CharacterMap& map) {
     QByteArray block;
     int n = 0;
     for (; it != map.end() && n < 100; ++it, ++n)
-      block += "<" + QByteArray::number(it->first, 16).rightJustified(4, '0').toUpper() + "> <" + hexOf(it->second) +
-               ">\n";
+      block +=
+          "<" + QByteArray::number(it->first, 16).rightJustified(4, '0').toUpper() + "> <" + hexOf(it->second) + ">\n";
     cmap += QByteArray::number(n) + " beginbfchar\n" + block + "endbfchar\n";
   }
   cmap +=
@@ -278,8 +279,8 @@ QByteArray correctedObject(const QByteArray& pdf, const PdfObject& object, const
   auto map = readMap(body.mid(start, stop - start));
   if (!map || !setLetters(*map, face, letters)) return {};
   const QByteArray cmap = writeMap(*map);
-  return QByteArray::number(object.number) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size()) +
-         " >>\nstream\n" + cmap + "\nendstream\nendobj\n";
+  return QByteArray::number(object.number) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" +
+         cmap + "\nendstream\nendobj\n";
 }
 
 }  // namespace
@@ -307,9 +308,10 @@ QByteArray withTextMaps(const QByteArray& pdf, const LaidOutLetters& letters) {
   if (!layout || letters.letters().empty()) return pdf;
   // The new map of each font's ToUnicode object, by the object's number.
   std::map<int, QByteArray> replaced;
-  static const QRegularExpression type0(QStringLiteral(
-      R"(/Subtype\s*/Type0\b.*?/BaseFont\s*/([^\s/<>\[\]()]+)|/BaseFont\s*/([^\s/<>\[\]()]+).*?/Subtype\s*/Type0\b)"),
-                                        QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression type0(
+      QStringLiteral(
+          R"(/Subtype\s*/Type0\b.*?/BaseFont\s*/([^\s/<>\[\]()]+)|/BaseFont\s*/([^\s/<>\[\]()]+).*?/Subtype\s*/Type0\b)"),
+      QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression toUnicode(QStringLiteral(R"(/ToUnicode\s+(\d+)\s+0\s+R)"));
   for (const PdfObject& font : layout->objects) {
     // A font's dictionary is short; the long objects are streams.

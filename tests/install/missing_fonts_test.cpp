@@ -51,9 +51,9 @@ class MissingFonts : public testing::Test {
 };
 
 TEST_F(MissingFonts, EveryPdfWriterRefusesWithTheFaceAndItsPackageNamed) {
-  ASSERT_EQ(runCli({"survey", "new", workbook_, "--area", "Office", "--length", "4", "--width", "3"}, dir_.path())
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      runCli({"survey", "new", workbook_, "--area", "Office", "--length", "4", "--width", "3"}, dir_.path()).exitCode,
+      0);
   const std::string noto = folderOf(kNoto.family), dejavu = folderOf(kDejaVu.family);
   const struct {
     std::string config;
@@ -70,8 +70,12 @@ TEST_F(MissingFonts, EveryPdfWriterRefusesWithTheFaceAndItsPackageNamed) {
   std::vector<Writer> writers = {
       {"survey report", true, {"survey", "report", workbook_, "--pdf", pdf, "--lang", "ja"}},
       {"survey report", false, {"survey", "report", workbook_, "--pdf", pdf, "--lang", "en"}},
-      {"recording report", true, {"report", record_, "--pdf", pdf, "--lang", "ja", "--settings", dir_.file("none.ini")}},
-      {"recording report", false, {"report", record_, "--pdf", pdf, "--lang", "en", "--settings", dir_.file("none.ini")}}};
+      {"recording report",
+       true,
+       {"report", record_, "--pdf", pdf, "--lang", "ja", "--settings", dir_.file("none.ini")}},
+      {"recording report",
+       false,
+       {"report", record_, "--pdf", pdf, "--lang", "en", "--settings", dir_.file("none.ini")}}};
   if (kHaveDesktopProgram) writers.push_back({"manual", false, {}});
 
   for (const auto& machine : machines) {
@@ -79,11 +83,11 @@ TEST_F(MissingFonts, EveryPdfWriterRefusesWithTheFaceAndItsPackageNamed) {
       SCOPED_TRACE(writer.name + (writer.japanese ? " ja, " : " en, ") + machine.config);
       std::string message;
       if (writer.args.empty()) {
-        const ShellRun run = runShell(
-            "FONTCONFIG_FILE=" + shellQuoted(machine.config) +
-            " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " LMV_GUI_BINARY_DIR "/lmv_gui_build_tool manual " +
-            shellQuoted(LMV_MANUAL_SOURCE_DIR "/UsersManual_Jpn.md") + " " + shellQuoted(pdf) +
-            " " LMV_GUI_BINARY_DIR "/ManualPictures");
+        const ShellRun run = runShell("FONTCONFIG_FILE=" + shellQuoted(machine.config) +
+                                      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " LMV_GUI_BINARY_DIR
+                                      "/lmv_gui_build_tool manual " +
+                                      shellQuoted(LMV_MANUAL_SOURCE_DIR "/UsersManual_Jpn.md") + " " +
+                                      shellQuoted(pdf) + " " LMV_GUI_BINARY_DIR "/ManualPictures");
         EXPECT_EQ(run.exitCode, 1) << run.out;
         message = run.out;
       } else {
@@ -101,14 +105,15 @@ TEST_F(MissingFonts, EveryPdfWriterRefusesWithTheFaceAndItsPackageNamed) {
           EXPECT_NE(message.find(face.package), std::string::npos) << message;
         }
       }
-      EXPECT_NE(message.find(writer.japanese ? "インストールされていません" : "not installed on this computer"), std::string::npos)
+      EXPECT_NE(message.find(writer.japanese ? "インストールされていません" : "not installed on this computer"),
+                std::string::npos)
           << message;
     }
   }
 
   // With both faces there the same configuration makes the report.
-  const CliRun made = runCli({"report", record_, "--pdf", pdf, "--lang", "ja", "--settings", dir_.file("none.ini")}, dir_.path(),
-                             {"env", "FONTCONFIG_FILE=" + configWith("both", {noto, dejavu})});
+  const CliRun made = runCli({"report", record_, "--pdf", pdf, "--lang", "ja", "--settings", dir_.file("none.ini")},
+                             dir_.path(), {"env", "FONTCONFIG_FILE=" + configWith("both", {noto, dejavu})});
   EXPECT_EQ(made.exitCode, 0) << made.err;
   EXPECT_TRUE(fs::exists(pdf));
 }

@@ -31,8 +31,8 @@ QString withoutSpaces(QString text) {
 // a lower code point with: the ones the writer names by that lower one.
 // Printable ones only, each glyph once.
 QString charactersSharingAGlyph() {
-  const QRawFont face = QRawFont::fromFont(QFontDatabase::font(QString::fromLatin1(render::kFontFamily),
-                                                               QStringLiteral("Regular"), 12));
+  const QRawFont face =
+      QRawFont::fromFont(QFontDatabase::font(QString::fromLatin1(render::kFontFamily), QStringLiteral("Regular"), 12));
   EXPECT_TRUE(face.isValid());
   std::set<quint32> seen, taken;
   QString shared;
@@ -87,7 +87,8 @@ TEST(PdfText, SurveyReportsReadBackAsWrittenInBothLanguages) {
     const std::string text = withoutSpaces(pdf.exact).toStdString();
     for (const char* written : {kArea, kOperator, kNote, "大小.lxsv"})
       EXPECT_NE(text.find(withoutSpaces(QString::fromUtf8(written)).toStdString()), std::string::npos)
-          << written << "\n" << pdf.exact.toStdString();
+          << written << "\n"
+          << pdf.exact.toStdString();
     if (language == kLanguageJapanese) {
       for (const char* word : {"照度測定報告書", "最大照度", "均斉度", "測定日時"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
@@ -114,7 +115,8 @@ TEST(PdfText, RecordingReportsReadBackAsWrittenInBothLanguages) {
     const std::string text = withoutSpaces(pdf.exact).toStdString();
     for (const char* written : {kArea, kOperator, kNote, "大日本照明", "小部屋.lxrd"})
       EXPECT_NE(text.find(withoutSpaces(QString::fromUtf8(written)).toStdString()), std::string::npos)
-          << written << "\n" << pdf.exact.toStdString();
+          << written << "\n"
+          << pdf.exact.toStdString();
     if (language == kLanguageJapanese) {
       for (const char* word : {"照度記録報告書", "最大照度", "高感受性"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
