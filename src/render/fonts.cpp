@@ -78,9 +78,10 @@ double widthScale(const QFont& font, int averageWidth) {
 std::vector<MissingFont> missingDocumentFonts() {
   const QStringList installed = QFontDatabase::families();
   std::vector<MissingFont> missing;
-  for (const MissingFont face : {MissingFont{kFontFamily, kFontPackage}, MissingFont{kLatinFamily, kLatinPackage}})
-    if (!installed.contains(QString::fromLatin1(face.family.data(), qsizetype(face.family.size())), Qt::CaseInsensitive))
-      missing.push_back(face);
+  for (const MissingFont face : {MissingFont{kFontFamily, kFontPackage}, MissingFont{kLatinFamily, kLatinPackage}}) {
+    const QString family = QString::fromLatin1(face.family.data(), qsizetype(face.family.size()));
+    if (!installed.contains(family, Qt::CaseInsensitive)) missing.push_back(face);
+  }
   return missing;
 }
 
