@@ -26,7 +26,7 @@ const MainsFailureRules kKokujiLed = rules(2.0, 60000, 1800);
 // 500 lx until 10 s, then 0.3 lx, then `half` from halfMs and `full` from
 // fullMs on; the sample of t0 is the one at 9.9 s.
 TestProfile start(int64_t halfMs, int64_t fullMs, int64_t lengthMs, double full = 1.5, double half = 0.6) {
-  return {{{0, 500}, {10000, 0.3}, {halfMs, half}, {fullMs, full}}, lengthMs};
+  return lightOf({{0, 500}, {10000, 0.3}, {halfMs, half}, {fullMs, full}}, lengthMs);
 }
 
 TestProfile withSteps(TestProfile p, std::vector<LightStep> more) {
@@ -74,15 +74,21 @@ TEST_P(MainsFailureJudging, FindsTheTimesAndTheVerdict) {
   const JudgeCase& c = GetParam();
   const RecordArray records = recordingOf(c.profile);
   const MainsFailureResult r = judgeMainsFailure(records, c.rules);
-  EXPECT_EQ(verdictWord(r.verdict), verdictWord(c.verdict));
+  EXPECT_EQ(testVerdictWord(r.verdict), testVerdictWord(c.verdict));
   EXPECT_EQ(static_cast<uint32_t>(r.shortfall), static_cast<uint32_t>(c.shortfall));
-  if (c.t50 != kAny) EXPECT_EQ(r.t50Ms, c.t50);
-  if (c.t100 != kAny) EXPECT_EQ(r.t100Ms, c.t100);
+  if (c.t50 != kAny) {
+    EXPECT_EQ(r.t50Ms, c.t50);
+  }
+  if (c.t100 != kAny) {
+    EXPECT_EQ(r.t100Ms, c.t100);
+  }
   if (c.minLux != kAnyLux) {
     ASSERT_TRUE(r.minLux);
     EXPECT_DOUBLE_EQ(*r.minLux, c.minLux);
   }
-  if (c.belowAt != kAny) EXPECT_EQ(r.belowAtMs, c.belowAt);
+  if (c.belowAt != kAny) {
+    EXPECT_EQ(r.belowAtMs, c.belowAt);
+  }
   if (!has(c.shortfall, TestShortfall::NoDrop) && !c.profile.wholeSeconds) {
     EXPECT_TRUE(r.dropFound);
     EXPECT_EQ(records[r.t0Index].dtTimeDays, r.t0Days);
@@ -103,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"DipBelowAtMinute40Of60", kEscapeRoute1h,
                   withSteps(start(10500, 11000, 3615000), {{2410000, 0.8}, {2415000, 1.5}}), Fail, S::FellBelow,
                   kAny, kAny, 0.8, 2410000 - kT0},
-        JudgeCase{"NeverDrops", kEscapeRoute60s, {{{0, 500}}, 600000}, Incomplete, S::NoDrop | S::NotEnded, kNever,
+        JudgeCase{"NeverDrops", kEscapeRoute60s, lightOf({{0, 500}}, 600000), Incomplete, S::NoDrop | S::NotEnded, kNever,
                   kNever},
 
         // Each limit just met and just missed.
@@ -153,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
 
         // The fall of the normal lighting and the kinds of samples.
         JudgeCase{"NormalLightingFadesOverSamples", kEscapeRoute60s,
-                  {{{0, 500}, {10000, 400}, {10100, 240}, {10200, 120}, {10300, 0.3}, {10800, 1.5}}, 75000}, Pass,
+                  lightOf({{0, 500}, {10000, 400}, {10100, 240}, {10200, 120}, {10300, 0.3}, {10800, 1.5}}, 75000), Pass,
                   S::None, 800, 800, 1.5, kNever},
-        JudgeCase{"MaintainedLuminaireNeverGoesDark", kEscapeRoute60s, {{{0, 500}, {10000, 3.0}}, 75000}, Pass,
+        JudgeCase{"MaintainedLuminaireNeverGoesDark", kEscapeRoute60s, lightOf({{0, 500}, {10000, 3.0}}, 75000), Pass,
                   S::None, 100, 100, 3.0},
         JudgeCase{"OverRangeBeforeTheDrop", kEscapeRoute60s,
-                  {{{0, kOverRange}, {10000, 0.3}, {10500, 0.6}, {11000, 1.5}}, 75000}, Pass, S::None, 600, 1100},
+                  lightOf({{0, kOverRange}, {10000, 0.3}, {10500, 0.6}, {11000, 1.5}}, 75000), Pass, S::None, 600, 1100},
 
         // Whole-second times count against the response.
         JudgeCase{"WholeSecondTimesWellWithinTheLimits", kEscapeRoute60s, inWholeSeconds(start(10500, 11000, 75000)),
@@ -179,8 +185,8 @@ TEST(MainsFailureJudge, NeverPassesBeforeTheEndAndKeepsAFail) {
     for (const _RECORD_DATA& r : records) {
       judge.add(r);
       const MainsFailureResult now = judge.result();
-      if (now.verdict == TestVerdict::Pass) EXPECT_TRUE(now.ended);
-      if (failed) EXPECT_EQ(now.verdict, TestVerdict::Fail);
+      EXPECT_TRUE(now.verdict != TestVerdict::Pass || now.ended);
+      EXPECT_TRUE(!failed || now.verdict == TestVerdict::Fail);
       failed = failed || now.verdict == TestVerdict::Fail;
     }
     EXPECT_TRUE(judge.finished());
@@ -195,7 +201,7 @@ TEST(MainsFailureResultLine, ShowsNoValueBetterThanTheJudgedOne) {
   r.endLux = 29 / 100.0;
   r.verdict = TestVerdict::Fail;
   EXPECT_EQ(resultLine(r), "t50=5.01 t100=60.00 e_min=0.99 below_at=none e_end=0.29 verdict=fail");
-  EXPECT_EQ(secondsText(2400100), "0:40:00.10");
+  EXPECT_EQ(testSecondsText(2400100), "0:40:00.10");
   EXPECT_EQ(dropLine(MainsFailureResult{}), "t0=none");
 }
 

@@ -33,6 +33,13 @@ struct TestProfile {
   std::vector<std::pair<int64_t, int64_t>> noSensor;  // [from, to): "n.c."
 };
 
+inline TestProfile lightOf(std::vector<LightStep> steps, int64_t lengthMs) {
+  TestProfile p;
+  p.steps = std::move(steps);
+  p.lengthMs = lengthMs;
+  return p;
+}
+
 inline _RECORD_DATA sampleOf(double lux, double days) {
   _RECORD_DATA r;
   r.dtTimeDays = days;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/ole_date.h"
+#include "emergency/emergency_report.h"
+#include "emergency/emergency_texts.h"
 #include "emergency/mains_failure.h"
 
 namespace lmv {
@@ -201,7 +203,8 @@ void drawMarks(Drawing& d, const Scale& s, const MainsFailureCurveRequest& r) {
 
 std::string curveTimeLabel(double seconds, double spanSeconds) {
   char text[32];
-  const double rounded = std::round(seconds * 10.0) / 10.0;
+  // Plus zero: a tick just below zero is no "-0".
+  const double rounded = std::round(seconds * 10.0) / 10.0 + 0.0;
   if (spanSeconds <= 600) {
     if (rounded == std::floor(rounded)) std::snprintf(text, sizeof text, "%.0f", rounded);
     else std::snprintf(text, sizeof text, "%.1f", rounded);
@@ -209,9 +212,7 @@ std::string curveTimeLabel(double seconds, double spanSeconds) {
   }
   const long long whole = std::llround(seconds);
   const long long a = whole < 0 ? -whole : whole;
-  const char* sign = whole < 0 ? "-" : "";
-  if (spanSeconds <= 7200) std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, a / 60, a % 60);
-  else std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, a / 3600, a / 60 % 60);
+  std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", whole < 0 ? "-" : "", a / 3600, a / 60 % 60, a % 60);
   return text;
 }
 
@@ -249,6 +250,53 @@ Drawing drawMainsFailureCurve(std::span<const _RECORD_DATA> samples, const Mains
   d.ops.push_back(DrawOp::line(p.right, p.bottom, p.left, p.bottom, kGraphFrame));
   d.ops.push_back(DrawOp::line(p.left, p.bottom, p.left, p.top, kGraphFrame));
   return d;
+}
+
+MainsFailureCurveRequest testCurveRequest(CurveSpan span, std::span<const _RECORD_DATA> samples,
+                                          const MainsFailureResult& result, const MainsFailureRules& rules,
+                                          int language, int width, int height) {
+  MainsFailureCurveRequest r;
+  r.width = width;
+  r.height = height;
+  r.requiredLux = rules.requiredLux;
+  r.requiredLabel = emergencyText(EmergencyTextRequiredLine, language, testLuxText(rules.requiredLux));
+  r.halfLabel = emergencyText(EmergencyTextHalfLine, language);
+  r.luxCaption = emergencyText(EmergencyTextLuxAxis, language);
+  r.noSamplesText = emergencyText(EmergencyTextNoSamples, language);
+  const double duration = static_cast<double>(rules.durationMs) / 1000.0;
+  if (!result.dropFound) {
+    // Before the drop: the last minute up to the latest reading.
+    r.timeCaption = emergencyText(EmergencyTextTimeAxisBefore, language);
+    for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
+      if (it->dtTimeStatus == OleDate::Valid && std::isfinite(it->dtTimeDays)) {
+        r.originDays = it->dtTimeDays;
+        break;
+      }
+    }
+    r.fromSeconds = -60.0;
+    r.toSeconds = 5.0;
+    return r;
+  }
+  r.originDays = result.t0Days;
+  if (span == CurveSpan::Response) {
+    r.fromSeconds = -5.0;
+    r.toSeconds = std::max(70.0, static_cast<double>(rules.fullLimitMs) / 1000.0 + 10.0);
+    r.timeCaption = emergencyText(EmergencyTextTimeAxis, language);
+  } else {
+    r.fromSeconds = -0.02 * duration;
+    r.toSeconds = 1.02 * duration;
+    r.timeCaption = emergencyText(duration <= 600 ? EmergencyTextTimeAxis : EmergencyTextTimeAxisClock, language);
+  }
+  r.marks.push_back({0.0, kDropMarkColour, "t0"});
+  if (result.t50Ms)
+    r.marks.push_back({*result.t50Ms / 1000.0, kHalfMarkColour, "t50 = " + testSecondsText(*result.t50Ms)});
+  if (result.t100Ms)
+    r.marks.push_back({*result.t100Ms / 1000.0, kFullMarkColour, "t100 = " + testSecondsText(*result.t100Ms)});
+  if (result.belowAtMs)
+    r.marks.push_back({*result.belowAtMs / 1000.0, kRequiredColour,
+                       emergencyText(EmergencyTextRowBelow, language) + " " + testSecondsText(*result.belowAtMs)});
+  r.marks.push_back({duration, kGraphBlack, emergencyText(EmergencyTextEndLine, language)});
+  return r;
 }
 
 }  // namespace lmv

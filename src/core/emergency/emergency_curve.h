@@ -49,8 +49,23 @@ struct MainsFailureCurveRequest {
 
 Drawing drawMainsFailureCurve(std::span<const _RECORD_DATA> samples, const MainsFailureCurveRequest& request);
 
-// The labels of the time axis: seconds ("-5", "30") for spans up to ten
-// minutes, "m:ss" up to two hours, else "h:mm".
+// The views of a test the window and the report show.
+enum class CurveSpan {
+  Response,  // from just before t0 to past the full response limit
+  Whole,     // the rated duration
+};
+
+struct MainsFailureResult;
+struct MainsFailureRules;
+
+// The request for a view of a test in the language: about t0 with its
+// marks, or before a drop the last minute up to the latest sample.
+MainsFailureCurveRequest testCurveRequest(CurveSpan span, std::span<const _RECORD_DATA> samples,
+                                          const MainsFailureResult& result, const MainsFailureRules& rules,
+                                          int language, int width, int height);
+
+// The labels of the time axis: seconds ("-5", "30", "0.5") for spans up to
+// ten minutes, else "h:mm:ss".
 std::string curveTimeLabel(double seconds, double spanSeconds);
 
 }  // namespace lmv

@@ -56,7 +56,7 @@ bool splitDays(double days, CalendarTime& fields, int64_t& msOfDay) {
 
 std::string t(int entry, int language, std::string_view value = {}) { return emergencyText(entry, language, value); }
 
-std::string limitSeconds(int64_t ms) { return "≤ " + secondsText(ms); }
+std::string limitSeconds(int64_t ms) { return "≤ " + testSecondsText(ms); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ std::string resultSeconds(const std::optional<int64_t>& ms) { return ms ? centiT
 
 std::string resultLux(const std::optional<double>& lux) { return lux ? fixed2(floorHundredths(*lux)) : kNone; }
 
-std::string verdictWord(TestVerdict verdict) {
+std::string testVerdictWord(TestVerdict verdict) {
   switch (verdict) {
     case TestVerdict::Pass: return "pass";
     case TestVerdict::Fail: return "fail";
@@ -76,7 +76,7 @@ std::string verdictWord(TestVerdict verdict) {
 std::string resultLine(const MainsFailureResult& r) {
   return "t50=" + resultSeconds(r.t50Ms) + " t100=" + resultSeconds(r.t100Ms) + " e_min=" + resultLux(r.minLux) +
          " below_at=" + resultSeconds(r.belowAtMs) + " e_end=" + resultLux(r.endLux) +
-         " verdict=" + verdictWord(r.verdict);
+         " verdict=" + testVerdictWord(r.verdict);
 }
 
 std::string dropLine(const MainsFailureResult& r) {
@@ -90,9 +90,9 @@ std::string dropLine(const MainsFailureResult& r) {
   return text + resultLux(r.levelBeforeLux);
 }
 
-std::string secondsText(int64_t ms) {
+std::string testSecondsText(int64_t ms) {
   const int64_t cs = centiseconds(ms);
-  if (cs < 6000 && cs > -6000) return centiText(cs) + " s";
+  if (cs < 60000 && cs > -60000) return centiText(cs) + " s";
   const int64_t a = cs < 0 ? -cs : cs;
   char text[48];
   std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld.%02lld", cs < 0 ? "-" : "", static_cast<long long>(a / 360000),
@@ -101,9 +101,9 @@ std::string secondsText(int64_t ms) {
   return text;
 }
 
-std::string luxText(double lux) { return fixed2(floorHundredths(lux)) + " lx"; }
+std::string testLuxText(double lux) { return fixed2(floorHundredths(lux)) + " lx"; }
 
-std::string clockText(double days) {
+std::string testClockText(double days) {
   CalendarTime f;
   int64_t ms = 0;
   if (!splitDays(days, f, ms)) return kDash;
@@ -118,7 +118,7 @@ FactRows testFactRows(const TestFacts& facts, int language) {
   FactRows rows;
   if (!facts.site.empty()) rows.emplace_back(t(EmergencyTextSite, language), facts.site);
   if (!facts.operatorName.empty()) rows.emplace_back(t(EmergencyTextOperator, language), facts.operatorName);
-  if (facts.startDays) rows.emplace_back(t(EmergencyTextDateTime, language), clockText(*facts.startDays));
+  if (facts.startDays) rows.emplace_back(t(EmergencyTextDateTime, language), testClockText(*facts.startDays));
   if (facts.meter) {
     const MeterIdentity& m = *facts.meter;
     std::string meter = kModelNames[m.modelIndex == 1 ? 1 : 0];
@@ -138,32 +138,32 @@ FactRows requirementRows(const TestSetup& setup, int language) {
   if (const int source = presetSourceText(r.choice.preset); source >= 0)
     rows.emplace_back(t(EmergencyTextSource, language), t(source, language));
   if (r.choice.lamp) rows.emplace_back(t(EmergencyTextLampType, language), t(lampTypeText(*r.choice.lamp), language));
-  if (r.choice.normalLux) rows.emplace_back(t(EmergencyTextNormalLux, language), luxText(*r.choice.normalLux));
-  rows.emplace_back(t(EmergencyTextRequiredLux, language), luxText(r.requiredLux));
-  rows.emplace_back(t(EmergencyTextHalfWithin, language), secondsText(r.halfResponseLimitMs));
-  rows.emplace_back(t(EmergencyTextFullWithin, language), secondsText(r.fullResponseLimitMs));
+  if (r.choice.normalLux) rows.emplace_back(t(EmergencyTextNormalLux, language), testLuxText(*r.choice.normalLux));
+  rows.emplace_back(t(EmergencyTextRequiredLux, language), testLuxText(r.requiredLux));
+  rows.emplace_back(t(EmergencyTextHalfWithin, language), testSecondsText(r.halfResponseLimitMs));
+  rows.emplace_back(t(EmergencyTextFullWithin, language), testSecondsText(r.fullResponseLimitMs));
   rows.emplace_back(t(EmergencyTextRatedDuration, language), testDurationText(setup.durationSeconds));
   return rows;
 }
 
 std::vector<TestRow> resultRows(const MainsFailureResult& r, const MainsFailureRules& rules, int language) {
   const auto state = [&](RuleState s) { return t(ruleStateText(s), language); };
-  const auto after = [&](int64_t ms) { return t(EmergencyTextAfterT0, language, secondsText(ms)); };
-  const std::string required = "≥ " + luxText(rules.requiredLux);
+  const auto after = [&](int64_t ms) { return t(EmergencyTextAfterT0, language, testSecondsText(ms)); };
+  const std::string required = "≥ " + testLuxText(rules.requiredLux);
   std::vector<TestRow> rows;
-  rows.push_back({t(EmergencyTextRowDrop, language), kDash, r.dropFound ? clockText(r.t0Days) : t(EmergencyTextNotReached, language), {}});
+  rows.push_back({t(EmergencyTextRowDrop, language), kDash, r.dropFound ? testClockText(r.t0Days) : t(EmergencyTextNotReached, language), {}});
   if (!r.dropFound) return rows;
-  rows.push_back({t(EmergencyTextRowLevelBefore, language), kDash, luxText(r.levelBeforeLux), {}});
+  rows.push_back({t(EmergencyTextRowLevelBefore, language), kDash, testLuxText(r.levelBeforeLux), {}});
   const std::string missing = t(r.ended ? EmergencyTextNotReached : EmergencyTextNotYet, language);
   rows.push_back({t(EmergencyTextRowHalf, language), limitSeconds(rules.halfLimitMs),
                   r.t50Ms ? after(*r.t50Ms) : missing, state(r.half)});
   rows.push_back({t(EmergencyTextRowFull, language), limitSeconds(rules.fullLimitMs),
                   r.t100Ms ? after(*r.t100Ms) : missing, state(r.full)});
-  rows.push_back({t(EmergencyTextRowMinimum, language), required, r.minLux ? luxText(*r.minLux) : kDash, state(r.hold)});
+  rows.push_back({t(EmergencyTextRowMinimum, language), required, r.minLux ? testLuxText(*r.minLux) : kDash, state(r.hold)});
   rows.push_back({t(EmergencyTextRowBelow, language), kDash,
                   r.belowAtMs ? after(*r.belowAtMs) : r.t100Ms ? t(EmergencyTextNever, language) : kDash, {}});
-  rows.push_back({t(EmergencyTextRowEnd, language), kDash, r.endLux ? luxText(*r.endLux) : kDash, {}});
-  rows.push_back({t(EmergencyTextRowRecorded, language), secondsText(rules.durationMs), secondsText(r.recordedMs), {}});
+  rows.push_back({t(EmergencyTextRowEnd, language), kDash, r.endLux ? testLuxText(*r.endLux) : kDash, {}});
+  rows.push_back({t(EmergencyTextRowRecorded, language), testSecondsText(rules.durationMs), testSecondsText(r.recordedMs), {}});
   return rows;
 }
 
@@ -174,15 +174,15 @@ std::vector<std::string> shortfallTexts(const MainsFailureResult& r, const Mains
     out.push_back(t(EmergencyTextWhyNoDrop, language));
     return out;
   }
-  if (has(s, TestShortfall::HalfLate)) out.push_back(t(EmergencyTextWhyHalfLate, language, secondsText(rules.halfLimitMs)));
-  if (has(s, TestShortfall::FullLate)) out.push_back(t(EmergencyTextWhyFullLate, language, secondsText(rules.fullLimitMs)));
+  if (has(s, TestShortfall::HalfLate)) out.push_back(t(EmergencyTextWhyHalfLate, language, testSecondsText(rules.halfLimitMs)));
+  if (has(s, TestShortfall::FullLate)) out.push_back(t(EmergencyTextWhyFullLate, language, testSecondsText(rules.fullLimitMs)));
   if (has(s, TestShortfall::FellBelow) && r.belowAtMs)
-    out.push_back(t(EmergencyTextWhyFellBelow, language, secondsText(*r.belowAtMs)));
+    out.push_back(t(EmergencyTextWhyFellBelow, language, testSecondsText(*r.belowAtMs)));
   if (has(s, TestShortfall::NotReached)) out.push_back(t(EmergencyTextWhyNotReached, language));
   if (has(s, TestShortfall::Unseen) && r.firstUnseenFromMs && r.firstUnseenToMs) {
-    std::string span = secondsText(*r.firstUnseenFromMs);
+    std::string span = testSecondsText(*r.firstUnseenFromMs);
     if (*r.firstUnseenToMs != *r.firstUnseenFromMs)
-      span += (language == kLanguageJapanese ? "～" : "–") + secondsText(*r.firstUnseenToMs);
+      span += (language == kLanguageJapanese ? "～" : "–") + testSecondsText(*r.firstUnseenToMs);
     out.push_back(t(EmergencyTextWhyUnseen, language, span));
   }
   if (has(s, TestShortfall::CoarseTimes)) out.push_back(t(EmergencyTextWhyCoarse, language));

@@ -23,14 +23,14 @@ std::string resultLux(const std::optional<double>& lux);
 std::string resultLine(const MainsFailureResult& result);
 // "t0=2026/12/13,12:00:03.412 level_before=500.00", or "t0=none".
 std::string dropLine(const MainsFailureResult& result);
-std::string verdictWord(TestVerdict verdict);  // pass, fail, incomplete
+std::string testVerdictWord(TestVerdict verdict);  // pass, fail, incomplete
 
-// "0.67 s", "12 min 30.00 s"; "1.02 lx".
-std::string secondsText(int64_t ms);
-std::string luxText(double lux);
+// "0.67 s", "60.00 s", from ten minutes on "0:40:00.10"; "1.02 lx".
+std::string testSecondsText(int64_t ms);
+std::string testLuxText(double lux);
 // The local clock time of an OLE date to a tenth of a second,
 // "2026/12/13 12:00:03.4".
-std::string clockText(double days);
+std::string testClockText(double days);
 
 struct TestRow {
   std::string item;

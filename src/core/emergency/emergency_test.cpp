@@ -22,7 +22,7 @@ RecordHeader testRecordHeader(const TestSetup& setup, int language) {
   header.dateText = todayDateText();
   header.memoText = emergencyText(EmergencyTextReportTitle, language) + ": " +
                     emergencyText(presetText(setup.requirement.choice.preset), language) + ", " +
-                    luxText(setup.requirement.requiredLux) + ", " + testDurationText(setup.durationSeconds);
+                    testLuxText(setup.requirement.requiredLux) + ", " + testDurationText(setup.durationSeconds);
   return header;
 }
 
