@@ -104,9 +104,8 @@ TEST(TestDurations, AreHoursMinutesOrClockTimesUpToADay) {
       {"", {}},          {"h", {}},          {"1x", {}},         {"-1h", {}},         {"1.5h", {}},
       {"1h30m", {}},     {" 1h", {}},        {"99999999999h", {}}};
   for (const DurationCase& c : cases) EXPECT_EQ(parseTestDuration(c.text), c.seconds) << c.text;
-  EXPECT_EQ(testDurationText(3600), "1 h");
-  EXPECT_EQ(testDurationText(1800), "30 min");
-  EXPECT_EQ(testDurationText(5400), "1 h 30 min");
+  EXPECT_EQ(testDurationText(3600), "1:00:00");
+  EXPECT_EQ(testDurationText(5400), "1:30:00");
   EXPECT_EQ(testDurationText(20), "0:00:20");
 }
 

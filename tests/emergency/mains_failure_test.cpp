@@ -9,7 +9,7 @@
 
 #include "emergency/emergency_report.h"
 #include "emergency/mains_failure.h"
-#include "test_recordings.h"
+#include "emergency_recordings.h"
 
 namespace lmv::test {
 namespace {

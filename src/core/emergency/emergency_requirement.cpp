@@ -137,16 +137,9 @@ std::optional<int64_t> parseTestDuration(std::string_view text) {
 
 std::string testDurationText(int64_t seconds) {
   char text[48];
-  if (seconds > 0 && seconds % 60 == 0) {
-    const int64_t h = seconds / 3600, m = seconds / 60 % 60;
-    if (m == 0) std::snprintf(text, sizeof text, "%lld h", static_cast<long long>(h));
-    else if (h == 0) std::snprintf(text, sizeof text, "%lld min", static_cast<long long>(m));
-    else std::snprintf(text, sizeof text, "%lld h %lld min", static_cast<long long>(h), static_cast<long long>(m));
-  } else {
-    const int64_t s = seconds < 0 ? 0 : seconds;
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
-  }
+  const int64_t s = seconds < 0 ? 0 : seconds;
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
   return text;
 }
 

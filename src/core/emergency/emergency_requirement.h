@@ -83,8 +83,7 @@ inline constexpr int64_t kLongestTestSeconds = 24 * 3600;
 // "1h", "3h", "30m", "90s" or "H:M:S" (minutes and seconds below 60) to
 // seconds; empty for anything else, for zero and beyond kLongestTestSeconds.
 std::optional<int64_t> parseTestDuration(std::string_view text);
-// Seconds as "1 h", "30 min", "1 h 30 min", "0:00:20" (the last for
-// anything that is not whole minutes).
+// Seconds as "H:MM:SS": "1:00:00", "0:30:00", "0:00:20".
 std::string testDurationText(int64_t seconds);
 
 }  // namespace lmv
