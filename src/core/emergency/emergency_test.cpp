@@ -20,9 +20,10 @@ RecordHeader testRecordHeader(const TestSetup& setup, int language) {
   header.titleText = setup.site;
   header.operatorText = setup.operatorName;
   header.dateText = todayDateText();
+  // No comma: the CSV export writes the memo as it stands.
   header.memoText = emergencyText(EmergencyTextReportTitle, language) + ": " +
-                    emergencyText(presetText(setup.requirement.choice.preset), language) + ", " +
-                    testLuxText(setup.requirement.requiredLux) + ", " + testDurationText(setup.durationSeconds);
+                    emergencyText(presetText(setup.requirement.choice.preset), language) + " / " +
+                    testLuxText(setup.requirement.requiredLux) + " / " + testDurationText(setup.durationSeconds);
   return header;
 }
 

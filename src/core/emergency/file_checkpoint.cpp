@@ -28,6 +28,11 @@ std::string FileCheckpoint::finish() {
   return error_;
 }
 
+bool FileCheckpoint::idle() const {
+  std::lock_guard lock(mutex_);
+  return !pending_ && !writing_;
+}
+
 std::string FileCheckpoint::error() const {
   std::lock_guard lock(mutex_);
   return error_;

@@ -30,6 +30,8 @@ class FileCheckpoint {
   // Waits until everything handed over is written; the reason the last
   // write failed, or empty when it succeeded (or none was asked for).
   std::string finish();
+  // Nothing waits to be written and no write runs.
+  bool idle() const;
   // The reason the latest write failed, empty while writes succeed.
   std::string error() const;
   // Whole files written so far.
