@@ -208,7 +208,7 @@ void EmergencyWindow::applyTexts() {
     caption->setText(t(kDisplayCaptions[i]));
     displays_[i]->setAccessibleName(caption->text());
   }
-  reasons_->setAccessibleName(t(EmergencyTextVerdictField));
+  reasons_->setAccessibleName(t(EmergencyTextResultsSection));
   curve_->setAccessibleName(t(EmergencyTextCurveResponse));
   refresh();
   curve_->refresh();
