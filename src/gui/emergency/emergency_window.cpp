@@ -111,7 +111,10 @@ EmergencyWindow::EmergencyWindow(MeterSession& meter, Preferences* preferences, 
     presetChanged();
     curve_->refresh();
   });
-  connect(view_, &QComboBox::currentIndexChanged, this, [this] { curve_->refresh(); });
+  connect(view_, &QComboBox::currentIndexChanged, this, [this] {
+    curve_->setAccessibleName(t(view_->currentIndex() == 1 ? EmergencyTextCurveWhole : EmergencyTextCurveResponse));
+    curve_->refresh();
+  });
   connect(startButton_, &QPushButton::clicked, this, &EmergencyWindow::start);
   connect(stopButton_, &QPushButton::clicked, this, &EmergencyWindow::confirmStop);
   connect(reportButton_, &QPushButton::clicked, this, &EmergencyWindow::chooseReport);
@@ -209,7 +212,7 @@ void EmergencyWindow::applyTexts() {
     displays_[i]->setAccessibleName(caption->text());
   }
   reasons_->setAccessibleName(t(EmergencyTextResultsSection));
-  curve_->setAccessibleName(t(EmergencyTextCurveResponse));
+  curve_->setAccessibleName(t(view_->currentIndex() == 1 ? EmergencyTextCurveWhole : EmergencyTextCurveResponse));
   refresh();
   curve_->refresh();
 }
