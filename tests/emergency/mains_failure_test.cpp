@@ -167,10 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                   lightOf({{0, kOverRange}, {10000, 0.3}, {10500, 0.6}, {11000, 1.5}}, 75000), Pass, S::None, 600, 1100},
 
         // Whole-second times count against the response.
+        // (The times shown are the longest the responses may have taken.)
         JudgeCase{"WholeSecondTimesWellWithinTheLimits", kEscapeRoute60s, inWholeSeconds(start(10500, 11000, 75000)),
-                  Pass, S::None, 1000, 2000},
+                  Pass, S::None, 2000, 3000},
         JudgeCase{"WholeSecondTimesTooCloseToTheLimit", kEscapeRoute60s, inWholeSeconds(start(14500, 16000, 75000)),
-                  Incomplete, S::CoarseTimes, 5000},
+                  Incomplete, S::CoarseTimes, 6000},
         JudgeCase{"WholeSecondTimesNeverPassHighRisk", kHighRisk15,
                   inWholeSeconds(start(10100, 10200, 75000, 16.0, 3.0)), Incomplete, S::CoarseTimes}),
     [](const testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });

@@ -166,8 +166,10 @@ MainsFailureResult MainsFailureJudge::result() const {
   out.t0Index = t0_.index;
   out.t0Days = t0_.days;
   out.levelBeforeLux = levelBefore_;
-  out.t50Ms = t50_;
-  out.t100Ms = t100_;
+  // Whole-second times give each response at most this long: shown as
+  // such, never shorter than it may have been.
+  if (t50_) out.t50Ms = *t50_ + u;
+  if (t100_) out.t100Ms = *t100_ + u;
   out.minLux = min_;
   if (min_) out.minAtMs = minAt_;
   out.belowAtMs = belowAt_;

@@ -74,6 +74,7 @@ struct MainsFailureResult {
   size_t t0Index = 0;     // the sample of t0
   double t0Days = 0.0;    // its time
   double levelBeforeLux = 0.0;
+  // With whole-second times, the longest the response may have taken.
   std::optional<int64_t> t50Ms;
   std::optional<int64_t> t100Ms;
   std::optional<double> minLux;  // from t100 to the end
