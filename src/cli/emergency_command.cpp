@@ -13,6 +13,7 @@
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
 #include "output_files.h"
+#include "render/fonts.h"
 #include "render/mains_failure_report.h"
 #include "ui/language_table.h"
 
@@ -139,7 +140,7 @@ int runJudge(const std::vector<std::string>& args) {
   if (const auto error = render::writeMainsFailureReport(
           o.pdf, {setup, facts, contents.records, result, o.language})) {
     printMessage(*error);
-    return ExitFileError;
+    return render::missingFontMessage(o.language) ? ExitFailed : ExitFileError;
   }
   return ExitOk;
 }

@@ -23,6 +23,7 @@
 #include "offscreen_gui.h"
 #include "output_files.h"
 #include "program_settings.h"
+#include "render/fonts.h"
 #include "render/mains_failure_report.h"
 #include "ui/language_table.h"
 #include "ui/monitor_controls.h"
@@ -94,6 +95,13 @@ int runEmergencyTest(const Command& command, const EmergencyOptions& o) {
     if (const std::string refusal = fileWriteRefusal(file); !refusal.empty()) {
       std::cerr << "lumetrevisor-cli " << command.name << ": cannot write '" << file << "': " << refusal << "\n";
       return ExitFileError;
+    }
+  }
+  if (!o.pdf.empty()) {
+    OffscreenGui gui;
+    if (const auto missing = render::missingFontMessage(o.language)) {
+      printMessage(*missing);
+      return ExitFailed;
     }
   }
   MeterOptions meterOptions;

@@ -3,6 +3,7 @@
 #include "emergency/emergency_curve.h"
 #include "emergency/emergency_report.h"
 #include "emergency/emergency_texts.h"
+#include "render/fonts.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
@@ -99,6 +100,7 @@ QByteArray mainsFailureReportPdf(const MainsFailureReportRequest& request) {
 }
 
 std::optional<std::string> writeMainsFailureReport(const std::string& path, const MainsFailureReportRequest& request) {
+  if (auto missing = missingFontMessage(request.language)) return missing;
   return writePdfFile(path, mainsFailureReportPdf(request));
 }
 

@@ -75,7 +75,14 @@ TEST_F(MissingFonts, EveryPdfWriterRefusesWithTheFaceAndItsPackageNamed) {
        {"report", record_, "--pdf", pdf, "--lang", "ja", "--settings", dir_.file("none.ini")}},
       {"recording report",
        false,
-       {"report", record_, "--pdf", pdf, "--lang", "en", "--settings", dir_.file("none.ini")}}};
+       {"report", record_, "--pdf", pdf, "--lang", "en", "--settings", dir_.file("none.ini")}},
+      {"mains-failure report",
+       true,
+       {"emergency", "judge", record_, "--requirement", "en1838-open-area", "--pdf", pdf, "--lang", "ja"}},
+      {"mains-failure test", false,
+       // Refused before it looks for a meter: nobody learns it after a test of hours.
+       {"emergency", "test", "--port", dir_.file("no-meter"), "--requirement", "en1838-open-area", "--out",
+        dir_.file("test.lxrd"), "--pdf", pdf, "--lang", "en", "--settings", dir_.file("none.ini")}}};
   if (kHaveDesktopProgram) writers.push_back({"manual", false, {}});
 
   for (const auto& machine : machines) {
