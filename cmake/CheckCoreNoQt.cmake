@@ -6,7 +6,7 @@
 if(NOT CORE_DIR)
   set(CORE_DIR ${CMAKE_SOURCE_DIR}/src/core)
 endif()
-set(_ranks base=0 draw=1 ui=1 monitor=2 link=3 record=4 survey=4 files=5 analysis=5 memory=6 sheet=6 app=7)
+set(_ranks base=0 draw=1 ui=1 monitor=2 link=3 record=4 survey=4 files=5 analysis=5 memory=6 sheet=6 emergency=6 app=7)
 foreach(_r IN LISTS _ranks)
   string(REPLACE "=" ";" _pair ${_r})
   list(GET _pair 0 _name)

@@ -5,6 +5,7 @@
 #include "analysis/daily_exposure.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
+#include "render/fonts.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
@@ -167,6 +168,7 @@ QByteArray recordingReportPdf(const RecordingReportRequest& request) {
 }
 
 std::optional<std::string> writeRecordingReport(const std::string& path, const RecordingReportRequest& request) {
+  if (auto missing = missingFontMessage(request.language)) return missing;
   return writePdfFile(path, recordingReportPdf(request));
 }
 
