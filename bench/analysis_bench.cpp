@@ -26,7 +26,8 @@ struct AnalysisRig {
   RecordingSummary summary{kFastInterval};
   AnalysisRig() {
     summary.reserve(records.size());
-    for (const _RECORD_DATA& r : records) summary.append(r);
+    SampleClock clock(kFastInterval);
+    for (const _RECORD_DATA& r : records) summary.append(timedReadingOf(r, clock));
   }
 };
 
@@ -44,7 +45,8 @@ void RunStatistics(benchmark::State& state) {
   state.counters["n"] = static_cast<double>(r.summary.size());
 }
 
-// The command line's way: one pass over the records, no summary kept.
+// The command line's way: the records' times placed, then one pass over
+// them, no summary kept.
 void RunStatisticsFromRecords(benchmark::State& state) {
   const AnalysisRig& r = rig();
   for (auto _ : state) {
@@ -77,7 +79,8 @@ void SummaryAppend(benchmark::State& state) {
   RecordingSummary summary(kFastInterval);
   for (auto _ : state) {
     summary.clear();
-    for (const _RECORD_DATA& record : r.records) summary.append(record);
+    SampleClock clock(kFastInterval);
+    for (const _RECORD_DATA& record : r.records) summary.append(timedReadingOf(record, clock));
     benchmark::DoNotOptimize(summary.size());
   }
   state.counters["n"] = static_cast<double>(r.records.size());

@@ -28,7 +28,7 @@ void AnalysisViewFrame(benchmark::State& state) {
   request.height = kHeight;
   request.levels = {{500, {0, 90, 200}, "500 lx"}, {1500, {0, 90, 200}, "1500 lx"}};
   TimeView view;
-  const PixelRect plot = spanGraphPlot(kWidth, kHeight);
+  const PixelRect plot = spanGraphPlot(request);
   view.setPlot(plot.left, plot.right - plot.left);
   view.setBounds(*series.firstDays(), *series.lastDays());
   QImage image(kWidth, kHeight, QImage::Format_RGB32);

@@ -25,29 +25,36 @@ const Command kReportCommand{
     "PDF report of a record file (.lxrd): statistics, exposure and graph",
     "Usage: lumetrevisor-cli report FILE.lxrd --pdf OUT.pdf [--lang en|ja]\n"
     "                              [--from TIME] [--to TIME] [--threshold LUX]...\n"
-    "                              [--class low|medium|high] [--settings FILE]\n"
+    "                              [--class low|medium|high] [--lit LUX] [--settings FILE]\n"
     "\n"
     "Writes the report of the record file's samples as PDF (A4): the record\n"
     "information (header items, meter, interval, first and last records, the\n"
     "span), the statistics of the span as 'stats' gives them, its light\n"
-    "exposure, and a graph of the span's samples against time with each\n"
-    "threshold drawn across. The file is replaced only once the new one is\n"
-    "whole.\n"
+    "exposure (marked \"≥\" where over-range samples make it a lower bound),\n"
+    "the table of each calendar day's hours, light and exposure as\n"
+    "'stats --daily' gives it with a bar chart of the daily exposure, and a\n"
+    "graph of the span's samples against time with each threshold drawn\n"
+    "across. The file is replaced only once the new one is whole.\n"
     "\n"
     "  --pdf FILE              the report to write\n"
     "  --lang WORD             en or ja (default: the program's language)\n"
     "  --from TIME, --to TIME  only the samples between the two times, each\n"
     "                          YYYY/MM/DD,HH:MM:SS as in the CSV, or +H:M:S\n"
     "                          after the first sample\n"
-    "  --threshold LUX         a threshold (repeatable): the share of time\n"
-    "                          above and below it, and a line on the graph\n"
+    "                          (--from must not lie after --to)\n"
+    "  --threshold LUX         a threshold of 0 lx or more (repeatable, each\n"
+    "                          value once): the share of time above and at or\n"
+    "                          below it, and a line on the graph\n"
     "  --class WORD            judge the exposure for a CIE 157 responsivity:\n"
-    "                          low, medium or high\n"
+    "                          low, medium or high (with the days of the annual\n"
+    "                          limit left, and its daily share on the chart)\n"
+    "  --lit LUX               the daily table's hours lit are above LUX\n"
+    "                          (default 0)\n"
     "  --settings FILE         the settings file to start from\n"
     "\n"
     "Exit status: 0 done, 1 the record file could not be read or the report\n"
     "not written (the reason is printed), 2 usage error, 3 a record file with\n"
-    "no samples.\n",
+    "no samples, or no sample in the span.\n",
     {}};
 
 int runReport(const std::vector<std::string>& args) {
@@ -101,17 +108,24 @@ int runReport(const std::vector<std::string>& args) {
     printMessage("the record file holds no samples");
     return ExitFailed;
   }
-  const SampleSpan samples = sampleSpan(store.records, span);
+  std::string error;
+  const std::optional<SampleSpan> samples = sampleSpan(store.records, span, error);
+  if (!samples) return usageError(command, error);
+  if (samples->first == samples->last) {
+    printMessage("no sample lies between --from and --to");
+    return ExitFailed;
+  }
 
   OffscreenGui gui;
   render::RecordingReportRequest request{
       {fileNameOf(recordFile), recordHeaderOf(settings), store.fileIdentity, recordSettingsOf(settings)},
       store.records,
-      samples.first,
-      samples.last,
+      samples->first,
+      samples->last,
       span.thresholds,
       span.responsivity,
-      *language};
+      *language,
+      span.litAbove.value_or(0.0)};
   if (const auto error = render::writeRecordingReport(pdfPath, request)) {
     printMessage(*error);
     return render::missingFontMessage(request.language) ? ExitFailed : ExitFileError;

@@ -1,5 +1,6 @@
 #include "span_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,14 @@ constexpr double kSecondsPerDay = 86400.0;
 double boundValue(const TimeBound& bound, double firstValue) {
   if (bound.absolute) return bound.absolute->value;
   return firstValue + static_cast<double>(*bound.offsetSeconds) / kSecondsPerDay;
+}
+
+// A number of lux: finite, not negative; -0 is 0.
+std::optional<double> parseLux(const std::string& text) {
+  double lux = 0.0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%lf%c", &lux, &end) != 1 || !std::isfinite(lux) || lux < 0) return std::nullopt;
+  return lux + 0.0;
 }
 
 }  // namespace
@@ -58,18 +67,26 @@ OptionMatch takeSpanOption(const std::vector<std::string>& args, size_t& i, Span
     *target = bound;
     return OptionMatch::Yes;
   }
-  OptionMatch m = matchOption(args, i, "--threshold", value);
-  if (m != OptionMatch::No) {
-    double lux = 0.0;
-    char end = 0;
-    if (m == OptionMatch::MissingValue || std::sscanf(value.c_str(), "%lf%c", &lux, &end) != 1 ||
-        !std::isfinite(lux) || lux < 0) {
-      error = "option '--threshold' takes an illuminance in lux";
+  for (const char* name : {"--threshold", "--lit"}) {
+    const OptionMatch m = matchOption(args, i, name, value);
+    if (m == OptionMatch::No) continue;
+    const auto lux = m == OptionMatch::Yes ? parseLux(value) : std::nullopt;
+    if (!lux) {
+      error = std::string("option '") + name + "' takes an illuminance of 0 lx or more";
       return OptionMatch::MissingValue;
     }
-    options.thresholds.push_back(lux);
+    if (std::string_view(name) == "--lit") {
+      options.litAbove = *lux;
+      return OptionMatch::Yes;
+    }
+    if (std::find(options.thresholds.begin(), options.thresholds.end(), *lux) != options.thresholds.end()) {
+      error = "threshold " + value + " lx is given twice";
+      return OptionMatch::MissingValue;
+    }
+    options.thresholds.push_back(*lux);
     return OptionMatch::Yes;
   }
+  OptionMatch m = OptionMatch::No;
   m = matchOption(args, i, "--class", value);
   if (m != OptionMatch::No) {
     const auto responsivity = m == OptionMatch::Yes ? responsivityFromKey(value) : std::nullopt;
@@ -83,9 +100,14 @@ OptionMatch takeSpanOption(const std::vector<std::string>& args, size_t& i, Span
   return OptionMatch::No;
 }
 
-SampleSpan sampleSpan(const RecordArray& records, const SpanOptions& options) {
-  if (records.empty() || (!options.from && !options.to)) return {0, records.size()};
-  const double start = records.front().dtTimeDays;
+std::optional<SampleSpan> sampleSpan(const RecordArray& records, const SpanOptions& options, std::string& error) {
+  // Offsets count from the first sample; without one, from nothing.
+  const double start = records.empty() ? 0.0 : records.front().dtTimeDays;
+  if (options.from && options.to && boundValue(*options.from, start) > boundValue(*options.to, start)) {
+    error = "--from lies after --to";
+    return std::nullopt;
+  }
+  if (records.empty() || (!options.from && !options.to)) return SampleSpan{0, records.size()};
   // Times are whole seconds; half a second either way keeps a bound on a
   // sample's own second inside.
   const double halfSecond = 0.5 / kSecondsPerDay;

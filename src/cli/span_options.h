@@ -1,7 +1,8 @@
 #pragma once
 // The options that choose a span of a record file and what its statistics
 // are measured against, as 'stats' and 'report' take them: --from TIME,
-// --to TIME, --threshold LUX (repeatable) and --class low|medium|high.
+// --to TIME, --threshold LUX (repeatable, each once), --class
+// low|medium|high and --lit LUX (the daily table's hours lit).
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct SpanOptions {
   std::optional<TimeBound> to;
   std::vector<double> thresholds;
   std::optional<Responsivity> responsivity;
+  std::optional<double> litAbove;
 };
 
 // Takes args[i] when it is one of the span options: Yes when taken,
@@ -35,11 +37,12 @@ struct SpanOptions {
 OptionMatch takeSpanOption(const std::vector<std::string>& args, size_t& i, SpanOptions& options, std::string& error);
 
 // The samples whose times lie within [from, to]: [first, last) of records,
-// first == last when none does.
+// first == last when none does. Empty, with the reason in error (a usage
+// error), when --from lies after --to.
 struct SampleSpan {
   size_t first = 0;
   size_t last = 0;
 };
-SampleSpan sampleSpan(const RecordArray& records, const SpanOptions& options);
+std::optional<SampleSpan> sampleSpan(const RecordArray& records, const SpanOptions& options, std::string& error);
 
 }  // namespace lmv::cli

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "analysis/daily_exposure.h"
+#include "analysis/report_rows.h"
 #include "analysis/span_statistics.h"
 #include "base/settings.h"
 #include "cli_options.h"
@@ -28,16 +31,19 @@ struct StatsOptions {
   std::string recordFile;
   SpanOptions span;
   bool json = false;
+  bool daily = false;
   std::string settingsFile;
 };
 
-// One output value: a number with its decimals, a text, or nothing.
+// One output value: a number with its decimals, a text, a yes or no, or
+// nothing.
 struct Field {
   std::string key;
   std::optional<double> number;
   int decimals = 2;
   std::optional<std::string> text;
   bool whole = false;
+  std::optional<bool> flag;
 };
 
 std::string fixed(double value, int decimals) {
@@ -63,29 +69,109 @@ std::string jsonText(const std::string& text) {
   return out + "\"";
 }
 
-void print(const std::vector<Field>& fields, bool json) {
-  if (!json) {
-    for (const Field& f : fields) {
-      std::cout << f.key << "=";
-      if (f.number) std::cout << (f.whole ? std::to_string(static_cast<long long>(*f.number)) : fixed(*f.number, f.decimals));
-      if (f.text) std::cout << *f.text;
-      std::cout << "\n";
-    }
-    return;
-  }
-  std::cout << "{";
+std::string plainValue(const Field& f) {
+  if (f.number) return f.whole ? std::to_string(static_cast<long long>(*f.number)) : fixed(*f.number, f.decimals);
+  if (f.flag) return *f.flag ? "true" : "false";
+  return f.text.value_or("");
+}
+
+std::string jsonValue(const Field& f) {
+  if (f.text) return jsonText(*f.text);
+  return f.number || f.flag ? plainValue(f) : "null";
+}
+
+// key=value, separated by lines (or, for a day, by blanks), or one JSON
+// object.
+std::string formatted(const std::vector<Field>& fields, bool json, char separator) {
+  std::string out;
   for (size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
-    std::cout << (i ? ", " : "") << jsonText(f.key) << ": ";
-    if (f.number) {
-      std::cout << (f.whole ? std::to_string(static_cast<long long>(*f.number)) : fixed(*f.number, f.decimals));
-    } else if (f.text) {
-      std::cout << jsonText(*f.text);
+    if (json) {
+      out += (i ? ", " : "{") + jsonText(f.key) + ": " + jsonValue(f);
     } else {
-      std::cout << "null";
+      out += f.key + "=" + plainValue(f) + separator;
     }
   }
-  std::cout << "}\n";
+  if (json) out += fields.empty() ? "{}" : "}";
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+Field luxField(const char* key, std::optional<double> v) { return Field{key, v, 2, std::nullopt, false, {}}; }
+Field ratioField(std::string key, std::optional<double> v) { return Field{std::move(key), v, 3, std::nullopt, false, {}}; }
+Field countField(const char* key, size_t v) { return Field{key, static_cast<double>(v), 0, std::nullopt, true, {}}; }
+Field textField(const char* key, std::optional<std::string> v) { return Field{key, std::nullopt, 0, std::move(v), false, {}}; }
+Field flagField(const char* key, bool v) { return Field{key, std::nullopt, 0, std::nullopt, false, v}; }
+
+void printSummary(const StatsOptions& options, std::span<const TimedReading> readings, size_t first, size_t last,
+                  double interval) {
+  const SpanStatistics stats = spanStatistics(readings, first, last, interval, options.span.thresholds);
+  const SpanSummary& s = stats.summary;
+  const bool tenths = showsTenths(interval);
+  const auto time = [tenths](const char* key, const std::optional<ValueAt>& v) {
+    return textField(key, v ? std::optional<std::string>(sampleTimeText(v->time, tenths)) : std::nullopt);
+  };
+  std::vector<Field> fields = {
+      countField("samples", s.samples()),
+      countField("valid", s.counts.valid),
+      countField("over", s.counts.over),
+      countField("no_value", s.counts.noValue),
+      countField("no_sensor", s.counts.noSensor),
+      luxField("mean", s.mean),
+      luxField("median", stats.ranks ? std::optional(stats.ranks->median) : std::nullopt),
+      luxField("std", s.standardDeviation),
+      luxField("min", s.minimum ? std::optional(s.minimum->lux) : std::nullopt),
+      time("min_time", s.minimum),
+      luxField("max", s.maximum ? std::optional(s.maximum->lux) : std::nullopt),
+      time("max_time", s.maximum),
+      luxField("p5", stats.ranks ? std::optional(stats.ranks->percentile5) : std::nullopt),
+      luxField("p95", stats.ranks ? std::optional(stats.ranks->percentile95) : std::nullopt),
+      luxField("exposure_lxh", s.exposure.luxHours),
+      flagField("exposure_lower_bound", s.exposure.lowerBound),
+      ratioField("hours", s.exposure.hoursCovered),
+      luxField("annual_lxh", stats.projectedAnnualLuxHours),
+  };
+  for (const ThresholdTime& t : stats.thresholds) {
+    fields.push_back(ratioField("above_" + thresholdKey(t.lux), t.shareAbove));
+    fields.push_back(ratioField("at_or_below_" + thresholdKey(t.lux), t.shareAtOrBelow));
+  }
+  if (options.span.responsivity) {
+    const ExposureJudgement j = judgeSpanExposure(readings, first, last, interval, *options.span.responsivity);
+    fields.push_back(textField("class", std::string(responsivityKey(*options.span.responsivity))));
+    fields.push_back(luxField("limit_lux", j.limits.limitingLux));
+    fields.push_back(ratioField("hours_above_limit", j.hoursAboveLimit));
+    fields.push_back(luxField("annual_limit_lxh", j.limits.annualLuxHours));
+    fields.push_back(ratioField("annual_limit_used", j.annualLimitShareUsed));
+    fields.push_back(ratioField("projected_annual_limit_share", j.projectedAnnualLimitShare));
+    fields.push_back(Field{"days_of_limit_left", j.daysOfLimitLeft, 1, std::nullopt, false, {}});
+  }
+  std::cout << formatted(fields, options.json, '\n') << (options.json ? "\n" : "");
+}
+
+void printDaily(const StatsOptions& options, std::span<const TimedReading> readings, size_t first, size_t last,
+                double interval) {
+  const std::vector<DayExposure> days =
+      dailyExposure(readings, first, last, interval, options.span.litAbove.value_or(0.0));
+  if (options.json) std::cout << "[";
+  for (size_t i = 0; i < days.size(); ++i) {
+    const DayExposure& d = days[i];
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", d.date.year, d.date.month, d.date.day);
+    const std::vector<Field> fields = {
+        textField("date", std::string(date)),
+        ratioField("hours", d.hoursRecorded),
+        ratioField("lit_hours", d.hoursLit),
+        luxField("mean", d.mean),
+        luxField("max", d.maximum),
+        luxField("exposure_lxh", d.luxHours),
+        luxField("total_lxh", d.runningLuxHours),
+        flagField("lower_bound", d.lowerBound),
+        flagField("total_lower_bound", d.runningLowerBound),
+    };
+    if (options.json) std::cout << (i ? ",\n" : "\n");
+    std::cout << formatted(fields, options.json, ' ') << (options.json ? "" : "\n");
+  }
+  if (options.json) std::cout << (days.empty() ? "]\n" : "\n]\n");
 }
 
 int runStats(const Command& command, const std::vector<std::string>& args) {
@@ -102,6 +188,8 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
       options.settingsFile = value;
     } else if (args[i] == "--json") {
       options.json = true;
+    } else if (args[i] == "--daily") {
+      options.daily = true;
     } else if (!args[i].empty() && args[i][0] != '-' && options.recordFile.empty()) {
       options.recordFile = args[i];
     } else {
@@ -109,6 +197,9 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
     }
   }
   if (options.recordFile.empty()) return usageError(command, "no record file given");
+  if (options.daily && (!options.span.thresholds.empty() || options.span.responsivity))
+    return usageError(command, "--daily takes --from, --to and --lit, not --threshold or --class");
+  if (!options.daily && options.span.litAbove) return usageError(command, "--lit goes with --daily");
 
   AppSettings settings = loadProgramSettings(options.settingsFile);
   ConsoleUiHost ui;
@@ -118,56 +209,18 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
   if (!readRecordFile(options.recordFile, {settings, store, graph}, ui, languageTable())) return ExitFileError;
   const RecordArray& records = store.records;
 
-  const SampleSpan span = sampleSpan(records, options.span);
-  const size_t first = span.first;
-  const size_t last = span.last;
-
+  std::string error;
+  const std::optional<SampleSpan> span = sampleSpan(records, options.span, error);
+  if (!span) return usageError(command, error);
   const double interval = recordIntervalSeconds(recordSettingsOf(settings));
-  const SpanStatistics stats = spanStatistics(records, first, last, interval, options.span.thresholds);
-  const SpanSummary& s = stats.summary;
-  const auto lux = [](const char* key, std::optional<double> v) { return Field{key, v, 2, std::nullopt, false}; };
-  const auto ratio = [](std::string key, std::optional<double> v) {
-    return Field{std::move(key), v, 3, std::nullopt, false};
-  };
-  const auto count = [](const char* key, size_t v) {
-    return Field{key, static_cast<double>(v), 0, std::nullopt, true};
-  };
-  const auto time = [](const char* key, const std::optional<ValueAt>& v) {
-    return Field{key, std::nullopt, 0, v ? std::optional<std::string>(absoluteTimeText(v->time)) : std::nullopt,
-                 false};
-  };
-  std::vector<Field> fields = {
-      count("samples", s.samples()),
-      count("valid", s.counts.valid),
-      count("over", s.counts.over),
-      count("no_sensor", s.counts.noSensor),
-      lux("mean", s.mean),
-      lux("median", stats.ranks ? std::optional(stats.ranks->median) : std::nullopt),
-      lux("std", s.standardDeviation),
-      lux("min", s.minimum ? std::optional(s.minimum->lux) : std::nullopt),
-      time("min_time", s.minimum),
-      lux("max", s.maximum ? std::optional(s.maximum->lux) : std::nullopt),
-      time("max_time", s.maximum),
-      lux("p5", stats.ranks ? std::optional(stats.ranks->percentile5) : std::nullopt),
-      lux("p95", stats.ranks ? std::optional(stats.ranks->percentile95) : std::nullopt),
-      lux("exposure_lxh", s.exposure.luxHours),
-      ratio("hours", s.exposure.hoursCovered),
-      lux("annual_lxh", stats.projectedAnnualLuxHours),
-  };
-  for (const ThresholdTime& t : stats.thresholds) {
-    fields.push_back(ratio("above_" + thresholdKey(t.lux), t.shareAbove));
-    fields.push_back(ratio("below_" + thresholdKey(t.lux), t.shareBelow));
+  // Every sample's time, placed from the first: a span's samples get the
+  // same times as in the whole recording.
+  const std::vector<TimedReading> readings = timedReadings(records, interval);
+  if (options.daily) {
+    printDaily(options, readings, span->first, span->last, interval);
+  } else {
+    printSummary(options, readings, span->first, span->last, interval);
   }
-  if (options.span.responsivity) {
-    const ExposureJudgement j = judgeSpanExposure(records, first, last, interval, *options.span.responsivity);
-    fields.push_back(Field{"class", std::nullopt, 0, std::string(responsivityKey(*options.span.responsivity)), false});
-    fields.push_back(lux("limit_lux", j.limits.limitingLux));
-    fields.push_back(ratio("hours_above_limit", j.hoursAboveLimit));
-    fields.push_back(lux("annual_limit_lxh", j.limits.annualLuxHours));
-    fields.push_back(ratio("annual_limit_used", j.annualLimitShareUsed));
-    fields.push_back(ratio("projected_annual_limit_share", j.projectedAnnualLimitShare));
-  }
-  print(fields, options.json);
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
@@ -177,25 +230,47 @@ const Command kStatsCommand{
     "statistics and light exposure of a record file (.lxrd)",
     "Usage: lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--threshold LUX]...\n"
     "                             [--class low|medium|high] [--json] [--settings FILE]\n"
+    "       lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--lit LUX] [--json]\n"
+    "                             [--settings FILE] --daily\n"
     "\n"
     "Prints the statistics of the record file's samples as key=value lines (or,\n"
     "with --json, one JSON object with the same keys): samples, valid, over,\n"
-    "no_sensor, mean, median, std (of the population), min, min_time, max,\n"
-    "max_time, p5, p95 (nearest rank), exposure_lxh (trapezoid rule; a gap of\n"
-    "more than three recording intervals adds nothing), hours (the time the\n"
-    "exposure covers), annual_lxh (projected to a year), and for each\n"
-    "--threshold T the share of the covered time above_T and below_T. Lux with\n"
-    "2 decimals; samples of every range and of foot-candles are compared in lux.\n"
-    "A value that does not exist (no valid sample) is left empty (null).\n"
+    "no_value (shown \"----\"), no_sensor (the four counts add up to samples),\n"
+    "mean, median, std (of the population), min, min_time, max, max_time, p5,\n"
+    "p95 (nearest rank; of the valid readings), exposure_lxh (trapezoid rule; a\n"
+    "gap of more than three recording intervals adds nothing), hours (the time\n"
+    "the exposure covers), annual_lxh (projected to a year), and for each\n"
+    "--threshold T the shares of the covered time above_T (E > T) and\n"
+    "at_or_below_T (E <= T), which add up to 1. Lux with 2 decimals; samples of\n"
+    "every range and of foot-candles are compared in lux. A value that does not\n"
+    "exist (no valid sample) is left empty (null).\n"
+    "\n"
+    "Samples at a fast interval (below a second) share their whole-second stamp;\n"
+    "each is placed inside its second at the interval, and times show tenths.\n"
+    "An over-range sample counts for the exposure and the time above thresholds\n"
+    "at its range's full scale: exposure_lower_bound=true then says that\n"
+    "exposure_lxh, annual_lxh and every above_T are lower bounds.\n"
+    "\n"
+    "With --daily, one line per calendar day (local time) of blank-separated\n"
+    "key=value pairs (with --json, a JSON array of objects): date, hours\n"
+    "(recorded), lit_hours (above --lit LUX, default 0), mean, max,\n"
+    "exposure_lxh, total_lxh (the running total), lower_bound and\n"
+    "total_lower_bound (over-range samples that day, or up to it). A day\n"
+    "without samples between two with samples is listed with hours=0.000.\n"
     "\n"
     "  --from TIME, --to TIME  only the samples between the two times, each\n"
     "                          YYYY/MM/DD,HH:MM:SS as in the CSV, or +H:M:S\n"
     "                          after the first sample\n"
-    "  --threshold LUX         a threshold (repeatable)\n"
+    "                          (--from must not lie after --to)\n"
+    "  --threshold LUX         a threshold of 0 lx or more (repeatable, each\n"
+    "                          value once)\n"
     "  --class WORD            judge the exposure for a CIE 157 responsivity:\n"
     "                          low, medium or high (adds class, limit_lux,\n"
     "                          hours_above_limit, annual_limit_lxh,\n"
-    "                          annual_limit_used, projected_annual_limit_share)\n"
+    "                          annual_limit_used, projected_annual_limit_share,\n"
+    "                          days_of_limit_left at the recording's rate)\n"
+    "  --daily                 the table per calendar day instead\n"
+    "  --lit LUX               with --daily: hours lit are above LUX (default 0)\n"
     "  --json                  one JSON object instead of key=value lines\n"
     "  --settings FILE         the settings file to start from\n"
     "\n"

@@ -1,6 +1,8 @@
 #include "render/recording_report.h"
 
 #include "analysis/analysis_texts.h"
+#include "analysis/daily_chart.h"
+#include "analysis/daily_exposure.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
 #include "render/fonts.h"
@@ -11,11 +13,13 @@ namespace {
 
 const QColor kWithinColour(0, 120, 50);
 const QColor kExceedsColour(200, 20, 20);
+const QColor kUnsureColour(160, 80, 0);
 
 // The graph is drawn this many units wide whatever the paper: its texts (11
 // to 12 units) come out at about 8 points on A4.
 constexpr int kGraphWidth = 680;
 constexpr int kGraphHeight = 360;
+constexpr int kDailyChartHeight = 240;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -25,7 +29,8 @@ class RecordingReport {
       : pages_(pages),
         r_(request),
         interval_(recordIntervalSeconds(request.description.settings)),
-        statistics_(spanStatistics(request.records, request.first, request.last, interval_, request.thresholds)) {}
+        readings_(timedReadings(request.records, interval_)),
+        statistics_(spanStatistics(readings_, request.first, request.last, interval_, request.thresholds)) {}
 
   void write() {
     pages_.heading(t(AnalysisTextReportTitle), 0);
@@ -36,11 +41,17 @@ class RecordingReport {
     pages_.facts(facts);
 
     pages_.heading(t(AnalysisTextStatistics), 1);
-    table(statisticsRows(statistics_, r_.language), true);
+    table(statisticsRows(statistics_, r_.language, showsTenths(interval_)), true);
 
     pages_.heading(t(AnalysisTextExposure), 1);
     table(exposureRows(statistics_, r_.language), false);
-    if (r_.responsivity) judgement();
+    if (statistics_.summary.exposure.lowerBound) pages_.paragraph(t(AnalysisTextLowerBoundNote));
+    std::optional<ExposureJudgement> judged;
+    if (r_.responsivity) {
+      judged = judgeSpanExposure(readings_, r_.first, r_.last, interval_, *r_.responsivity);
+      judgement(*judged);
+    }
+    daily(judged);
 
     pages_.picture(graph(), t(AnalysisTextGraph));
   }
@@ -48,26 +59,70 @@ class RecordingReport {
  private:
   QString t(int entry, std::string_view value = {}) const { return q(analysisText(entry, r_.language, value)); }
 
-  void table(const std::vector<ReportRow>& rows, bool withTime) {
+  std::vector<ReportColumn> tableColumns(bool withTime) const {
     std::vector<ReportColumn> columns{{t(AnalysisTextQuantity), 3}, {t(AnalysisTextValue), 1.6, Qt::AlignRight}};
     if (withTime) columns.push_back({t(AnalysisTextTime), 1.9, Qt::AlignRight});
+    return columns;
+  }
+
+  static std::vector<std::vector<ReportCell>> tableCells(const std::vector<ReportRow>& rows, bool withTime) {
     std::vector<std::vector<ReportCell>> cells;
     for (const ReportRow& row : rows) {
       std::vector<ReportCell> line{q(row.label), q(row.value)};
       if (withTime) line.emplace_back(q(row.time));
       cells.push_back(std::move(line));
     }
+    return cells;
+  }
+
+  void table(const std::vector<ReportRow>& rows, bool withTime) {
+    pages_.table(tableColumns(withTime), tableCells(rows, withTime));
+  }
+
+  // Heading, verdict and table on one page.
+  void judgement(const ExposureJudgement& j) {
+    const QString heading = t(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language));
+    const int verdict = judgementVerdict(j);
+    const std::vector<ReportColumn> columns = tableColumns(false);
+    const std::vector<std::vector<ReportCell>> cells = tableCells(judgementRows(j, r_.language), false);
+    pages_.keepTogether(pages_.headingHeight(heading, 2) + pages_.paragraphHeight(t(verdict)) +
+                        pages_.tableHeight(columns, cells));
+    pages_.heading(heading, 2);
+    pages_.paragraph(t(verdict), verdict == AnalysisTextExceedsLimit   ? kExceedsColour
+                                 : verdict == AnalysisTextWithinLimit  ? kWithinColour
+                                 : verdict == AnalysisTextWithinLimitUnsure ? kUnsureColour
+                                                                        : QColor(Qt::black));
     pages_.table(columns, cells);
   }
 
-  void judgement() {
-    const ExposureJudgement j = judgeSpanExposure(r_.records, r_.first, r_.last, interval_, *r_.responsivity);
-    pages_.heading(t(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)), 2);
-    const int verdict = judgementVerdict(j);
-    pages_.paragraph(t(verdict), verdict == AnalysisTextExceedsLimit ? kExceedsColour
-                                 : verdict == AnalysisTextWithinLimit ? kWithinColour
-                                                                      : QColor(Qt::black));
-    table(judgementRows(j, r_.language), false);
+  // The table of the span's days and their bar chart, with the class's
+  // annual limit spread over the year's days drawn across.
+  void daily(const std::optional<ExposureJudgement>& judged) {
+    const std::vector<DayExposure> days = dailyExposure(readings_, r_.first, r_.last, interval_, r_.litAboveLux);
+    if (days.empty()) return;
+    pages_.heading(t(AnalysisTextDaily), 1);
+    std::vector<ReportColumn> columns;
+    const std::vector<std::string> titles = dailyColumns(r_.litAboveLux, r_.language);
+    for (size_t c = 0; c < titles.size(); ++c) columns.push_back({q(titles[c]), c == 0 ? 1.3 : 1.0, c == 0 ? Qt::AlignLeft : Qt::AlignRight});
+    std::vector<std::vector<ReportCell>> cells;
+    for (const std::vector<std::string>& row : dailyRows(days)) {
+      std::vector<ReportCell> line;
+      for (const std::string& cell : row) line.emplace_back(q(cell));
+      cells.push_back(std::move(line));
+    }
+    pages_.table(columns, cells);
+
+    DailyChartRequest chart;
+    chart.width = kGraphWidth;
+    chart.height = kDailyChartHeight;
+    if (judged && judged->limits.annualLuxHours) {
+      chart.dailyShareLuxHours = *judged->limits.annualLuxHours / kDaysPerYear;
+      chart.shareLabel = analysisText(AnalysisTextDailyLimitLine, r_.language,
+                                      reportLuxHours(chart.dailyShareLuxHours, 1));
+    }
+    chart.valueCaption = analysisText(AnalysisTextDailyAxis, r_.language);
+    chart.overText = analysisText(AnalysisTextOverMark, r_.language);
+    pages_.picture(drawDailyChart(days, chart), t(AnalysisTextDailyChart));
   }
 
   Drawing graph() const {
@@ -75,22 +130,25 @@ class RecordingReport {
     g.width = kGraphWidth;
     g.height = kGraphHeight;
     g.recordIntervalSeconds = interval_;
-    const std::optional<double> limit =
-        r_.responsivity ? cie157Limits(*r_.responsivity).limitingLux : std::nullopt;
-    // A threshold at the limit is the limit's line; two labels would overlap.
-    for (const double lux : r_.thresholds)
-      if (lux != limit) g.levels.push_back({lux, kThresholdColour, reportLux(lux)});
-    if (limit)
-      g.levels.push_back({*limit, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, reportLux(*limit))});
+    const ResponsivityLimits limits = r_.responsivity ? cie157Limits(*r_.responsivity) : ResponsivityLimits{};
+    // Every threshold and the limit have a line and a label of their own; the
+    // labels stand apart in the margin.
+    for (const double lux : r_.thresholds) g.levels.push_back({lux, kThresholdColour, shortLux(lux)});
+    if (limits.limitingLux) {
+      const double lux = *limits.limitingLux;
+      g.levels.push_back({lux, kLimitColour, analysisText(AnalysisTextLimitLine, r_.language, shortLux(lux))});
+    }
     g.luxCaption = analysisText(AnalysisTextLuxAxis, r_.language);
     g.timeCaption = analysisText(AnalysisTextTimeAxis, r_.language);
     g.noValuesText = analysisText(AnalysisTextNoValues, r_.language);
-    return drawSpanGraph(r_.records, r_.first, r_.last, g);
+    g.overText = analysisText(AnalysisTextOverMark, r_.language);
+    return drawSpanGraph(readings_, r_.first, r_.last, g);
   }
 
   ReportPages& pages_;
   const RecordingReportRequest& r_;
   double interval_;
+  std::vector<TimedReading> readings_;  // every sample's, placed from the first
   SpanStatistics statistics_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The PDF report of a recording, in Japanese or English: the record
 // information, the statistics of a span of it, its light exposure (judged
-// for a CIE 157 class when one is given) and the graph of the span's samples
+// for a CIE 157 class when one is given, the judgement kept on one page),
+// the table and bar chart of its days, and the graph of the span's samples
 // with the thresholds drawn across.
 #include <QByteArray>
 #include <optional>
@@ -21,6 +22,7 @@ struct RecordingReportRequest {
   std::vector<double> thresholds;
   std::optional<Responsivity> responsivity;
   int language = 1;  // kLanguageJapanese or kLanguageEnglish
+  double litAboveLux = 0.0;  // the daily table's hours lit are above it
 };
 
 // The report as PDF bytes; empty when it could not be drawn.

@@ -84,6 +84,29 @@ qreal ReportPages::textHeight(const QString& text, const QFont& font, qreal widt
   return metrics.boundingRect(QRectF(0, 0, width, 1e6), kTextFlags, text).height();
 }
 
+qreal ReportPages::headingHeight(const QString& text, int level) const {
+  level = std::clamp(level, 0, 2);
+  const QFont font = bold(PdfDocument::font(kHeadingPoints[level]));
+  const qreal above = y_ > 0 ? dots(level == 0 ? 2 : level == 1 ? 6 : 4) : 0;
+  return above + textHeight(text, font, page_.width()) + (level < 2 ? dots(1.2) : 0) + dots(1.5);
+}
+
+qreal ReportPages::paragraphHeight(const QString& text) const {
+  return textHeight(text, PdfDocument::font(kBodyPoints), page_.width()) + dots(1);
+}
+
+qreal ReportPages::tableHeight(const std::vector<ReportColumn>& columns,
+                               const std::vector<std::vector<ReportCell>>& rows) {
+  if (columns.empty()) return 0;
+  const QFont font = PdfDocument::font(kBodyPoints);
+  layOutColumns(columns, rows, font, bold(font));
+  std::vector<ReportCell> header;
+  for (const ReportColumn& c : columns) header.emplace_back(c.title);
+  qreal h = rowHeight(columns, header, bold(font)) + dots(2);
+  for (const auto& row : rows) h += rowHeight(columns, row, font);
+  return h;
+}
+
 void ReportPages::heading(const QString& text, int level) {
   if (!ok()) return;
   level = std::clamp(level, 0, 2);

@@ -54,6 +54,15 @@ class ReportPages {
   // the same page.
   void picture(const Drawing& drawing, const QString& title = {});
   void newPage();
+
+  // A block that must not be split: the heights its parts will take here,
+  // and keepTogether(their sum) before drawing them starts a new page
+  // unless the whole still fits on this one.
+  qreal headingHeight(const QString& text, int level) const;
+  qreal paragraphHeight(const QString& text) const;
+  qreal tableHeight(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows);
+  void keepTogether(qreal height) { ensure(height); }
+
   // Ends the last page; the document is complete once it is destroyed.
   void finish();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/exposure_steps.h"
+#include "analysis_fixtures.h"
 
 namespace lmv {
 namespace {
@@ -59,6 +60,37 @@ TEST(GapRule, AStepLongerThanThreeIntervalsOrBackwardsAddsNothing) {
   EXPECT_EQ(GapRule(10).stepHours(at(0), std::nan("")), 0.0);
 }
 
+// Sample times are local: the step across a change of daylight saving time
+// counts at its real length where the time zone has one, and a clock set
+// back or forward at any other time stays a gap.
+TEST(GapRule, AStepAcrossAChangeOfDaylightSavingTimeCountsItsRealLength) {
+  const auto local = [](int y, int mo, int d, int h, int mi, int s) { return oleDateFromFields({y, mo, d, h, mi, s}).value; };
+  struct Case {
+    const char* what;
+    double from, to;
+    double berlinSeconds, utcSeconds;
+  };
+  const Case cases[] = {
+      {"autumn: 02:59:50 summer time, then 02:00:00 winter time", local(2026, 10, 25, 2, 59, 50),
+       local(2026, 10, 25, 2, 0, 0), 10, 0},
+      {"spring: 01:59:50, then 03:00:00", local(2026, 3, 29, 1, 59, 50), local(2026, 3, 29, 3, 0, 0), 10, 0},
+      {"a clock set back an hour in summer", local(2026, 7, 1, 12, 0, 0), local(2026, 7, 1, 11, 0, 10), 0, 0},
+      {"an hour forward in winter", local(2026, 1, 10, 12, 0, 0), local(2026, 1, 10, 13, 0, 10), 0, 0},
+      {"an ordinary step", local(2026, 10, 25, 1, 0, 0), local(2026, 10, 25, 1, 0, 10), 10, 10},
+  };
+  const GapRule gaps(10);
+  for (const char* zone : {"Europe/Berlin", "UTC"}) {
+    const test::LocalZone inZone(zone);
+    for (const Case& c : cases) {
+      EXPECT_NEAR(gaps.stepHours(c.from, c.to) * 3600, std::string(zone) == "UTC" ? c.utcSeconds : c.berlinSeconds,
+                  1e-9)
+          << zone << ": " << c.what;
+      // As drawn, in local times, every one of them but the ordinary step is a gap.
+      EXPECT_EQ(gaps.isGap(c.from, c.to), c.utcSeconds == 0) << c.what;
+    }
+  }
+}
+
 TEST(ExposureJudgement, AgainstEachResponsivityClass) {
   // 100 lx for one hour: H = 100 lx.h, projected 876 000 lx.h a year; the
   // light spent 0.25 h above 200 lx and the whole hour above 50 lx.
@@ -92,6 +124,32 @@ TEST(ExposureJudgement, AgainstEachResponsivityClass) {
     EXPECT_EQ(responsivityFromKey(responsivityKey(c.r)), c.r);
   }
   EXPECT_FALSE(responsivityFromKey("medium-high"));
+}
+
+// The days until a year's allowance is used, at the rate the recording
+// shows, counting what it used; none without light.
+TEST(ExposureJudgement, DaysOfTheAnnualLimitLeftAtTheRecordingsRate) {
+  struct Case {
+    Exposure exposure;
+    Responsivity r;
+    std::optional<double> days;
+  };
+  const Case cases[] = {
+      // 1500 lx.h in 48 h covered: 750 lx.h a day; 13500 of 15000 left.
+      {{1500.0, 48.0}, Responsivity::High, 18.0},
+      {{15000.0, 24.0}, Responsivity::High, 0.0},
+      {{20000.0, 24.0}, Responsivity::High, 0.0},
+      {{1500.0, 48.0}, Responsivity::Low, (600000.0 - 1500) / 750},
+      {{0.0, 48.0}, Responsivity::High, std::nullopt},
+      {{1500.0, 48.0}, Responsivity::Irresponsive, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ExposureJudgement j = judgeExposure(c.r, c.exposure, 0.0);
+    ASSERT_EQ(j.daysOfLimitLeft.has_value(), c.days.has_value()) << c.exposure.luxHours;
+    if (c.days) {
+      EXPECT_NEAR(*j.daysOfLimitLeft, *c.days, 1e-9) << c.exposure.luxHours;
+    }
+  }
 }
 
 TEST(ExposureJudgement, NothingCoveredProjectsNothing) {

@@ -20,9 +20,11 @@ TEST_P(LuxOfValueCode, ReadsTheDecimalPlacesOfRangeAndUnit) {
   const ConversionCase& c = GetParam();
   const LuxReading r = luxOfValueCode(c.code, c.range, c.unit);
   EXPECT_EQ(r.kind, c.kind);
-  if (c.kind == ReadingKind::Valid) {
+  if (c.kind == ReadingKind::Valid || r.isLight()) {
     EXPECT_NEAR(r.lux, c.lux, 1e-12 * (1.0 + std::abs(c.lux)));
   }
+  // Light for the exposure: a reading, or over range with its lower bound.
+  EXPECT_EQ(r.isLight(), c.kind == ReadingKind::Valid || (c.kind == ReadingKind::Over && c.code > 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,8 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"FootCandleRange4", 1859, 4, UnitFootCandle, ReadingKind::Valid, 1859 * 10.764},
                       ConversionCase{"RangeOutsideTablesReadAsAuto", 42, 9, UnitFootCandle, ReadingKind::Valid,
                                      42 * 10.764},
-                      ConversionCase{"Over", CodeOver, 3, UnitLux, ReadingKind::Over, 0},
-                      ConversionCase{"OverNegative", CodeOverNegative, 1, UnitFootCandle, ReadingKind::Over, 0},
+                      // Over range: at least the range's full scale.
+                      ConversionCase{"OverAtTheFullScale", CodeOver, 3, UnitLux, ReadingKind::Over, 2000},
+                      ConversionCase{"OverInRange1", CodeOver, 1, UnitLux, ReadingKind::Over, 20},
+                      ConversionCase{"OverInRange5", CodeOver, 5, UnitLux, ReadingKind::Over, 200000},
+                      ConversionCase{"OverInFootCandles", CodeOver, 4, UnitFootCandle, ReadingKind::Over,
+                                     1859 * 10.764},
+                      ConversionCase{"OverOfAutoAtTheLowestFullScale", CodeOver, 0, UnitLux, ReadingKind::Over, 20},
+                      ConversionCase{"OverOfARangeOutsideTheTables", CodeOver, 7, UnitFootCandle, ReadingKind::Over,
+                                     1.859 * 10.764},
+                      ConversionCase{"OverNegativeIsNoLight", CodeOverNegative, 1, UnitFootCandle, ReadingKind::Over,
+                                     0},
                       ConversionCase{"NoValidValue", CodeNoValue, 2, UnitLux, ReadingKind::NoValue, 0},
                       ConversionCase{"NoSensor", CodeNotConnected, 2, UnitLux, ReadingKind::NoSensor, 0}),
     [](const auto& info) { return std::string(info.param.name); });

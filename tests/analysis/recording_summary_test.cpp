@@ -11,19 +11,19 @@
 namespace lmv {
 namespace {
 
-constexpr double kInterval = 10.0;
-
 // Several runs with gaps, shared seconds and the odd unknown time; readings
 // wandering through every range in both units, with over-range, no-value and
-// no-sensor samples among them.
-RecordArray randomRecording(size_t n, uint32_t seed) {
+// no-sensor samples among them. At a fast interval about ten samples share
+// each second's stamp.
+RecordArray randomRecording(size_t n, uint32_t seed, double interval) {
   std::mt19937 rng(seed);
   std::vector<test::Sample> samples;
   double t = 0.0;
   int32_t code = 1000, range = 3, unit = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t step = rng() % 1000;
-    t += step < 2 ? 3600.0 : step < 6 ? 31.0 + rng() % 60 : step < 11 ? 0.0 : kInterval;
+    const double regular = interval < 1.0 ? (rng() % 10 == 0 ? 1.0 : 0.0) : interval;
+    t += step < 2 ? 3600.0 : step < 6 ? 31.0 + rng() % 60 : step < 11 ? 0.0 : regular;
     if (rng() % 200 == 0) range = 1 + static_cast<int32_t>(rng() % 5);
     if (rng() % 500 == 0) unit = 1 - unit;
     code = std::clamp<int32_t>(code + static_cast<int32_t>(rng() % 401) - 200, 0, 19999);
@@ -42,14 +42,17 @@ RecordArray randomRecording(size_t n, uint32_t seed) {
   return test::recordsOf(samples);
 }
 
-TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRandomSpans) {
+class RecordingSummaryAt : public ::testing::TestWithParam<double> {};
+
+TEST_P(RecordingSummaryAt, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRandomSpans) {
+  const double kInterval = GetParam();
   const size_t n = 20000;
-  const RecordArray records = randomRecording(n, 20231213);
+  const RecordArray records = randomRecording(n, 20231213, kInterval);
   RecordingSummary summary(kInterval);
   // What was there before a clear must leave no trace.
-  for (const _RECORD_DATA& r : randomRecording(5000, 1)) summary.append(r);
+  for (const TimedReading& r : timedReadings(randomRecording(5000, 1, kInterval), kInterval)) summary.append(r);
   summary.clear();
-  for (const _RECORD_DATA& r : records) summary.append(r);
+  for (const TimedReading& r : timedReadings(records, kInterval)) summary.append(r);
   ASSERT_EQ(summary.size(), n);
 
   std::mt19937 rng(99);
@@ -63,8 +66,9 @@ TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRan
     SCOPED_TRACE(::testing::Message() << "[" << first << ", " << last << ")");
 
     const test::PlainStatistics want = test::plainStatistics(records, first, last, kInterval);
-    // Below every reading, between, above every reading.
-    const double low = want.min ? want.min->lux - 1 : 0, high = want.max ? want.max->lux + 1 : 0;
+    // Below every reading and over range, between, above every one.
+    const double low = want.lowestLight ? *want.lowestLight - 1 : 0;
+    const double high = want.highestLight ? *want.highestLight + 1 : 0;
     const double thresholds[] = {low, want.median.value_or(0), high};
     const SpanStatistics fromSummary = spanStatistics(summary, first, last, thresholds);
     const SpanStatistics fromRecords = spanStatistics(records, first, last, kInterval, thresholds);
@@ -92,18 +96,21 @@ TEST(RecordingSummary, SpanQueriesAndTheRecordsPassEqualThePlainComputationOnRan
       EXPECT_NEAR(s.exposure.hoursCovered, want.hours, 1e-10 * (1.0 + want.hours));
       const std::vector<ThresholdTime>& t = got->thresholds;
       EXPECT_NEAR(t[0].hoursAbove, want.hours, 1e-10 * (1.0 + want.hours));
-      EXPECT_EQ(t[0].hoursBelow, 0.0);
-      EXPECT_LE(t[1].hoursAbove + t[1].hoursBelow, want.hours * (1 + 1e-12));
+      EXPECT_EQ(t[0].hoursAtOrBelow, 0.0);
+      EXPECT_NEAR(t[1].hoursAbove + t[1].hoursAtOrBelow, want.hours, 1e-10 * (1.0 + want.hours));
       EXPECT_EQ(t[2].hoursAbove, 0.0);
-      EXPECT_NEAR(t[2].hoursBelow, want.hours, 1e-10 * (1.0 + want.hours));
+      EXPECT_NEAR(t[2].hoursAtOrBelow, want.hours, 1e-10 * (1.0 + want.hours));
     }
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Intervals, RecordingSummaryAt, ::testing::Values(10.0, 0.1),
+                         [](const auto& info) { return info.param < 1 ? std::string("Fast") : std::string("Normal"); });
+
 TEST(RecordingSummary, SpanEndsBeyondTheSamplesAreClamped) {
-  const RecordArray records = randomRecording(300, 5);
-  RecordingSummary summary(kInterval);
-  for (const _RECORD_DATA& r : records) summary.append(r);
+  const RecordArray records = randomRecording(300, 5, 10.0);
+  RecordingSummary summary(10.0);
+  for (const TimedReading& r : timedReadings(records, 10.0)) summary.append(r);
   const SpanSummary s = summary.span(250, 1000);
   EXPECT_EQ(s.first, 250u);
   EXPECT_EQ(s.last, 300u);

@@ -1,7 +1,7 @@
 // The analysis window's graph of a part of a recording: every pixel column
 // reaches exactly from the lowest to the highest reading the samples in it
 // hold, however many there are, and a view of few samples is the span
-// graph's curve itself.
+// graph's curve and over-range marks themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,7 @@ TEST(SpanGraphView, AViewOfFewSamplesIsTheSpanGraphsCurve) {
       {{100, 3, 0, 0}, {120, 3, 0, 1}, {110, 3, 0, 5}, {90, 3, 0, 6}},
       {{100, 3, 0, 0}, {1000000, 3, 0, 1}, {110, 3, 0, 2}, {90, 3, 0, 3}},
       {{100, 3, 0, 0}, {120, 3, 0, 1}, {3000000, 3, 0, 2}, {90, 3, 0, 3}},
+      {{100, 3, 0, 0}, {1000000, 3, 0, 1}, {1000000, 3, 0, 2}, {1000000, 3, 0, 9}, {90, 3, 0, 10}},
   };
   for (const auto& samples : cases) {
     const RecordArray records = recordsOf(samples);
@@ -112,6 +113,13 @@ TEST(SpanGraphView, AViewOfFewSamplesIsTheSpanGraphsCurve) {
       return std::count_if(d.ops.begin(), d.ops.end(), [](const DrawOp& op) { return op.kind == DrawKind::Polyline; });
     };
     EXPECT_EQ(polylines(view), polylines(span));
+    const auto overMarks = [](const Drawing& d) {
+      std::vector<std::pair<int, int>> marks;
+      for (const DrawOp& op : d.ops)
+        if (op.kind == DrawKind::Fill && op.color == kOverColour) marks.emplace_back(op.rect.left, op.rect.right);
+      return marks;
+    };
+    EXPECT_EQ(overMarks(view), overMarks(span)) << samples.size();
   }
 }
 

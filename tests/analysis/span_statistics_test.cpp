@@ -21,8 +21,8 @@ struct StatisticsCase {
   double luxHours;
   double coveredSeconds;
   std::vector<double> thresholds;
-  std::vector<double> secondsAbove;
-  std::vector<double> secondsBelow;
+  std::vector<double> secondsAbove;      // E > T
+  std::vector<double> secondsAtOrBelow;  // E <= T
 };
 
 std::vector<Sample> ramp(std::initializer_list<int32_t> lux, double start, double step) {
@@ -45,12 +45,23 @@ const StatisticsCase kCases[] = {
      ramp({0, 100, 100}, 0, 10),
      0,
      3,
-     // 1/2 (0 + 100) 10 s + 100 x 10 s; at 100 lx the flat step is neither above nor below
+     // 1/2 (0 + 100) 10 s + 100 x 10 s; at 100 lx the flat step is at or
+     // below it, and so is the rise that ends on it
      1500.0 / 3600,
      20,
      {25, 100, 150},
      {17.5, 0, 0},
-     {2.5, 10, 20}},
+     {2.5, 20, 20}},
+    {"SpanExactlyAtAThreshold",
+     10,
+     ramp({50, 50, 50}, 0, 10),
+     0,
+     3,
+     1000.0 / 3600,
+     20,
+     {50, 49.99},
+     {0, 20},
+     {20, 0}},
     {"GapLongerThanThreeIntervals",
      10,
      {{100, 3, 0, 0}, {100, 3, 0, 10}, {200, 3, 0, 41}, {200, 3, 0, 51}, {200, 3, 0, 81}},
@@ -62,7 +73,7 @@ const StatisticsCase kCases[] = {
      {150},
      {40},
      {10}},
-    {"OverRangeNoSensorNoValueCountedApart",
+    {"OverRangeIsLightAtItsFullScaleNoSensorAndNoValueAreGaps",
      10,
      {{100, 3, 0, 0},
       {CodeOver, 3, 0, 10},
@@ -74,11 +85,25 @@ const StatisticsCase kCases[] = {
       {CodeOverNegative, 3, 0, 70}},
      0,
      8,
-     1000.0 / 3600,
+     // 100 - 2000 - 100 lx (range 3's full scale) over 20 s, 100 lx for 10 s;
+     // the negative over range is no light
+     (1050.0 * 20 + 100.0 * 10) / 3600,
+     30,
+     {50, 1500, 2000},
+     {30, 2 * 10 * 500.0 / 1900, 0},
+     {0, 30 - 2 * 10 * 500.0 / 1900, 30}},
+    {"OverRangeOfFootCandlesAndOfNoKnownRange",
      10,
-     {50},
-     {10},
-     {0}},
+     {{1000, 2, 1, 0}, {CodeOver, 2, 1, 10}, {CodeOver, 0, 0, 20}, {CodeOver, 9, 0, 30}},
+     0,
+     4,
+     // 10.00 fc, then at least 18.59 fc (200.10276 lx), then at least 20 lx
+     // twice: the lowest range's full scale for range 0 and a range unknown
+     ((107.64 + 200.10276) / 2 * 10 + (200.10276 + 20) / 2 * 10 + 20 * 10) / 3600,
+     30,
+     {},
+     {},
+     {}},
     {"FootCandlesInLux",
      10,
      {{1000, 2, 1, 0}, {500, 2, 1, 10}},
@@ -110,12 +135,42 @@ const StatisticsCase kCases[] = {
      {{10, 3, 0, 0}, {20, 3, 0, 0}, {30, 3, 0, 0}, {40, 3, 0, 1}, {50, 3, 0, 1}, {60, 3, 0, 5}, {70, 3, 0, 6}},
      0,
      7,
-     // steps of 1 s count, 4 s is a gap
-     (35 + 65) / 3600.0,
-     2,
+     // at 0, 0.1, 0.2 | 1.0, 1.1 | 5.0 | 6.0 s: steps of 0.1 s and up to a
+     // second count, the 3.9 s step is a gap
+     (1.5 + 2.5 + 35 * 0.8 + 4.5 + 65) / 3600.0,
+     2.1,
      {45},
-     {1},
-     {1}},
+     {0.05 + 1.0},
+     {0.1 + 0.1 + 0.8 + 0.05}},
+    {"FastIntervalWithAPeakInMidSecond",
+     0.1,
+     // ten samples a second for two seconds, 1500 lx the sixth of the first
+     [] {
+       std::vector<Sample> s;
+       for (int i = 0; i < 20; ++i) s.push_back({i == 5 ? 1500 : 100, 3, 0, double(i / 10)});
+       return s;
+     }(),
+     0,
+     20,
+     // 19 steps of 0.1 s at 100 lx, and the peak's two steps 700 lx higher
+     (100 * 1.9 + 2 * 700 * 0.1) / 3600,
+     1.9,
+     {1000},
+     {2 * 0.1 * 500 / 1400},
+     {1.9 - 2 * 0.1 * 500 / 1400}},
+    {"FastRunStartingMidSecondAndRunningLate",
+     0.2,
+     // three samples in the run's first second, two in the next (the timer
+     // ran late), whose first starts at its stamp, as does the third's
+     {{100, 3, 0, 0}, {100, 3, 0, 0}, {100, 3, 0, 0}, {200, 3, 0, 1}, {200, 3, 0, 1}, {200, 3, 0, 2}},
+     0,
+     6,
+     // at 0, 0.2, 0.4 | 1.0, 1.2 | 2.0 s
+     (100 * 0.4 + 150 * 0.6 + 200 * 0.2 + 200 * 0.8) / 3600,
+     2.0,
+     {},
+     {},
+     {}},
     {"UnknownOrBackwardTimesAreGaps",
      10,
      {{100, 3, 0, 0}, {100, 3, 0, 10}, {100, 3, 0, 15, false}, {100, 3, 0, 20}, {100, 3, 0, 15}, {100, 3, 0, 25}},
@@ -136,8 +191,12 @@ void expectNear(std::optional<double> got, std::optional<double> want, const cha
   }
 }
 
-void expectMatches(const SpanStatistics& got, const test::PlainStatistics& want, const RecordArray& records) {
+void expectMatches(const SpanStatistics& got, const test::PlainStatistics& want, const RecordArray& records,
+                   double interval) {
   const SpanSummary& s = got.summary;
+  // The four kinds add up to the samples.
+  EXPECT_EQ(s.counts.valid + s.counts.over + s.counts.noValue + s.counts.noSensor, s.samples());
+  EXPECT_EQ(s.exposure.lowerBound, want.over > 0);
   EXPECT_EQ(s.counts.valid, want.valid);
   EXPECT_EQ(s.counts.over, want.over);
   EXPECT_EQ(s.counts.noValue, want.noValue);
@@ -155,7 +214,8 @@ void expectMatches(const SpanStatistics& got, const test::PlainStatistics& want,
     if (!plain) continue;
     EXPECT_DOUBLE_EQ(extreme->lux, plain->lux);
     EXPECT_EQ(extreme->index, plain->index);
-    EXPECT_EQ(extreme->time, records[plain->index].dtTime());
+    // At its real time, to the millisecond.
+    EXPECT_NEAR((extreme->time.value - test::kDay) * 86400, test::plainSeconds(records, interval)[plain->index], 1e-3);
   }
   EXPECT_NEAR(s.exposure.luxHours, want.luxHours, 1e-9 * (1.0 + want.luxHours));
   EXPECT_NEAR(s.exposure.hoursCovered, want.hours, 1e-12);
@@ -175,24 +235,27 @@ TEST_P(SpanStatisticsTable, MatchesThePlainComputationAndTheHandValues) {
   EXPECT_NEAR(plain.hours * 3600, c.coveredSeconds, 1e-6);
 
   RecordingSummary whole(c.interval);
-  for (const _RECORD_DATA& r : records) whole.append(r);
+  SampleClock clock(c.interval);
+  for (const _RECORD_DATA& r : records) whole.append(timedReadingOf(r, clock));
   const SpanStatistics fromSummary = spanStatistics(whole, c.first, c.last, c.thresholds);
   const SpanStatistics fromRecords = spanStatistics(records, c.first, c.last, c.interval, c.thresholds);
   for (const SpanStatistics* got : {&fromSummary, &fromRecords}) {
     SCOPED_TRACE(got == &fromSummary ? "from the summary" : "from the records");
     EXPECT_EQ(got->summary.first, c.first);
     EXPECT_EQ(got->summary.samples(), c.last - c.first);
-    expectMatches(*got, plain, records);
+    expectMatches(*got, plain, records, c.interval);
     ASSERT_EQ(got->thresholds.size(), c.thresholds.size());
     for (size_t t = 0; t < c.thresholds.size(); ++t) {
       const ThresholdTime& time = got->thresholds[t];
       EXPECT_EQ(time.lux, c.thresholds[t]);
       EXPECT_NEAR(time.hoursAbove * 3600, c.secondsAbove[t], 1e-6) << c.thresholds[t];
-      EXPECT_NEAR(time.hoursBelow * 3600, c.secondsBelow[t], 1e-6) << c.thresholds[t];
+      EXPECT_NEAR(time.hoursAtOrBelow * 3600, c.secondsAtOrBelow[t], 1e-6) << c.thresholds[t];
       ASSERT_EQ(time.shareAbove.has_value(), c.coveredSeconds > 0);
       if (time.shareAbove) {
         EXPECT_NEAR(*time.shareAbove, c.secondsAbove[t] / c.coveredSeconds, 1e-9);
-        EXPECT_NEAR(*time.shareBelow, c.secondsBelow[t] / c.coveredSeconds, 1e-9);
+        EXPECT_NEAR(*time.shareAtOrBelow, c.secondsAtOrBelow[t] / c.coveredSeconds, 1e-9);
+        // Above and at or below: the whole covered time.
+        EXPECT_NEAR(*time.shareAbove + *time.shareAtOrBelow, 1.0, 1e-12);
       }
     }
   }
@@ -205,16 +268,17 @@ TEST(SpanExposureJudgement, TimeAboveTheLimitingIlluminance) {
   // 0 to 100 lx over an hour and back: above 50 lx for half of the two hours.
   const RecordArray records = test::recordsOf(ramp({0, 100, 0}, 0, 3600));
   RecordingSummary summary(3600);
-  for (const _RECORD_DATA& r : records) summary.append(r);
+  const std::vector<TimedReading> readings = timedReadings(records, 3600);
+  for (const TimedReading& r : readings) summary.append(r);
   const ExposureJudgement fromSummary = judgeSpanExposure(summary, 0, 3, Responsivity::Medium);
-  const ExposureJudgement fromRecords = judgeSpanExposure(records, 0, 3, 3600, Responsivity::Medium);
+  const ExposureJudgement fromRecords = judgeSpanExposure(readings, 0, 3, 3600, Responsivity::Medium);
   for (const ExposureJudgement& j : {fromSummary, fromRecords}) {
     EXPECT_NEAR(*j.hoursAboveLimit, 1.0, 1e-9);
     EXPECT_NEAR(j.exposure.luxHours, 100.0, 1e-9);
     EXPECT_NEAR(*j.projectedAnnualLimitShare, 100.0 * 8760 / 2 / 150000, 1e-12);
   }
   EXPECT_FALSE(judgeSpanExposure(summary, 0, 3, Responsivity::Irresponsive).hoursAboveLimit);
-  EXPECT_FALSE(judgeSpanExposure(records, 0, 3, 3600, Responsivity::Irresponsive).hoursAboveLimit);
+  EXPECT_FALSE(judgeSpanExposure(readings, 0, 3, 3600, Responsivity::Irresponsive).hoursAboveLimit);
 }
 
 }  // namespace

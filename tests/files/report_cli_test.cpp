@@ -32,7 +32,7 @@ TEST_F(ReportCli, WritesTheReportOfASpanInEitherLanguage) {
   EXPECT_EQ(r.out, "");
   const std::string text = test::pdfText(en);
   // 300 and 200 lx: the span of two samples, half of its second above 250 lx.
-  for (const char* words : {"Recording Report", "Lumen Works", "Span start", "2026/01/02 10:00:01", "250.00 lx",
+  for (const char* words : {"Recording Report", "Lumen Works", "Span start", "2026/01/02 10:00:01", "250 lx",
                             "CIE 157 judgement: high responsivity", "Time above 250 lx", "50.0 %"})
     EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
 
@@ -57,6 +57,11 @@ TEST_F(ReportCli, RefusesWhatItCannotDo) {
       {{"--pdf", pdf, "--lang", "fr"}, 2},
       {{"--pdf", pdf, "--from", "yesterday"}, 2},
       {{"--pdf", pdf, "--threshold", "-5"}, 2},
+      {{"--pdf", pdf, "--threshold", "nan"}, 2},
+      {{"--pdf", pdf, "--threshold", "5", "--threshold", "5"}, 2},
+      {{"--pdf", pdf, "--from", "+0:0:5", "--to", "+0:0:1"}, 2},
+      {{"--pdf", pdf, "--lit", "-1"}, 2},
+      {{"--pdf", pdf, "--from", "+1:0:0"}, 3},  // no sample in the span
       {{"--pdf", pdf, "--class", "irresponsive"}, 2},
       {{"--pdf", pdf, "--json"}, 2},
       {{"--pdf", dir_.file("no/such/dir.pdf")}, 1},
@@ -64,6 +69,7 @@ TEST_F(ReportCli, RefusesWhatItCannotDo) {
   for (const Case& c : cases) {
     const test::CliRun r = run(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << testing::PrintToString(c.args) << r.err;
+    EXPECT_FALSE(r.err.empty()) << testing::PrintToString(c.args) << ": says why";
   }
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_EQ(test::runCli({"report", "--pdf", pdf}, dir_.path()).exitCode, 2);  // no record file

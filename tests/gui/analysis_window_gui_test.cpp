@@ -2,14 +2,20 @@
 // follows the run as its samples arrive, zooms, pans and selects by keys
 // alone, shows the statistics of the selection as the core works them out
 // from the records, and speaks the program's language, switched at run time.
-// Over a record file of its own: the selection goes out as CSV and PDF, the
-// graph to the clipboard, and the window opens again where it was left.
+// Over a record file of its own: the selection goes out as CSV and PDF (drawn
+// on a thread of its own), the graph to the clipboard, and the window opens
+// again where it was left. Its side panel neither moves nor grows with what
+// it shows, its judgement is green only when within the limit, and screen
+// readers meet a window and a choice called by its caption.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "analysis/report_rows.h"
@@ -81,18 +87,26 @@ TEST_F(AnalysisWindowGui, ARecordFileOfItsOwnGoesOutAsCsvPdfAndPictureAndTheWind
     // 100, 300, 200, 400 lx and 10 fc: worked out by hand.
     EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("221.53 lx"));
     EXPECT_EQ(shown(w, QStringLiteral("Minimum")), QStringLiteral("100.00 lx"));
-    EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QStringLiteral("0.20 lx·h"));
+    // The over-range sample counts at its full scale: a lower bound.
+    EXPECT_EQ(shown(w, QStringLiteral("Exposure")), QStringLiteral("≥ 0.50 lx·h"));
+    EXPECT_EQ(shown(w, QStringLiteral("Start")), QStringLiteral("2026/01/02 10:00:00"));
+    EXPECT_EQ(shown(w, QStringLiteral("End")), QStringLiteral("2026/01/02 10:00:14"));
+    EXPECT_EQ(shown(w, QStringLiteral("Duration")), QStringLiteral("0:00:14"));
     // From the middle (7 s) to the end: the last two samples.
     w.graph()->setFocus();
     for (int i = 0; i < 30; ++i) key(w, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.statisticsSpan(), (SampleRange{4, 6}));
     EXPECT_EQ(shown(w, QStringLiteral("Mean")), QStringLiteral("253.82 lx"));
+    EXPECT_EQ(shown(w, QStringLiteral("Start")), QStringLiteral("2026/01/02 10:00:13"));
+    EXPECT_EQ(shown(w, QStringLiteral("Duration")), QStringLiteral("0:00:01"));
 
     const std::string csv = dataDir.file("part.csv"), pdf = dataDir.file("part.pdf");
     FileDialogAnswers answers({QString::fromStdString(csv), QString::fromStdString(pdf)});
     buttonNamed(w, "Export CSV")->click();
     buttonNamed(w, "PDF Report")->click();
     EXPECT_EQ(answers.shown(), 2);
+    // The report is drawn on a thread of its own; the window answers meanwhile.
+    ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
     const QByteArray text = contents(csv);
     EXPECT_TRUE(text.contains("\r\n5,2026/1/2,10:00:13,")) << text.toStdString();
     EXPECT_TRUE(text.contains("\r\n6,2026/1/2,10:00:14,"));
@@ -203,6 +217,114 @@ TEST_F(AnalysisWindowGui, FollowsARunAndShowsTheStatisticsOfASelectionMadeByKeys
   app->host().action(kMenuJapanese)->trigger();
   EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("レコードデータ解析")));
   EXPECT_EQ(shown(w, QStringLiteral("平均")), mean);
+}
+
+// The panel keeps its width whatever it shows - the cursor's text, a
+// judgement, nine thresholds - so the graph keeps its size and the window
+// does not grow; what does not fit scrolls.
+TEST_F(AnalysisWindowGui, ThePanelNeitherMovesNorGrowsWithWhatItShows) {
+  writeSettings(false);
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+  w.resize(1000, 620);
+  QApplication::processEvents();
+  const QSize graph = w.graph()->size(), window = w.size();
+  // The cursor over the graph, then off it.
+  const int y = w.graph()->height() / 2;
+  for (const int x : {w.graph()->width() / 2, 5}) QTest::mouseMove(w.graph(), QPoint(x, y));
+  QTest::mouseMove(w.graph(), QPoint(w.graph()->width() / 2, y));
+  EXPECT_NE(shown(w, QStringLiteral("Cursor")), QStringLiteral("—"));
+  for (const char* lux : {"50", "60", "70", "80", "90", "100", "110", "120", "130"})
+    ASSERT_TRUE(w.addThreshold(QString::fromLatin1(lux)));
+  app->host().action(kMenuJapanese)->trigger();
+  app->host().action(kMenuEnglish)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(w.graph()->size(), graph);
+  EXPECT_EQ(w.size(), window);
+  // Small enough for a screen of 800 by 500 (1600 by 1000 at scale 2).
+  EXPECT_LE(w.minimumSizeHint().width(), 800);
+  EXPECT_LE(w.minimumSizeHint().height(), 500);
+}
+
+// A threshold is a number of lux, 0 or more, given once; the window says so
+// and keeps what it had. Each has its shares above and at or below, which add
+// up to the whole covered time.
+TEST_F(AnalysisWindowGui, ThresholdsAreRefusedWithAReasonAndTheirSharesAddUp) {
+  writeSettings(false);
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+  ASSERT_TRUE(w.addThreshold(QStringLiteral("250")));
+  for (const char* bad : {"-5", "nan", "abc", "250", "250.0", "2,5e2"}) {
+    EXPECT_FALSE(w.addThreshold(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(shown(w, QStringLiteral("Message")).isEmpty()) << bad << ": says why";
+  }
+  EXPECT_EQ(w.thresholds(), std::vector<double>{250});
+  auto* table = w.findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("≥ 55.9 %"));
+  EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("≤ 44.1 %"));
+}
+
+TEST_F(AnalysisWindowGui, AJudgementThatCannotBeMadeIsNotGreenAndScreenReadersMeetAWindow) {
+  writeSettings(false);
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+  auto* choice = w.findChild<QComboBox*>();
+  ASSERT_NE(choice, nullptr);
+  QAccessibleInterface* named = QAccessible::queryAccessibleInterface(choice);
+  EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("CIE 157 class"));
+  EXPECT_EQ(named->role(), QAccessible::ComboBox);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Name), w.windowTitle());
+
+  // Chosen by the keys, as a user does.
+  choice->setCurrentIndex(choice->findData(QStringLiteral("medium")));
+  QTest::keyClick(choice, Qt::Key_Down);
+  ASSERT_EQ(w.responsivity(), Responsivity::High);
+  EXPECT_EQ(named->text(QAccessible::Value), QStringLiteral("high responsivity"));
+  QLabel* verdict = nullptr;
+  for (QLabel* l : w.findChildren<QLabel*>())
+    if (l->accessibleName() == QLatin1String("Judgement")) verdict = l;
+  ASSERT_NE(verdict, nullptr);
+  // The whole file: beyond the limit, in red.
+  EXPECT_TRUE(verdict->styleSheet().contains(QStringLiteral("#c81414"))) << verdict->styleSheet().toStdString();
+  // The over-range sample alone covers no time: nothing to judge, not green.
+  TimeView& view = w.graph()->view();
+  const auto xAt = [&](double seconds) {
+    const double t = oleDateFromFields({2026, 1, 2, 10, 0, 0}).value + seconds / 86400;
+    return (t - view.timeAt(0)) / (view.timeAt(1) - view.timeAt(0));
+  };
+  view.selectPixels(xAt(2.5), xAt(3.5));
+  emit w.graph()->selectionChanged();
+  ASSERT_EQ(w.statisticsSpan().size(), 1u);
+  EXPECT_EQ(verdict->accessibleDescription(), QStringLiteral("No time is covered: nothing to judge."));
+  EXPECT_TRUE(verdict->styleSheet().isEmpty()) << verdict->styleSheet().toStdString();
+}
+
+// The report is drawn on a thread of its own: writeReport returns at once,
+// and the window learns through its bridge that the file is whole.
+TEST_F(AnalysisWindowGui, ThePdfOfASelectionIsDrawnOffTheWindowsThread) {
+  writeSettings(false);
+  startApp();
+  gui::AnalysisWindow& w = openWindow();
+  ASSERT_TRUE(w.openRecordFile(QString::fromStdString(writeKnownRecordFile(dataDir))));
+  const std::string pdf = dataDir.file("thread.pdf");
+  w.writeReport(QString::fromStdString(pdf));
+  EXPECT_TRUE(w.reportBusy());
+  EXPECT_FALSE(buttonNamed(w, "PDF Report")->isEnabled());
+  EXPECT_EQ(shown(w, QStringLiteral("Message")), QStringLiteral("Writing the PDF report..."));
+  ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
+  EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
+  EXPECT_TRUE(buttonNamed(w, "PDF Report")->isEnabled());
+  EXPECT_TRUE(shown(w, QStringLiteral("Message")).isEmpty());
+  // A report the thread cannot write is said, not lost.
+  w.writeReport(QString::fromStdString(dataDir.file("no/such/folder/r.pdf")));
+  ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
+  ASSERT_EQ(boxes.seen().size(), 1u);
 }
 
 }  // namespace

@@ -69,16 +69,26 @@ TEST(RecordingReport, ShowsTheRecordStatisticsAndJudgementInEnglish) {
   expectStatistics(t, s, kLanguageEnglish);
   // The hand-worked values of the same file (see the stats command's test).
   EXPECT_EQ(line(t, "Mean illuminance"), read("Mean illuminance 221.53 lx"));
-  EXPECT_EQ(line(t, "Time above 250 lx"), read("Time above 250 lx 42.1 %"));
-  EXPECT_EQ(line(t, "Time below 250 lx"), read("Time below 250 lx 57.9 %"));
-  EXPECT_EQ(line(t, "Exposure H"), read("Exposure H 0.20 lx·h"));
+  // The over-range sample counts at 2000 lx: the exposure and the time above
+  // are at least what is shown, the time at or below at most.
+  EXPECT_EQ(line(t, "Time above 250 lx"), read("Time above 250 lx ≥ 55.9 %"));
+  EXPECT_EQ(line(t, "Time at or below 250 lx"), read("Time at or below 250 lx ≤ 44.1 %"));
+  EXPECT_EQ(line(t, "Exposure H"), read("Exposure H ≥ 0.50 lx·h"));
+  EXPECT_TRUE(t.simplified().contains("are at least the values shown (≥)")) << t.toStdString();
+  EXPECT_EQ(line(t, "No reading (----)"), read("No reading (----) 0"));
+  EXPECT_EQ(line(t, "Days of the annual limit left"), read("Days of the annual limit left at this rate ≤ 13.9 days"));
+  // One day: its row and its bar.
+  for (const char* words : {"Exposure per day", "Daily exposure"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(words))) << words;
+  EXPECT_TRUE(line(t, "2026/01/02 ").starts_with(read("2026/01/02 0.00 ≥ 0.00 221.53 400.00 ≥ 0.50 ≥ 0.50")))
+      << line(t, "2026/01/02 ");
   // Projected to a year the light far exceeds the medium class's 150000 lx·h.
   EXPECT_EQ(line(t, "CIE 157 judgement"), read("CIE 157 judgement: medium responsivity"));
   EXPECT_EQ(line(t, "The projected"), read("The projected annual exposure exceeds the limit."));
   EXPECT_EQ(line(t, "Limiting illuminance"), read("Limiting illuminance 50 lx"));
   EXPECT_EQ(line(t, "Limiting annual exposure"), read("Limiting annual exposure 150000 lx·h"));
   // The graph with the threshold and the class's limit drawn across.
-  for (const char* words : {"Illuminance over time", "250.00 lx", "limit 50.00 lx", "10:00:00"})
+  for (const char* words : {"Illuminance over time", "250 lx", "limit 50 lx", "10:00:00", "over range"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(words))) << words << "\n" << t.toStdString();
 }
 
@@ -97,10 +107,54 @@ TEST(RecordingReport, SpeaksJapaneseForASpan) {
   expectStatistics(t, s, kLanguageJapanese);
   EXPECT_EQ(line(t, QString::fromUtf8("300 lx を超えた時間の割合")),
             read(QString::fromUtf8("300 lx を超えた時間の割合 ") + q(reportShare(s.thresholds[0].shareAbove))));
-  for (const char* words : {"照度記録報告書", "露光量 H", "照度の推移", "照度 (lx)"})
+  EXPECT_EQ(line(t, QString::fromUtf8("300 lx 以下の時間の割合")),
+            read(QString::fromUtf8("300 lx 以下の時間の割合 ") + q(reportShare(s.thresholds[0].shareAtOrBelow))));
+  EXPECT_FALSE(t.contains(QString::fromUtf8("≥"))) << "no over range in the span, no bound";
+  for (const char* words : {"照度記録報告書", "露光量 H", "照度の推移", "照度 (lx)", "日ごとの露光量"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(words).normalized(QString::NormalizationForm_KC)))
         << words << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("CIE 157")) << "no class, no judgement";
+}
+
+}  // namespace
+}  // namespace lmv
+
+namespace lmv {
+namespace {
+
+// However long the statistics before it, the judgement's heading, verdict
+// and table share one page.
+TEST(RecordingReport, KeepsTheJudgementOnOnePage) {
+  const RecordFileContents file = test::knownRecordFile();
+  int straddles = 0;
+  for (int n = 0; n < 34; n += 1) {
+    auto request = requestOf(file, 0, file.records.size(), kLanguageEnglish);
+    for (int k = 0; k < n; ++k) request.thresholds.push_back(10.0 * (k + 1));
+    request.responsivity = Responsivity::High;
+    const test::Pdf pdf = readBack(render::recordingReportPdf(request));
+    const QStringList pages = pdf.text.split(QChar('\f'));
+    int heading = -1, last = -1;
+    for (int p = 0; p < pages.size(); ++p) {
+      if (pages[p].contains("CIE 157 judgement")) heading = p;
+      if (pages[p].contains("Days of the annual limit left")) last = p;
+    }
+    ASSERT_GE(heading, 0) << n;
+    EXPECT_EQ(heading, last) << n << " thresholds";
+    // Where the judgement starts a page, the statistics ran to the page before.
+    straddles += heading > 0 && !pages[heading].contains("Exposure H");
+  }
+  EXPECT_GT(straddles, 0) << "no count of thresholds brought the judgement to a page's foot";
+}
+
+// A fast recording's times show tenths of a second: the peak in mid-second.
+TEST(RecordingReport, AFastRecordingsTimesShowTenths) {
+  RecordFileContents file = test::knownRecordFile();
+  file.settings.intervalMode = 1;  // 100 ms
+  file.records.clear();
+  for (int i = 0; i < 30; ++i) file.records.push_back(test::knownSample(i == 15 ? 1500 : 100, 3, 0, i / 10));
+  const test::Pdf pdf = readBack(render::recordingReportPdf(requestOf(file, 0, file.records.size(), kLanguageEnglish)));
+  EXPECT_EQ(line(pdf.text, "Maximum illuminance"), read("Maximum illuminance 1500.00 lx 2026/01/02 10:00:01.5"));
+  EXPECT_EQ(line(pdf.text, "Recording interval"), read("Recording interval 100ms"));
 }
 
 }  // namespace

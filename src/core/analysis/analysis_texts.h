@@ -46,7 +46,7 @@ enum AnalysisText : int {
   AnalysisTextPercentile5,
   AnalysisTextPercentile95,
   AnalysisTextShareAbove,  // "%1" = threshold in lux
-  AnalysisTextShareBelow,  // "%1" = threshold in lux
+  AnalysisTextShareAtOrBelow,  // "%1" = threshold in lux
   AnalysisTextExposure,
   AnalysisTextLuxHours,
   AnalysisTextHoursCovered,
@@ -97,6 +97,34 @@ enum AnalysisText : int {
   AnalysisTextNameMaximum,
   AnalysisTextNameExposure,
   AnalysisTextNameVerdict,
+  // Honest exposure, the daily table and the window's panel.
+  AnalysisTextNoValue,
+  AnalysisTextLowerBoundNote,
+  AnalysisTextWithinLimitUnsure,
+  AnalysisTextDaysLeft,
+  AnalysisTextDaysValue,     // "%1" = a number of days
+  AnalysisTextOverMark,
+  AnalysisTextDaily,
+  AnalysisTextDay,
+  AnalysisTextHoursRecorded,
+  AnalysisTextHoursLit,      // "%1" = the threshold in lux
+  AnalysisTextDayMean,
+  AnalysisTextDayMaximum,
+  AnalysisTextDayExposure,
+  AnalysisTextRunningTotal,
+  AnalysisTextDailyChart,
+  AnalysisTextDailyAxis,
+  AnalysisTextDailyLimitLine,  // "%1" = lx·h per day
+  AnalysisTextSelectionStart,
+  AnalysisTextSelectionEnd,
+  AnalysisTextSelectionDuration,
+  AnalysisTextThresholdColumn,
+  AnalysisTextAboveColumn,
+  AnalysisTextAtOrBelowColumn,
+  AnalysisTextThresholdRefused,
+  AnalysisTextThresholdTwice,  // "%1" = the threshold in lux
+  AnalysisTextReportBusy,
+  AnalysisTextMessage,
   AnalysisTextCount
 };
 

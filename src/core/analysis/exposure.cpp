@@ -1,5 +1,7 @@
 #include "analysis/exposure.h"
 
+#include <algorithm>
+
 namespace lmv {
 
 std::optional<double> projectedAnnualLuxHours(const Exposure& exposure) {
@@ -55,6 +57,10 @@ ExposureJudgement judgeExposure(Responsivity responsivity, const Exposure& expos
   if (j.limits.annualLuxHours) {
     j.annualLimitShareUsed = exposure.luxHours / *j.limits.annualLuxHours;
     if (j.projectedAnnualLuxHours) j.projectedAnnualLimitShare = *j.projectedAnnualLuxHours / *j.limits.annualLuxHours;
+    if (exposure.luxHours > 0.0 && exposure.hoursCovered > 0.0) {
+      const double perDay = exposure.luxHours * 24.0 / exposure.hoursCovered;
+      j.daysOfLimitLeft = std::max(0.0, *j.limits.annualLuxHours - exposure.luxHours) / perDay;
+    }
   }
   return j;
 }

@@ -9,12 +9,16 @@ namespace lmv {
 inline constexpr double kHoursPerYear = 8760.0;
 
 // H = sum of 1/2 (E_i + E_i+1)(t_i+1 - t_i) over the counted steps (see
-// exposure_steps.h); a step counts when both its samples are valid readings
-// and it is no gap. hoursCovered is the time of those same steps, so that H /
-// hoursCovered is the mean illuminance while the light was known.
+// exposure_steps.h); a step counts when both its samples are light (a valid
+// reading, or over range counted at its range's full scale) and it is no
+// gap. hoursCovered is the time of those same steps, so that H / hoursCovered
+// is the mean illuminance while the light was known. With over-range samples
+// in the span the light was more than counted: H, the projection and the
+// time above any threshold are then lower bounds.
 struct Exposure {
   double luxHours = 0.0;
   double hoursCovered = 0.0;
+  bool lowerBound = false;
 };
 
 // H x 8760 h / hours covered; empty when no time is covered.
@@ -50,6 +54,10 @@ struct ExposureJudgement {
   // share of it (above 1: the display would exceed the limit in a year).
   std::optional<double> annualLimitShareUsed;
   std::optional<double> projectedAnnualLimitShare;
+  // The days until the annual limit is used up, at the rate the recording
+  // shows (H per 24 hours covered), counting what it used already; 0 once
+  // used up, empty without light or without a limit.
+  std::optional<double> daysOfLimitLeft;
 };
 
 // hoursAboveLimit is the time the light stayed above the class's limiting

@@ -1,6 +1,6 @@
 #pragma once
 // The steps from one sample to the next over which exposure, the hours
-// covered and the time above or below a threshold are summed. All three use
+// covered and the time above a threshold or at or below it are summed. All three use
 // the same steps and the same straight line between the two readings (the
 // trapezoid rule's assumption), so a share of time always refers to the
 // hours the exposure covers.
@@ -16,10 +16,11 @@ namespace lmv {
 // of one run and the start of the next) adds nothing.
 inline constexpr double kGapIntervals = 3.0;
 
-// Sample times are whole seconds of the calendar clock: in a fast run many
-// samples share one second and the next second follows 1 s later. An interval
-// shorter than that counts as one second, or every change of the second would
-// look like a gap.
+// Samples are stamped with whole seconds of the calendar clock; in a fast run
+// the times placed inside a second (timed_reading.h) are the interval's
+// estimate, and a step may be up to a second long where the timer ran late
+// or a run began mid-second. An interval shorter than a second counts as
+// one second here, so that no such step is taken for a gap.
 inline constexpr double kSampleTimeResolutionSeconds = 1.0;
 
 // A day count near 45000 holds a time only to about a microsecond, so steps
@@ -48,20 +49,23 @@ class GapRule {
                                                  : kSampleTimeResolutionSeconds))) {}
 
   // Whole milliseconds from a sample at fromDays to the next at toDays, or 0
-  // when the step is a gap: too long, backwards (the clock set back, a change
-  // of daylight saving time) or with a time unknown (NaN). Sums of steps are
-  // kept in milliseconds, exact in a double, and turned into hours once.
+  // when the step is a gap: too long, backwards (the clock set back) or with
+  // a time unknown (NaN). Sample times are local: a step across a change of
+  // daylight saving time is counted at its real length (see
+  // acrossClockChange). Sums of steps are kept in milliseconds, exact in a
+  // double, and turned into hours once.
   double stepMilliseconds(double fromDays, double toDays) const {
     const double ms = (toDays - fromDays) * kMillisecondsPerDay;
     // The range check first (it also turns NaN away), then the rounding,
     // half up, by truncation: std::round is a library call, and this runs
     // for every step of a million-sample span.
-    if (!(ms > -0.5 && ms < longestStepMilliseconds_ + 0.5)) return 0.0;
+    if (!(ms > -0.5 && ms < longestStepMilliseconds_ + 0.5)) return std::isnan(ms) ? 0.0 : acrossClockChange(fromDays, toDays);
     return static_cast<double>(static_cast<int64_t>(ms + 0.5));
   }
 
-  // Whether the step is a gap as above (a step shorter than the time
-  // resolution is none).
+  // Whether the step is a gap in the times as they are drawn (local): too
+  // long, backwards or unknown. A step shorter than the time resolution is
+  // none.
   bool isGap(double fromDays, double toDays) const {
     const double ms = (toDays - fromDays) * kMillisecondsPerDay;
     return !(ms > -0.5 && ms < longestStepMilliseconds_ + 0.5);
@@ -72,25 +76,31 @@ class GapRule {
   }
 
  private:
+  // A step that is a gap in local time but, read in the time zone's rules,
+  // one of a plausible length across a change to or from daylight saving
+  // time (the clock going back an hour in autumn, forward in spring): its
+  // real milliseconds; else 0. Rare, so it may ask the time zone.
+  double acrossClockChange(double fromDays, double toDays) const;
+
   double longestStepMilliseconds_;
 };
 
-// The hours of a step spent above and below a threshold, the light taken to
-// change along a straight line from luxFrom to luxTo. Time spent exactly at
-// the threshold (both ends on it) is in neither.
+// The hours of a step spent above a threshold (E > T) and at or below it
+// (E <= T), the light taken to change along a straight line from luxFrom to
+// luxTo. The two add up to the step: a span flat on the threshold is at or
+// below it.
 struct StepSplit {
   double above = 0.0;
-  double below = 0.0;
+  double atOrBelow = 0.0;
 };
 
 inline StepSplit splitStep(double luxFrom, double luxTo, double hours, double threshold) {
   const double lo = std::min(luxFrom, luxTo);
   const double hi = std::max(luxFrom, luxTo);
   if (lo > threshold) return {hours, 0.0};
-  if (hi < threshold) return {0.0, hours};
-  if (hi == lo) return {};  // flat on the threshold
-  const double aboveShare = (hi - threshold) / (hi - lo);
-  return {hours * aboveShare, hours * (1.0 - aboveShare)};
+  if (hi <= threshold) return {0.0, hours};
+  const double aboveShare = (hi - threshold) / (hi - lo);  // lo <= threshold < hi
+  return {hours * aboveShare, hours - hours * aboveShare};
 }
 
 }  // namespace lmv

@@ -2,8 +2,11 @@
 // A stored sample as a number of lux. Samples of every range and of both
 // units are analysed in lux, so that a recording whose range or unit changed
 // on the way is still one series.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "monitor/range_table.h"
 #include "monitor/shown_value.h"
 #include "monitor/value_codes.h"
 #include "record/record_data.h"
@@ -18,10 +21,21 @@ enum class ReadingKind : uint8_t {
   NoSensor,  // no sensor connected
 };
 
+// An over-range reading is light of at least its range's full scale: lux
+// holds that lower bound, so that exposure and time above a threshold count
+// it there. A negative over range (the zero far off) is no light: NaN.
 struct LuxReading {
   ReadingKind kind = ReadingKind::NoValue;
-  double lux = 0.0;  // meaningful only for a valid reading
+  double lux = 0.0;  // a valid reading's value; an over range's lower bound (NaN if none)
+
+  // Light the exposure counts: a reading, or over range with its bound.
+  bool isLight() const { return kind == ReadingKind::Valid || (kind == ReadingKind::Over && !std::isnan(lux)); }
 };
+
+// The full scale in lux of a range (the range table's), what an over-range
+// reading there is at least. Range 0 (auto, or not known) takes the lowest
+// range's: the least the light can have been.
+double overRangeLux(int32_t rangeIndex, int32_t unitCode);
 
 // The value code read with the decimal places of its range and unit, in
 // lux. A range index outside the tables is read as range 0, as the display
@@ -29,8 +43,9 @@ struct LuxReading {
 inline LuxReading luxOfValueCode(int32_t valueCode, int32_t rangeIndex, int32_t unitCode) {
   switch (valueCode) {
     case CodeOver:
+      return {ReadingKind::Over, overRangeLux(rangeIndex, unitCode)};
     case CodeOverNegative:
-      return {ReadingKind::Over, 0.0};
+      return {ReadingKind::Over, std::numeric_limits<double>::quiet_NaN()};
     case CodeNoValue:
       return {ReadingKind::NoValue, 0.0};
     case CodeNotConnected:

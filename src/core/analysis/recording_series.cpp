@@ -7,7 +7,7 @@
 namespace lmv {
 
 RecordingSeries::RecordingSeries(double recordIntervalSeconds)
-    : summary_(recordIntervalSeconds) {}
+    : summary_(recordIntervalSeconds), clock_(recordIntervalSeconds), interval_(recordIntervalSeconds) {}
 
 bool RecordingSeries::follow(const RecordArray& records) {
   if (records.size() < size()) return false;
@@ -15,12 +15,12 @@ bool RecordingSeries::follow(const RecordArray& records) {
   timeline_.reserve(records.size());
   double latest = timeline_.empty() ? std::numeric_limits<double>::quiet_NaN() : timeline_.back();
   for (size_t i = size(); i < records.size(); ++i) {
-    const _RECORD_DATA& r = records[i];
+    const TimedReading r = timedReadingOf(records[i], clock_);
     summary_.append(r);
-    if (r.dtTimeStatus == OleDate::Valid && std::isfinite(r.dtTimeDays)) {
-      if (!firstDays_) firstDays_ = r.dtTimeDays;
+    if (std::isfinite(r.days)) {
+      if (!firstDays_) firstDays_ = r.days;
       // NaN compares false: the first time is taken as it is.
-      latest = std::isnan(latest) ? r.dtTimeDays : std::max(latest, r.dtTimeDays);
+      latest = std::isnan(latest) ? r.days : std::max(latest, r.days);
     }
     timeline_.push_back(latest);
   }
@@ -29,6 +29,8 @@ bool RecordingSeries::follow(const RecordArray& records) {
 
 void RecordingSeries::rebuild(const RecordArray& records, double recordIntervalSeconds) {
   summary_ = RecordingSummary(recordIntervalSeconds);
+  clock_ = SampleClock(recordIntervalSeconds);
+  interval_ = recordIntervalSeconds;
   timeline_.clear();
   firstDays_.reset();
   follow(records);

@@ -1,9 +1,10 @@
 #pragma once
 // A recording as the analysis window reads it: its summary pyramid (for any
-// span's extremes, mean and exposure at once) and the samples' times made
-// non-decreasing, so that a time finds its sample by binary search. A
-// sample without a valid time takes the time of the latest one before it;
-// a clock set back takes the latest time until it passes it again.
+// span's extremes, mean and exposure at once) and the samples' real times
+// (timed_reading.h) made non-decreasing, so that a time finds its sample by
+// binary search. A sample without a valid time takes the time of the latest
+// one before it; a clock set back takes the latest time until it passes it
+// again.
 //
 // It follows a record array that grows at its end: follow() appends what is
 // new; after the array was replaced or shortened, rebuild() starts over.
@@ -36,6 +37,7 @@ class RecordingSeries {
   void rebuild(const RecordArray& records, double recordIntervalSeconds);
 
   size_t size() const { return summary_.size(); }
+  double recordIntervalSeconds() const { return interval_; }
   const RecordingSummary& summary() const { return summary_; }
 
   // The times of the first and last samples that have one; empty when none has.
@@ -52,6 +54,8 @@ class RecordingSeries {
 
  private:
   RecordingSummary summary_;
+  SampleClock clock_;
+  double interval_;
   std::vector<double> timeline_;
   std::optional<double> firstDays_;
 };

@@ -13,10 +13,10 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 RecordingSummary::RecordingSummary(double recordIntervalSeconds) : gapRule_(recordIntervalSeconds) {}
 
-void RecordingSummary::append(const _RECORD_DATA& sample) {
-  const LuxReading reading = luxOfSample(sample);
-  lux_.push_back(reading.kind == ReadingKind::Valid ? reading.lux : kUnknown);
-  days_.push_back(sample.dtTimeStatus == OleDate::Valid ? sample.dtTimeDays : kUnknown);
+void RecordingSummary::append(const TimedReading& sample) {
+  const LuxReading& reading = sample.reading;
+  lux_.push_back(reading.isLight() ? reading.lux : kUnknown);
+  days_.push_back(sample.days);
   kind_.push_back(reading.kind);
   const size_t n = lux_.size();
   if (n % kBlockSamples != 0) return;
@@ -62,17 +62,17 @@ RecordingSummary::Partial RecordingSummary::summarise(size_t first, size_t last)
   for (size_t i = first; i < last; ++i) {
     const ReadingKind kind = kind_[i];
     ++kinds[static_cast<size_t>(kind)];
-    if (kind != ReadingKind::Valid) continue;
     const double x = lux_[i];
-    sum += x;
-    const bool firstValue = kinds[static_cast<size_t>(ReadingKind::Valid)] == 1;
-    if (firstValue || x < p.min) p.min = x, p.minIndex = i;
-    if (firstValue || x > p.max) p.max = x, p.maxIndex = i;
-    if (i > first && kind_[i - 1] == ReadingKind::Valid) {
+    if (i > first && isLight(i) && isLight(i - 1)) {
       const double ms = stepMilliseconds(i);
       luxMilliseconds += (lux_[i - 1] + x) * ms;
       milliseconds += ms;
     }
+    if (kind != ReadingKind::Valid) continue;
+    sum += x;
+    const bool firstValue = kinds[static_cast<size_t>(ReadingKind::Valid)] == 1;
+    if (firstValue || x < p.min) p.min = x, p.minIndex = i;
+    if (firstValue || x > p.max) p.max = x, p.maxIndex = i;
   }
   p.luxHours = 0.5 * luxMilliseconds / kMillisecondsPerHour;
   p.hours = milliseconds / kMillisecondsPerHour;
@@ -99,7 +99,7 @@ RecordingSummary::Partial RecordingSummary::merge(const Partial& left, const Par
   m.noSensor = left.noSensor + right.noSensor;
   m.luxHours = left.luxHours + right.luxHours;
   m.hours = left.hours + right.hours;
-  if (bridge && kind_[boundary - 1] == ReadingKind::Valid && kind_[boundary] == ReadingKind::Valid) {
+  if (bridge && isLight(boundary - 1) && isLight(boundary)) {
     const double ms = stepMilliseconds(boundary);
     m.luxHours += 0.5 * (lux_[boundary - 1] + lux_[boundary]) * ms / kMillisecondsPerHour;
     m.hours += ms / kMillisecondsPerHour;
@@ -178,7 +178,7 @@ SpanSummary RecordingSummary::span(size_t first, size_t last) const {
   }
 
   out.counts = {total.valid, total.over, total.noValue, total.noSensor};
-  out.exposure = {total.luxHours, total.hours};
+  out.exposure = {total.luxHours, total.hours, total.over > 0};
   if (total.valid > 0) {
     out.mean = total.mean;
     out.standardDeviation = std::sqrt(std::max(0.0, total.squaredDeviations / total.valid));
@@ -194,7 +194,7 @@ std::vector<ThresholdTime> RecordingSummary::thresholdTimes(size_t first, size_t
   first = std::min(first, last);
   ThresholdTally tally(thresholds);
   for (size_t i = first + 1; i < last; ++i) {
-    if (kind_[i - 1] != ReadingKind::Valid || kind_[i] != ReadingKind::Valid) continue;
+    if (!isLight(i - 1) || !isLight(i)) continue;
     const double ms = stepMilliseconds(i);
     if (ms > 0.0) tally.addStep(lux_[i - 1], lux_[i], ms);
   }

@@ -16,6 +16,10 @@
 // deviations, which merge without that loss (the pairwise update of Chan,
 // Golub and LeVeque), and its extremes carry their positions. Memory: 17
 // bytes per sample (lux, time, kind) and about 3 for the pyramid.
+//
+// Mean, deviation and extremes are of the valid readings; the exposure also
+// counts over-range samples at their range's full scale.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,8 +30,8 @@
 #include "analysis/exposure_steps.h"
 #include "analysis/lux_reading.h"
 #include "analysis/threshold_time.h"
+#include "analysis/timed_reading.h"
 #include "base/ole_date.h"
-#include "record/record_data.h"
 
 namespace lmv {
 
@@ -67,8 +71,8 @@ class RecordingSummary {
   // The recording interval decides which steps are gaps.
   explicit RecordingSummary(double recordIntervalSeconds);
 
-  // Amortised O(1).
-  void append(const _RECORD_DATA& sample);
+  // Amortised O(1). The reading's time is its real one (timed_reading.h).
+  void append(const TimedReading& sample);
   void clear();
   void reserve(size_t samples);
   size_t size() const { return lux_.size(); }
@@ -80,21 +84,24 @@ class RecordingSummary {
   // to size() and first to last.
   SpanSummary span(size_t first, size_t last) const;
 
-  // O(span): one pass over the span's steps for all thresholds.
+  // O(span): one pass over the span's steps for all thresholds. Over-range
+  // samples count at their lower bound, as in the exposure.
   std::vector<ThresholdTime> thresholdTimes(size_t first, size_t last, std::span<const double> thresholds) const;
 
   // The span's valid readings in lux, in no useful order, for the median and
   // the percentiles.
   void validLux(size_t first, size_t last, std::vector<double>& out) const;
 
-  // A sample in lux (NaN unless valid) and its time in days (NaN unless valid).
+  // A sample in lux (a reading's value, an over range's lower bound, else
+  // NaN) and its time in days (NaN unless known).
   double lux(size_t index) const { return lux_[index]; }
   double days(size_t index) const { return days_[index]; }
   ReadingKind kind(size_t index) const { return kind_[index]; }
 
  private:
   // A block's or a span's sums: counts, mean and sum of squared deviations
-  // of the valid readings, first extremes, and exposure of the steps inside.
+  // of the valid readings, first extremes, and exposure of the steps inside
+  // (between samples of light: valid readings and over ranges).
   struct Partial {
     uint32_t valid = 0, over = 0, noValue = 0, noSensor = 0;
     double mean = 0.0;
@@ -110,6 +117,7 @@ class RecordingSummary {
   // boundary belongs to neither and is added here when bridge is set.
   Partial merge(const Partial& left, const Partial& right, size_t boundary, bool bridge) const;
   double stepMilliseconds(size_t to) const { return gapRule_.stepMilliseconds(days_[to - 1], days_[to]); }
+  bool isLight(size_t index) const { return !std::isnan(lux_[index]); }
   OleDate timeOf(size_t index) const;
 
   GapRule gapRule_;

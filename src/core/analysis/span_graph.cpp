@@ -7,8 +7,10 @@
 #include <limits>
 #include <optional>
 
+#include "analysis/chart_parts.h"
 #include "analysis/exposure_steps.h"
 #include "analysis/lux_reading.h"
+#include "analysis/timed_reading.h"
 #include "analysis/recording_series.h"
 #include "base/ole_date.h"
 
@@ -16,11 +18,17 @@ namespace lmv {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr int kLabelPixels = 11;
-constexpr int kCaptionPixels = 12;
+using chart::kCaptionPixels;
+using chart::kLabelPixels;
+using chart::niceStep;
+using chart::roughTextWidth;
 constexpr int kLeft = 58;         // room for the value labels
 constexpr int kTop = 34;          // the value axis's caption, clear of the top label
-constexpr int kRight = 14;
+constexpr int kRight = 14;          // without levels
+constexpr int kLevelLabelHeight = 14;
+constexpr int kLeader = 6;          // from the plot's edge to a level's label
+constexpr int kOverMarkHeight = 6;
+constexpr int kOverMarkLeast = 3;   // pixels across, so that one sample shows
 constexpr int kBottom = 52;       // time, date and the time axis's caption
 constexpr int kTimeLabelWidth = 96;  // a tick's label, and so the least room between ticks
 constexpr float kCurvePen = 1.2f;
@@ -39,25 +47,49 @@ constexpr std::array<double, 22> kTimeSteps = {1,     2,     5,     10,     15, 
                                                300,   600,   900,   1800,   3600,   7200,   10800,   21600,
                                                43200, 86400, 172800, 604800, 1209600, 2592000};
 
-// 1, 2 or 5 times a power of ten, at least value.
-double niceStep(double value) {
-  const double power = std::pow(10.0, std::floor(std::log10(value)));
-  for (const double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * power >= value * (1 - 1e-9)) return m * power;
-  return 10.0 * power;
+std::optional<double> knownDays(const TimedReading& r) {
+  if (!std::isfinite(r.days)) return std::nullopt;
+  return r.days;
 }
 
-std::string luxLabel(double lux, double step) {
-  const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, lux);
-  return buf;
-}
+// The pixel columns that hold an over-range sample, drawn as a band along
+// the plot's top edge.
+class OverMarks {
+ public:
+  explicit OverMarks(const SpanGraphScale& scale)
+      : scale_(scale), columns_(size_t(std::max(0, scale.plot.right - scale.plot.left)), false) {}
 
-std::optional<double> validDays(const _RECORD_DATA& r) {
-  if (r.dtTimeStatus != OleDate::Valid || !std::isfinite(r.dtTimeDays)) return std::nullopt;
-  return r.dtTimeDays;
-}
+  void mark(int column) { mark(column, column); }
+  // Two over-range samples in a row, no gap between: the stretch between.
+  void mark(int from, int to) {
+    for (int c = std::max(0, from); c <= to && size_t(c) < columns_.size(); ++c) columns_[size_t(c)] = true;
+  }
+  bool any() const { return std::find(columns_.begin(), columns_.end(), true) != columns_.end(); }
+
+  void draw(Drawing& d) const {
+    const PixelRect& p = scale_.plot;
+    for (size_t c = 0; c < columns_.size();) {
+      if (!columns_[c]) {
+        ++c;
+        continue;
+      }
+      size_t end = c;
+      while (end < columns_.size() && columns_[end]) ++end;
+      int left = p.left + int(c), right = p.left + int(end);
+      if (right - left < kOverMarkLeast) {
+        const int middle = (left + right) / 2;
+        left = std::max(p.left, middle - kOverMarkLeast / 2);
+        right = std::min(p.right, left + kOverMarkLeast);
+      }
+      d.ops.push_back(DrawOp::fill({left, p.top + 1, right, p.top + 1 + kOverMarkHeight}, kOverColour));
+      c = end;
+    }
+  }
+
+ private:
+  const SpanGraphScale& scale_;
+  std::vector<bool> columns_;
+};
 
 // Collects the samples of one pixel column and hands the polyline the points
 // that keep its shape: the first, the lowest and highest in the order they
@@ -106,22 +138,29 @@ void addRun(Drawing& d, std::vector<PointF>& run, float pen = kCurvePen) {
   run.clear();
 }
 
-void drawCurve(Drawing& d, const RecordArray& records, size_t first, size_t last, const SpanGraphScale& scale,
-               const SpanGraphRequest& request) {
+void drawCurve(Drawing& d, std::span<const TimedReading> readings, size_t first, size_t last,
+               const SpanGraphScale& scale, const SpanGraphRequest& request, OverMarks& marks) {
   const GapRule gaps(request.recordIntervalSeconds);
   std::vector<PointF> run;
   ColumnEnvelope column(scale, run);
   std::optional<double> previousDays;  // of the previous sample, when it was a reading
+  std::optional<double> previousOver;  // of the previous sample, when it was over range
   for (size_t i = first; i < last; ++i) {
-    const LuxReading reading = luxOfSample(records[i]);
-    const std::optional<double> days = validDays(records[i]);
-    const bool drawn = reading.kind == ReadingKind::Valid && days;
+    const TimedReading& r = readings[i];
+    const std::optional<double> days = knownDays(r);
+    const bool drawn = r.reading.kind == ReadingKind::Valid && days;
     if (!drawn || (previousDays && gaps.isGap(*previousDays, *days))) {
       column.flush();
       addRun(d, run);
     }
     previousDays = drawn ? days : std::nullopt;
-    if (drawn) column.add(scale.column(*days), reading.lux, i);
+    if (drawn) column.add(scale.column(*days), r.reading.lux, i);
+    const bool over = r.reading.kind == ReadingKind::Over && days;
+    if (over) {
+      const int at = scale.column(*days);
+      marks.mark(previousOver && !gaps.isGap(*previousOver, *days) ? scale.column(*previousOver) : at, at);
+    }
+    previousOver = over ? days : std::nullopt;
   }
   column.flush();
   addRun(d, run);
@@ -133,7 +172,7 @@ void drawValueAxis(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& 
     const double lux = k * s.luxStep;
     const int y = int(std::lround(s.y(lux)));
     if (k > 0) d.ops.push_back(DrawOp::dotted(s.plot.left + 1, y, s.plot.right, y, kGraphGrid));
-    d.ops.push_back(DrawOp::textIn({0, y - 8, s.plot.left - 5, y + 8}, luxLabel(lux, s.luxStep), TextAlign::Right,
+    d.ops.push_back(DrawOp::textIn({0, y - 8, s.plot.left - 5, y + 8}, chart::axisLabel(lux, s.luxStep), TextAlign::Right,
                                    GraphFont::Plain, kGraphBlack, kLabelPixels));
   }
   d.ops.push_back(DrawOp::textIn({0, 2, request.width / 2, kTop - 4}, request.luxCaption, TextAlign::Left,
@@ -196,33 +235,31 @@ void drawTimeAxis(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& r
   }
 }
 
-// About the width of a text of the plain face: Latin letters and digits
-// narrower than the pixel height, Japanese letters as wide as it.
-int roughTextWidth(const std::string& text, int pixels) {
-  double width = 0;
-  for (const unsigned char c : text) {
-    if (c < 0x80) width += 0.6 * pixels;
-    else if (c >= 0xC0) width += pixels;  // the first byte of a longer letter
-  }
-  return int(std::ceil(width));
-}
-
+// Each level's line across the plot and its label in the margin on the
+// right, joined to its line by a short leader where it had to move.
 void drawLevels(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
-  for (const GraphLevel& level : request.levels) {
+  const std::vector<int> tops = levelLabelTops(s, request);
+  for (size_t k = 0; k < request.levels.size(); ++k) {
+    const GraphLevel& level = request.levels[k];
     const int y = int(std::lround(s.y(level.lux)));
     d.ops.push_back(DrawOp::line(s.plot.left + 1, y, s.plot.right, y, level.color));
-    // The label above the line, or below it when the line runs along the top.
-    const int top = y - 16 >= s.plot.top ? y - 16 : y + 2;
-    // On white, so that the curve does not run through it.
-    const int width = roughTextWidth(level.label, kLabelPixels) + 6;
-    d.ops.push_back(DrawOp::fill({s.plot.right - 4 - width, top + 1, s.plot.right - 2, top + 14}, kGraphBackground));
-    d.ops.push_back(DrawOp::textIn({s.plot.left + 4, top, s.plot.right - 4, top + 14}, level.label, TextAlign::Right,
-                                   GraphFont::Plain, level.color, kLabelPixels));
+    const int middle = tops[k] + kLevelLabelHeight / 2;
+    d.ops.push_back(DrawOp::line(s.plot.right, y, s.plot.right + kLeader - 2, middle, level.color));
+    d.ops.push_back(DrawOp::textIn({s.plot.right + kLeader, tops[k], request.width - 1, tops[k] + kLevelLabelHeight},
+                                   level.label, TextAlign::Left, GraphFont::Plain, level.color, kLabelPixels));
   }
+}
+
+// The legend of the over-range mark, in the top margin on the right.
+void drawOverLegend(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
+  chart::drawLegend(d, request.overText, kOverColour, request.width / 2, request.width - 2, kTop - 4);
+  (void)s;
 }
 
 // The levels, then the frame over the curve's ends.
-void finishGraph(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
+void finishGraph(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request, const OverMarks& marks) {
+  marks.draw(d);
+  if (marks.any() && !request.overText.empty()) drawOverLegend(d, s, request);
   drawLevels(d, s, request);
   const PixelRect& p = s.plot;
   d.ops.push_back(DrawOp::line(p.left, p.top, p.right, p.top, kGraphFrame));
@@ -233,10 +270,12 @@ void finishGraph(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& re
 
 // The curve of the visible samples, column by column; false when it has no
 // point at all.
-bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRange& visible, const SpanGraphScale& s) {
+bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRange& visible, const SpanGraphScale& s,
+                     OverMarks& marks) {
   const RecordingSummary& summary = series.summary();
   const GapRule& gaps = summary.gapRule();
   const auto drawn = [&](size_t i) { return summary.kind(i) == ReadingKind::Valid && !std::isnan(summary.days(i)); };
+  const auto isOver = [&](size_t i) { return summary.kind(i) == ReadingKind::Over && !std::isnan(summary.days(i)); };
   // As drawCurve: a sample without a reading ends the run, and so does a gap
   // from the sample before.
   const auto breaksBefore = [&](size_t i) {
@@ -259,10 +298,16 @@ bool drawSeriesCurve(Drawing& d, const RecordingSeries& series, const SampleRang
       for (size_t i = a; i < b; ++i) {
         if (breaksBefore(i)) endRun();
         if (drawn(i)) envelope.add(c, summary.lux(i), i);
+        if (isOver(i)) {
+          // From the column of an over-range sample just before, no gap between.
+          const bool stretch = i > 0 && isOver(i - 1) && !gaps.isGap(summary.days(i - 1), summary.days(i));
+          marks.mark(stretch ? s.column(summary.days(i - 1)) : c, c);
+        }
       }
     } else {
       if (breaksBefore(a)) endRun();
       const SpanSummary column = summary.span(a, b);
+      if (column.counts.over > 0) marks.mark(c);
       if (column.minimum && column.maximum) {
         // The column's ends and its extremes, in the order they came.
         std::pair<size_t, double> points[4];
@@ -297,7 +342,43 @@ int SpanGraphScale::column(double days) const {
   return std::clamp(int(std::floor(share * width)), 0, width - 1);
 }
 
-PixelRect spanGraphPlot(int width, int height) { return {kLeft, kTop, width - kRight, height - kBottom}; }
+PixelRect spanGraphPlot(const SpanGraphRequest& request) {
+  int right = kRight;
+  for (const GraphLevel& level : request.levels)
+    right = std::max(right, kLeader + roughTextWidth(level.label, kLabelPixels) + 4);
+  // The plot keeps at least half the width, however long the labels.
+  right = std::min(right, request.width / 2 - kLeft);
+  return {kLeft, kTop, request.width - std::max(right, kRight), request.height - kBottom};
+}
+
+std::vector<int> levelLabelTops(const SpanGraphScale& s, const SpanGraphRequest& request) {
+  const size_t n = request.levels.size();
+  std::vector<int> tops(n);
+  if (n == 0) return tops;
+  // Centred on their lines, within the plot's height (half a label over its
+  // top, clear of the time axis's labels under it).
+  const int lowest = s.plot.top - kLevelLabelHeight / 2;
+  const int highest = std::max(lowest, s.plot.bottom - kLevelLabelHeight);
+  // Labels closer than their height when there is no room for more.
+  const int spacing = n > 1 ? std::min(kLevelLabelHeight, (highest - lowest) / int(n - 1)) : kLevelLabelHeight;
+  std::vector<size_t> order(n);
+  for (size_t k = 0; k < n; ++k) {
+    order[k] = k;
+    tops[k] = std::clamp(int(std::lround(s.y(request.levels[k].lux))) - kLevelLabelHeight / 2, lowest, highest);
+  }
+  // Top down as the lines run, the higher value first where two share a
+  // pixel.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const double la = request.levels[a].lux, lb = request.levels[b].lux;
+    return tops[a] != tops[b] ? tops[a] < tops[b] : la > lb;
+  });
+  // Down from the top, then back up from the bottom: each keeps its place
+  // unless it would touch its neighbour.
+  for (size_t k = 1; k < n; ++k) tops[order[k]] = std::max(tops[order[k]], tops[order[k - 1]] + spacing);
+  tops[order[n - 1]] = std::min(tops[order[n - 1]], highest);
+  for (size_t k = n - 1; k-- > 0;) tops[order[k]] = std::min(tops[order[k]], tops[order[k + 1]] - spacing);
+  return tops;
+}
 
 namespace {
 
@@ -311,20 +392,22 @@ void scaleValues(SpanGraphScale& s, double highest, const SpanGraphRequest& requ
 
 }  // namespace
 
-SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request) {
+SpanGraphScale spanGraphScale(std::span<const TimedReading> readings, size_t first, size_t last,
+                              const SpanGraphRequest& request) {
   SpanGraphScale s;
-  s.plot = spanGraphPlot(request.width, request.height);
-  last = std::min(last, records.size());
+  s.plot = spanGraphPlot(request);
+  last = std::min(last, readings.size());
   double highest = 0.0;
   double start = std::numeric_limits<double>::infinity();
   double end = -std::numeric_limits<double>::infinity();
   for (size_t i = std::min(first, last); i < last; ++i) {
-    const LuxReading reading = luxOfSample(records[i]);
-    const std::optional<double> days = validDays(records[i]);
-    if (reading.kind != ReadingKind::Valid || !days) continue;
-    highest = std::max(highest, reading.lux);
-    start = std::min(start, *days);
-    end = std::max(end, *days);
+    const TimedReading& r = readings[i];
+    if (!std::isfinite(r.days)) continue;
+    // An over-range sample is marked at its time: the time axis holds it.
+    if (r.reading.kind == ReadingKind::Valid) highest = std::max(highest, r.reading.lux);
+    else if (r.reading.kind != ReadingKind::Over) continue;
+    start = std::min(start, r.days);
+    end = std::max(end, r.days);
   }
   scaleValues(s, highest, request);
   if (start <= end) {
@@ -336,28 +419,37 @@ SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t l
   return s;
 }
 
-Drawing drawSpanGraph(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request) {
+Drawing drawSpanGraph(std::span<const TimedReading> readings, size_t first, size_t last,
+                      const SpanGraphRequest& request) {
   Drawing d(request.width, request.height);
-  last = std::min(last, records.size());
+  last = std::min(last, readings.size());
   first = std::min(first, last);
-  const SpanGraphScale s = spanGraphScale(records, first, last, request);
+  const SpanGraphScale s = spanGraphScale(readings, first, last, request);
   d.ops.push_back(DrawOp::fill({0, 0, request.width, request.height}, kGraphBackground));
   drawValueAxis(d, s, request);
   drawTimeAxis(d, s, request);
-  if (s.hasTimes) {
-    drawCurve(d, records, first, last, s, request);
-  } else {
+  OverMarks marks(s);
+  if (s.hasTimes) drawCurve(d, readings, first, last, s, request, marks);
+  if (!s.hasTimes || d.points.empty()) {
     d.ops.push_back(DrawOp::textIn(s.plot, request.noValuesText, TextAlign::Center, GraphFont::Plain, kGraphBlack,
                                    kCaptionPixels));
   }
-  finishGraph(d, s, request);
+  finishGraph(d, s, request, marks);
   return d;
+}
+
+SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request) {
+  return spanGraphScale(timedReadings(records, request.recordIntervalSeconds), first, last, request);
+}
+
+Drawing drawSpanGraph(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request) {
+  return drawSpanGraph(timedReadings(records, request.recordIntervalSeconds), first, last, request);
 }
 
 SpanGraphScale spanGraphViewScale(const RecordingSeries& series, const SpanGraphView& view,
                                   const SpanGraphRequest& request) {
   SpanGraphScale s;
-  s.plot = spanGraphPlot(request.width, request.height);
+  s.plot = spanGraphPlot(request);
   const SampleRange visible = series.between(view.startDays, view.endDays);
   const SpanSummary summary = series.summary().span(visible.first, visible.last);
   scaleValues(s, summary.maximum ? summary.maximum->lux : 0.0, request);
@@ -381,11 +473,12 @@ Drawing drawSpanGraphView(const RecordingSeries& series, const SpanGraphView& vi
   drawValueAxis(d, s, request);
   drawTimeAxis(d, s, request);
   const SampleRange visible = s.hasTimes ? series.between(view.startDays, view.endDays) : SampleRange{};
-  if (!drawSeriesCurve(d, series, visible, s)) {
+  OverMarks marks(s);
+  if (!drawSeriesCurve(d, series, visible, s, marks)) {
     d.ops.push_back(DrawOp::textIn(s.plot, request.noValuesText, TextAlign::Center, GraphFont::Plain, kGraphBlack,
                                    kCaptionPixels));
   }
-  finishGraph(d, s, request);
+  finishGraph(d, s, request, marks);
   return d;
 }
 

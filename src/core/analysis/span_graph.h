@@ -1,18 +1,20 @@
 #pragma once
 // The graph of a span of a recording for the report and the analysis
-// window: the samples in lux against time, each pixel column drawn from its
-// lowest to its highest sample so that no peak of a long span is lost,
-// value and time axes with their labels, and levels (thresholds, a limiting
-// illuminance) drawn across as lines. The curve breaks where the recording
-// has a gap (exposure_steps.h) or a sample holds no reading.
+// window: the readings in lux against their real times, each pixel column
+// drawn from its lowest to its highest sample so that no peak of a long span
+// is lost, value and time axes with their labels, and levels (thresholds, a
+// limiting illuminance) drawn across as lines, labelled in the margin right
+// of the plot so that no label hides the curve or another label. The curve
+// breaks where the recording has a gap (exposure_steps.h) or a sample holds
+// no reading; over-range samples are marked along the plot's top edge.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/timed_reading.h"
 #include "draw/drawing.h"
-#include "record/record_data.h"
 
 namespace lmv {
 
@@ -22,6 +24,8 @@ class RecordingSeries;
 // limiting illuminance.
 inline constexpr Rgb kThresholdColour{0, 90, 200};
 inline constexpr Rgb kLimitColour{200, 110, 0};
+// The mark of over-range samples along the plot's top edge.
+inline constexpr Rgb kOverColour{150, 0, 150};
 
 // A level drawn across the plot, labelled at its right end.
 struct GraphLevel {
@@ -38,6 +42,7 @@ struct SpanGraphRequest {
   std::string luxCaption;  // over the value axis
   std::string timeCaption;  // under the time axis
   std::string noValuesText;  // in the plot when the span holds no reading
+  std::string overText;      // the over-range mark's legend, shown when marks are drawn
 };
 
 // Where the graph puts a value and a time: the plot's area and its two
@@ -55,12 +60,24 @@ struct SpanGraphScale {
   int column(double days) const;
 };
 
-SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request);
+SpanGraphScale spanGraphScale(std::span<const TimedReading> readings, size_t first, size_t last,
+                              const SpanGraphRequest& request);
 
+Drawing drawSpanGraph(std::span<const TimedReading> readings, size_t first, size_t last,
+                      const SpanGraphRequest& request);
+
+// The same of bare records, their times placed at the request's interval.
+SpanGraphScale spanGraphScale(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request);
 Drawing drawSpanGraph(const RecordArray& records, size_t first, size_t last, const SpanGraphRequest& request);
 
-// The plot's area in a graph of the given size.
-PixelRect spanGraphPlot(int width, int height);
+// The plot's area in a graph of the request's size, with room on its right
+// for the levels' labels.
+PixelRect spanGraphPlot(const SpanGraphRequest& request);
+
+// Where each level's label stands: its top edge, in the order of the
+// levels. Labels keep their lines' heights where they can, and move apart
+// (and back inside the graph) where they would touch.
+std::vector<int> levelLabelTops(const SpanGraphScale& scale, const SpanGraphRequest& request);
 
 // A part of a recording as the analysis window shows it: the samples whose
 // times lie in [startDays, endDays] across the whole plot, the value axis up

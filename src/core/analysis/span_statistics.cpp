@@ -2,14 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace lmv {
-namespace {
-
-constexpr double kUnknownDays = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
 
 SpanStatistics spanStatistics(const RecordingSummary& recording, size_t first, size_t last,
                               std::span<const double> thresholds) {
@@ -26,9 +20,9 @@ SpanStatistics spanStatistics(const RecordingSummary& recording, size_t first, s
   return s;
 }
 
-SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
-                              std::span<const double> thresholds) {
-  last = std::min(last, records.size());
+SpanStatistics spanStatistics(std::span<const TimedReading> readings, size_t first, size_t last,
+                              double recordIntervalSeconds, std::span<const double> thresholds) {
+  last = std::min(last, readings.size());
   first = std::min(first, last);
   const GapRule gaps(recordIntervalSeconds);
   SpanStatistics s;
@@ -42,13 +36,11 @@ SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t l
   double luxMilliseconds = 0.0;  // twice the exposure, in lx.ms
   double milliseconds = 0.0;
   ValueAt minimum, maximum;
-  bool previousValid = false;
+  bool previousLight = false;
   double previousLux = 0.0, previousDays = 0.0;
   for (size_t i = first; i < last; ++i) {
-    const _RECORD_DATA& r = records[i];
-    const LuxReading reading = luxOfSample(r);
-    const double days = r.dtTimeStatus == OleDate::Valid ? r.dtTimeDays : kUnknownDays;
-    switch (reading.kind) {
+    const TimedReading& r = readings[i];
+    switch (r.reading.kind) {
       case ReadingKind::Valid:
         break;
       case ReadingKind::Over:
@@ -61,28 +53,29 @@ SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t l
         ++sum.counts.noSensor;
         break;
     }
-    const bool valid = reading.kind == ReadingKind::Valid;
-    if (valid) {
-      const double x = reading.lux;
-      if (values.empty() || x < minimum.lux) minimum = {x, i, r.dtTime()};
-      if (values.empty() || x > maximum.lux) maximum = {x, i, r.dtTime()};
+    const bool light = r.reading.isLight();
+    const double x = r.reading.lux;
+    if (light && previousLight) {
+      const double ms = gaps.stepMilliseconds(previousDays, r.days);
+      if (ms > 0.0) {
+        luxMilliseconds += (previousLux + x) * ms;
+        milliseconds += ms;
+        tally.addStep(previousLux, x, ms);
+      }
+    }
+    if (r.reading.kind == ReadingKind::Valid) {
+      if (values.empty() || x < minimum.lux) minimum = {x, i, readingTime(r)};
+      if (values.empty() || x > maximum.lux) maximum = {x, i, readingTime(r)};
       values.push_back(x);
       total += x;
-      if (previousValid) {
-        const double ms = gaps.stepMilliseconds(previousDays, days);
-        if (ms > 0.0) {
-          luxMilliseconds += (previousLux + x) * ms;
-          milliseconds += ms;
-          tally.addStep(previousLux, x, ms);
-        }
-      }
-      previousLux = x;
     }
-    previousValid = valid;
-    previousDays = days;
+    previousLight = light;
+    previousLux = x;
+    previousDays = r.days;
   }
   sum.counts.valid = values.size();
-  sum.exposure = {0.5 * luxMilliseconds / kMillisecondsPerHour, milliseconds / kMillisecondsPerHour};
+  sum.exposure = {0.5 * luxMilliseconds / kMillisecondsPerHour, milliseconds / kMillisecondsPerHour,
+                  sum.counts.over > 0};
   s.projectedAnnualLuxHours = projectedAnnualLuxHours(sum.exposure);
   s.thresholds = tally.times();
   if (values.empty()) return s;
@@ -91,13 +84,16 @@ SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t l
   for (double x : values) squaredDeviations += (x - mean) * (x - mean);
   sum.mean = mean;
   sum.standardDeviation = std::sqrt(squaredDeviations / static_cast<double>(values.size()));
-  // An unknown time stays unknown, as in the summary.
-  if (minimum.time.status != OleDate::Valid) minimum.time = {0.0, OleDate::Invalid};
-  if (maximum.time.status != OleDate::Valid) maximum.time = {0.0, OleDate::Invalid};
   sum.minimum = minimum;
   sum.maximum = maximum;
   s.ranks = rankValues(values);
   return s;
+}
+
+SpanStatistics spanStatistics(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
+                              std::span<const double> thresholds) {
+  return spanStatistics(timedReadings(records, recordIntervalSeconds), first, last, recordIntervalSeconds,
+                        thresholds);
 }
 
 ExposureJudgement judgeSpanExposure(const RecordingSummary& recording, size_t first, size_t last,
@@ -111,11 +107,11 @@ ExposureJudgement judgeSpanExposure(const RecordingSummary& recording, size_t fi
   return judgeExposure(responsivity, recording.span(first, last).exposure, hoursAbove);
 }
 
-ExposureJudgement judgeSpanExposure(const RecordArray& records, size_t first, size_t last, double recordIntervalSeconds,
-                                    Responsivity responsivity) {
+ExposureJudgement judgeSpanExposure(std::span<const TimedReading> readings, size_t first, size_t last,
+                                    double recordIntervalSeconds, Responsivity responsivity) {
   const ResponsivityLimits limits = cie157Limits(responsivity);
   const double limit[] = {limits.limitingLux.value_or(0.0)};
-  const SpanStatistics s = spanStatistics(records, first, last, recordIntervalSeconds, limit);
+  const SpanStatistics s = spanStatistics(readings, first, last, recordIntervalSeconds, limit);
   return judgeExposure(responsivity, s.summary.exposure, s.thresholds.front().hoursAbove);
 }
 

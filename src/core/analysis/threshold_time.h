@@ -1,8 +1,8 @@
 #pragma once
-// The time a span's light spent above and below thresholds, summed step by
-// step over the same steps and straight lines as the exposure (see
-// exposure_steps.h); a share is of the hours those steps cover, empty when
-// they cover none.
+// The time a span's light spent above thresholds (E > T) and at or below
+// them (E <= T), summed step by step over the same steps and straight lines
+// as the exposure (see exposure_steps.h); the two add up to the hours those
+// steps cover, and a share is of those hours, empty when they cover none.
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,22 +14,22 @@ namespace lmv {
 struct ThresholdTime {
   double lux = 0.0;
   double hoursAbove = 0.0;
-  double hoursBelow = 0.0;
+  double hoursAtOrBelow = 0.0;
   std::optional<double> shareAbove;
-  std::optional<double> shareBelow;
+  std::optional<double> shareAtOrBelow;
 };
 
 class ThresholdTally {
  public:
   explicit ThresholdTally(std::span<const double> thresholds);
 
-  // One counted step between two valid readings, of milliseconds > 0.
+  // One counted step between two readings of light, of milliseconds > 0.
   void addStep(double luxFrom, double luxTo, double milliseconds) {
     covered_ += milliseconds;
     for (size_t t = 0; t < thresholds_.size(); ++t) {
       const StepSplit split = splitStep(luxFrom, luxTo, milliseconds, thresholds_[t]);
       above_[t] += split.above;
-      below_[t] += split.below;
+      atOrBelow_[t] += split.atOrBelow;
     }
   }
 
@@ -39,7 +39,7 @@ class ThresholdTally {
  private:
   std::span<const double> thresholds_;
   std::vector<double> above_;  // milliseconds
-  std::vector<double> below_;
+  std::vector<double> atOrBelow_;
   double covered_ = 0.0;
 };
 

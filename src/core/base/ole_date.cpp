@@ -74,6 +74,29 @@ OleDate oleDateFromTime(std::time_t t) {
                             tm.tm_sec > 59 ? 59 : tm.tm_sec});
 }
 
+int timesOfLocal(const CalendarTime& f, std::time_t out[2]) {
+  int n = 0;
+  for (const int dst : {1, 0}) {
+    std::tm tm{};
+    tm.tm_year = f.year - 1900;
+    tm.tm_mon = f.month - 1;
+    tm.tm_mday = f.day;
+    tm.tm_hour = f.hour;
+    tm.tm_min = f.minute;
+    tm.tm_sec = f.second;
+    tm.tm_isdst = dst;
+    const std::time_t t = std::mktime(&tm);
+    // mktime moves a time that is not one of the zone's with that flag
+    // (summer time in winter, the skipped hour): only an unmoved one counts.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_isdst != dst || tm.tm_hour != f.hour || tm.tm_min != f.minute ||
+        tm.tm_mday != f.day)
+      continue;
+    if (n == 1 && out[0] == t) continue;
+    out[n++] = t;
+  }
+  return n;
+}
+
 OleDate oleDateNow() { return oleDateFromTime(std::time(nullptr)); }
 
 }  // namespace lmv

@@ -33,6 +33,11 @@ OleDate oleDateFromFields(const CalendarTime& fields);
 // conversion fails).
 OleDate oleDateFromTime(std::time_t t);
 
+// The calendar-clock seconds a local time stands for: none in the hour a
+// change to daylight saving time skips, two in the hour a change back
+// repeats (the earlier first), else one. Returns how many of out it filled.
+int timesOfLocal(const CalendarTime& fields, std::time_t out[2]);
+
 // Now, in whole seconds of local time.
 OleDate oleDateNow();
 

@@ -45,13 +45,17 @@ void AnalysisGraph::seriesChanged() {
 
 void AnalysisGraph::setLevels(std::vector<GraphLevel> levels) {
   request_.levels = std::move(levels);
+  // Their labels take room beside the plot.
+  placePlot();
   viewChanged();
 }
 
-void AnalysisGraph::setTexts(std::string luxCaption, std::string timeCaption, std::string noValuesText) {
+void AnalysisGraph::setTexts(std::string luxCaption, std::string timeCaption, std::string noValuesText,
+                             std::string overText) {
   request_.luxCaption = std::move(luxCaption);
   request_.timeCaption = std::move(timeCaption);
   request_.noValuesText = std::move(noValuesText);
+  request_.overText = std::move(overText);
   viewChanged();
 }
 
@@ -60,9 +64,16 @@ void AnalysisGraph::viewChanged() {
   update();
 }
 
+PixelRect AnalysisGraph::plot() const {
+  SpanGraphRequest request = request_;
+  request.width = width();
+  request.height = height();
+  return spanGraphPlot(request);
+}
+
 void AnalysisGraph::placePlot() {
-  const PixelRect plot = spanGraphPlot(width(), height());
-  view_.setPlot(plot.left, plot.right - plot.left);
+  const PixelRect p = plot();
+  view_.setPlot(p.left, p.right - p.left);
 }
 
 const Drawing& AnalysisGraph::drawing() {
@@ -76,7 +87,7 @@ const Drawing& AnalysisGraph::drawing() {
       part.selection = view_.selection();
       drawing_ = drawSpanGraphView(*series_, part, request_);
     } else {
-      drawing_ = drawSpanGraph({}, 0, 0, request_);
+      drawing_ = drawSpanGraph(std::span<const TimedReading>(), 0, 0, request_);
     }
     stale_ = false;
   }
@@ -134,8 +145,8 @@ void AnalysisGraph::mouseMoveEvent(QMouseEvent* event) {
     // the release.
     if (!selectionPending_.isActive()) selectionPending_.start();
   }
-  const PixelRect plot = spanGraphPlot(width(), height());
-  const bool inside = view_.hasBounds() && x >= plot.left && x <= plot.right;
+  const PixelRect p = plot();
+  const bool inside = view_.hasBounds() && x >= p.left && x <= p.right;
   emit cursorMoved(inside ? std::optional<double>(view_.timeAt(x)) : std::nullopt);
 }
 

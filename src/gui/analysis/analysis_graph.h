@@ -30,7 +30,7 @@ class AnalysisGraph : public QWidget {
   void setSeries(const RecordingSeries* series);
   void seriesChanged();
   void setLevels(std::vector<GraphLevel> levels);
-  void setTexts(std::string luxCaption, std::string timeCaption, std::string noValuesText);
+  void setTexts(std::string luxCaption, std::string timeCaption, std::string noValuesText, std::string overText);
 
   TimeView& view() { return view_; }
   const TimeView& view() const { return view_; }
@@ -62,6 +62,8 @@ class AnalysisGraph : public QWidget {
   // A selection dragged with the mouse, not yet told.
   QTimer selectionPending_;
   const Drawing& drawing();
+  // The plot's place at the widget's size, with room for the levels' labels.
+  PixelRect plot() const;
   void placePlot();
 
   const RecordingSeries* series_ = nullptr;

@@ -2,34 +2,42 @@
 // Option > Analyze Records: a modeless window over the program's current
 // records - following a running recording as its samples arrive, never
 // touching the meter - or over a record file of its own. The graph of every
-// sample zooms, pans and selects; beside it, the statistics and exposure of
-// the selection (or of everything) judged for a CIE 157 class, and the
-// thresholds drawn across the graph. The selection goes out as CSV, as the
-// PDF report, and the graph as a picture to the clipboard.
+// sample zooms, pans and selects; beside it, in a panel of a fixed width
+// that scrolls rather than grows, the span's start, end and duration, its
+// statistics and exposure judged for a CIE 157 class, and the thresholds
+// with the time above and at or below each, drawn across the graph. The
+// selection goes out as CSV, as the PDF report (drawn on a thread of its
+// own while the window goes on), and the graph as a picture to the
+// clipboard.
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "files/csv_text.h"
-#include "gui/kit/free_window.h"
 #include "analysis/exposure.h"
 #include "analysis/recording_series.h"
 #include "analysis/span_statistics.h"
+#include "files/csv_text.h"
+#include "gui/kit/free_window.h"
 #include "record/record_store.h"
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QTableWidget;
 class QTimer;
 
 namespace lmv {
 struct AppSettings;
 class MeterSession;
 class Preferences;
+class UiBridge;
 class UiHost;
 }  // namespace lmv
 
@@ -46,15 +54,19 @@ class AnalysisWindow : public QWidget {
 
   // Shows the window beside the main window (its last place the next times).
   void showWindow();
-  // The texts in the program's language.
   // The character set of the CSV export.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+  // The texts in the program's language.
   void applyTexts();
   // Shows the record file at path instead of the current records; says why
   // not in a message box.
   bool openRecordFile(const QString& path);
   // Back to the program's current records.
   void showCurrentRecords();
+  // Writes the PDF report of the statistics' span to path on a thread of
+  // its own; reportBusy() holds until it is on disk (or refused).
+  void writeReport(const QString& path);
+  bool reportBusy() const { return reportThread_.joinable(); }
 
   // For tests.
   AnalysisGraph* graph() { return graph_; }
@@ -63,6 +75,8 @@ class AnalysisWindow : public QWidget {
   SampleRange statisticsSpan() const;
   const std::vector<double>& thresholds() const { return thresholds_; }
   Responsivity responsivity() const;
+  // Adds a threshold as typed; false (and the reason shown) when refused.
+  bool addThreshold(const QString& typed);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -70,23 +84,27 @@ class AnalysisWindow : public QWidget {
  private:
   CsvEncoding csvEncoding_ = CsvEncoding::Locale;
   void buildSide(QWidget* side);
+  void fitSide();
   const RecordArray& records() const;
   double interval() const;
   void onStoreChanged(RecordChange change);
   void followRecords(bool rebuild);
   void refreshStatistics();
+  void refreshThresholdRows(const std::vector<ThresholdTime>& times, bool lowerBound);
   // The title and the source line: the record file shown, or the current
   // records.
   void showSource();
   void refreshLevels();
   void showCursor(std::optional<double> days);
-  void addThreshold();
+  void addTypedThreshold();
   void removeThreshold();
   void keepChoices();
   void exportCsv();
   void exportPdf();
+  void reportDone(const std::optional<std::string>& error);
   void copyGraph();
   void chooseRecordFile();
+  void say(const QString& message);
   std::string text(int entry) const;
 
   const RecordStore& live_;
@@ -105,24 +123,28 @@ class AnalysisWindow : public QWidget {
   bool replaced_ = false;
   std::vector<double> thresholds_;
   QTimer* follow_ = nullptr;
+  // The report's thread reaches the window only through the bridge.
+  std::unique_ptr<UiBridge> bridge_;
+  std::thread reportThread_;
 
   QLabel* source_ = nullptr;
   QPushButton* openButton_ = nullptr;
   QPushButton* currentButton_ = nullptr;
   AnalysisGraph* graph_ = nullptr;
   QLabel* keys_ = nullptr;
+  QScrollArea* sideScroll_ = nullptr;
+  QWidget* side_ = nullptr;
   QGroupBox* statisticsGroup_ = nullptr;
-  // Mean, median, deviation, minimum, maximum, exposure, annual, verdict.
-  static constexpr int kDisplays = 8;
+  // Start, end, duration; mean, median, deviation, minimum, maximum,
+  // exposure, annual, verdict; the cursor.
+  static constexpr int kDisplays = 12;
   QLabel* captions_[kDisplays] = {};
   QLabel* values_[kDisplays] = {};
-  QLabel* shares_ = nullptr;
-  QLabel* cursorCaption_ = nullptr;
-  QLabel* cursor_ = nullptr;
+  QLabel* boundNote_ = nullptr;
   QLabel* classCaption_ = nullptr;
   QComboBox* class_ = nullptr;
   QGroupBox* thresholdsGroup_ = nullptr;
-  QListWidget* thresholdList_ = nullptr;
+  QTableWidget* thresholdTable_ = nullptr;
   QLabel* newThresholdCaption_ = nullptr;
   QLineEdit* newThreshold_ = nullptr;
   QPushButton* addButton_ = nullptr;
@@ -131,6 +153,7 @@ class AnalysisWindow : public QWidget {
   QPushButton* csvButton_ = nullptr;
   QPushButton* pdfButton_ = nullptr;
   QPushButton* copyButton_ = nullptr;
+  QLabel* status_ = nullptr;
 };
 
 }  // namespace lmv::gui

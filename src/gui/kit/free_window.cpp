@@ -1,5 +1,6 @@
 #include "gui/kit/free_window.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
@@ -48,6 +49,28 @@ void keepOnScreen(QWidget* window) {
   if (inside.left != g.left() || inside.top != g.top()) window->move(inside.left, inside.top);
 }
 
+// The window manager frames a window some time after it is shown; until
+// then its frame's margins read as none, and a window placed by them would
+// have its title bar off the screen. This keeps the window on the screen
+// once more at the first move or resize that knows its frame, then goes.
+class FrameWatch : public QObject {
+ public:
+  explicit FrameWatch(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        window_->windowHandle() && !window_->windowHandle()->frameMargins().isNull()) {
+      window_->removeEventFilter(this);
+      QTimer::singleShot(0, window_, [window = window_] { keepOnScreen(window); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 }  // namespace
 
 void WindowPlace::show() {
@@ -55,6 +78,7 @@ void WindowPlace::show() {
   if (first) {
     placed_ = true;
     restorePlace(window_, preferences_, key_, least_);
+    new FrameWatch(window_);
   }
   window_->show();
   window_->raise();
