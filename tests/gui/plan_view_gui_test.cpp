@@ -94,6 +94,10 @@ TEST_F(PlanViewGui, ZoomsByKeysAndWheelAndShowsTheWholeAreaAgain) {
   EXPECT_EQ(view.zoom(), 1);
   EXPECT_TRUE(view.shownPart().whole());
   EXPECT_TRUE(valueLabels(view, points).empty());
+  const Drawing& whole = view.drawing();
+  EXPECT_TRUE(std::any_of(whole.ops.begin(), whole.ops.end(), [](const DrawOp& op) {
+    return op.kind == DrawKind::Text && op.text == "values left out at this size (+ zooms in)";
+  }));  // and says so
   // + and Ctrl+wheel zoom in, − out, never below the whole area.
   QTest::keyClick(&view, Qt::Key_Plus);
   EXPECT_DOUBLE_EQ(view.zoom(), 1.5);

@@ -252,6 +252,41 @@ TEST(SurveyMap, PaintsOnlyBetweenMeasuredPoints) {
   }
 }
 
+TEST(SurveyMap, DrawsALineOfPointsAsABandAndEveryGridWithoutFault) {
+  // A corridor's centre line, 8 points along 8 m of 2 m width: the map is a
+  // band of half a cell (1 m) along the line, between the end points.
+  const PlanLayout line{8, 2, 0, 8, 1};
+  const auto pts = gridPoints(line, "", [](int, int c) { return 50.0 * c; });
+  const Drawing d = drawSurveyMap(line, pts, {}, 700, 300);
+  const PictureFrame f = pictureFrame(line, pts, {}, true, 700, 300);
+  const DrawOp* image = raster(d);
+  ASSERT_NE(image, nullptr);
+  EXPECT_NEAR(image->rect.top, f.py(0.5), 1.5);
+  EXPECT_NEAR(image->rect.bottom, f.py(1.5), 1.5);
+  EXPECT_NEAR(image->rect.left, f.px(0.5), 1.5);
+  EXPECT_NEAR(image->rect.right, f.px(7.5), 1.5);
+
+  // Grids of one point, one row, one column and ten thousand points, with
+  // values and without, in pictures from none to large: drawn, never a fault.
+  const PlanLayout layouts[] = {{1, 1, 0, 1, 1}, {5, 1, 0, 5, 1}, {1, 5, 0, 1, 5}, {100, 100, 0.5, 100, 100},
+                                {4, 3, 2, 2, 2} /* a border that leaves nothing: not drawable */};
+  for (const PlanLayout& l : layouts) {
+    for (const char* states : {"", "o"}) {
+      auto grid = gridPoints(l, std::string(size_t(l.columns) * size_t(l.rows), states[0] ? 'o' : 'm'),
+                             [](int r, int c) { return 10.0 * r + c; });
+      for (const auto& [w, h] : {std::pair{0, 0}, {10, 10}, {640, 460}}) {
+        PlanOptions options;
+        options.selected = 1;
+        const Drawing plan = drawSurveyPlan(l, grid, options, w, h);
+        const Drawing map = drawSurveyMap(l, grid, options, w, h);
+        EXPECT_EQ(plan.width, w);
+        EXPECT_EQ(map.height, h);
+        EXPECT_FALSE(surveyPictureParts(l, grid, options, false, 680, 880).empty() && l.border < 2);
+      }
+    }
+  }
+}
+
 TEST(SurveyMap, HatchesTheCellsOfPointsWithoutAValue) {
   // A corridor of 6 × 2 one-metre cells measured in its first two columns,
   // and a room whose centre was skipped: the cells of the points without a

@@ -16,6 +16,7 @@ constexpr std::string_view kJapanese[] = {
     "等照度曲線",
     "分割図 %1",
     "拡大・縮小: Ctrl+ホイール、+ と −。0 で全体を表示。",
+    "この大きさでは測定値を省略しています（+ で拡大）",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -31,6 +32,7 @@ constexpr std::string_view kEnglish[] = {
     "isolux line",
     "part %1",
     "Zoom: Ctrl+wheel, + and −; 0 shows the whole area.",
+    "values left out at this size (+ zooms in)",
 };
 
 static_assert(std::size(kJapanese) == MapTextCount);

@@ -22,6 +22,7 @@ enum MapText : int {
   MapTextIsolux,
   MapTextPart,  // "%1" = "1/3: x 0.00–6.67 m"
   MapTextZoom,
+  MapTextValuesHidden,
   MapTextCount
 };
 

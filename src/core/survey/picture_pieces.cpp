@@ -202,4 +202,18 @@ void drawLegend(Drawing& d, const PictureFrame& f) {
   }
 }
 
+void hiddenValuesNote(Drawing& d, const PictureFrame& f, const std::string& note) {
+  const int w = int(std::ceil(plainTextWidth(note, kLegendPixels))) + 2;
+  PixelRect at;
+  if (!f.legend.empty() && f.legend.back().label.right + 14 + w <= d.width - 8) {
+    const PixelRect& last = f.legend.back().label;
+    at = {d.width - 8 - w, last.top, d.width - 8, last.bottom};
+  } else if (f.area.top - kRulerPixels - 7 >= kLegendPixels + 4) {
+    at = {f.room.left, 2, f.room.left + w, kLegendPixels + 6};
+  } else {
+    return;
+  }
+  text(d, at, note, TextAlign::Right, kRuler, kLegendPixels);
+}
+
 }  // namespace lmv::picture

@@ -71,4 +71,8 @@ void drawOutline(Drawing& d, const PlanLayout& l, const PictureFrame& f);
 // The legend's entries, each mark beside its text.
 void drawLegend(Drawing& d, const PictureFrame& f);
 
+// A note that the values are too small to write at this size: at the end
+// of the legend's last row, else above the area, where it covers nothing.
+void hiddenValuesNote(Drawing& d, const PictureFrame& f, const std::string& note);
+
 }  // namespace lmv::picture

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "draw/text_extent.h"
+#include "survey/map_texts.h"
 #include "survey/picture_pieces.h"
 
 namespace lmv {
@@ -113,6 +114,10 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
     if (p.place.number == options.selected && inPart(f.part, p.place))
       d.polyline(circle(f.px(p.place.x), f.py(p.place.y), r + 3), kSelected, 1.5f);
   drawLegend(d, f);
+  if (!fontPixels && std::any_of(points.begin(), points.end(), [&](const PlanPoint& p) {
+        return inPart(f.part, p.place) && shownLux(p.value, options.basis);
+      }))
+    hiddenValuesNote(d, f, mapText(MapTextValuesHidden, options.language));
   return d;
 }
 
