@@ -485,6 +485,18 @@ TEST(SurveyPictures, ALongAreaComesInPartsWhoseValuesAreReadable) {
         pictureFrame(corridor, pts, options, true, 680, surveyPictureHeight(corridor, pts, options, true, 680));
     EXPECT_GE(f.area.bottom - f.area.top, 149);
   }
+  // A value longer than any reading (a damaged workbook) neither shrinks
+  // the other values nor makes parts of a few columns: it is left out.
+  auto damaged = pts;
+  damaged[70].shownText = "21474836.47";
+  EXPECT_EQ(surveyPictureParts(corridor, damaged, {}, false, 680, 880).size(), parts.size());
+  PlanOptions first;
+  first.part = parts[0];
+  const Drawing d = drawSurveyPlan(corridor, damaged, first, 680, surveyPictureHeight(corridor, damaged, first, false, 680));
+  const PictureFrame f = pictureFrame(corridor, damaged, first, false, 680, d.height);
+  const auto labels = textsInside(d, f.area, kBlack);
+  EXPECT_TRUE(std::none_of(labels.begin(), labels.end(), [](const DrawOp* op) { return op->text == "21474836.47"; }));
+  EXPECT_GT(labels.size(), 100u);
   // A small room stays whole.
   const PlanLayout office{4, 3, 0.5, 3, 3};
   const auto room = gridPoints(office, "", [](int, int) { return 500.0; });

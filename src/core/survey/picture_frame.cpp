@@ -190,7 +190,9 @@ int planLabelPixels(double cellWidth, double cellHeight, double widest) {
 double widestPlanLabel(std::span<const PlanPoint> points, LightBasis basis, PlanUnit unit) {
   double widest = 0;
   const auto measure = [&](const std::string& text) {
-    widest = std::max(widest, (plainTextWidth(text, 100) - 1) / 100);
+    // No reading is longer ("199999", "45.0 FC"): a longer text (from a
+    // damaged workbook) gets what room there is, not all labels' size.
+    if (text.size() <= kLongestLabel) widest = std::max(widest, (plainTextWidth(text, 100) - 1) / 100);
   };
   for (const PlanPoint& p : points) {
     const std::string value = planValueText(p, basis, unit);
@@ -220,9 +222,9 @@ std::vector<AreaPart> surveyPictureParts(const PlanLayout& layout, std::span<con
   const Margins m = marginsOf(map);
   const double roomW = std::max(1, width - m.left - m.right);
   // Plan: the values readable; map: the area at least 150 pixels tall.
-  const double wanted = map ? 150 / layout.width : readablePlanScale(layout, points, options);
   const double cellW = (layout.length - 2 * layout.border) / layout.columns;
   const double cellH = (layout.width - 2 * layout.border) / layout.rows;
+  const double wanted = map ? 150 / layout.width : readablePlanScale(layout, points, options);
   // Whole columns a part, each of the same count but the last; the first
   // and last parts take the border band too.
   int perColumn = layout.columns;

@@ -77,8 +77,9 @@ inline constexpr int kReadableLabelPixels = 10;
 double planMarkRadius(double cellWidth, double cellHeight);
 int planLabelPixels(double cellWidth, double cellHeight, double widest);
 
-// The widest label of the plan's points (values and numbers), in pixels
-// for each pixel of letter size.
+// The widest label of the plan's points (values and numbers) of at most
+// kLongestLabel letters, in pixels for each pixel of letter size.
+inline constexpr size_t kLongestLabel = 8;
 double widestPlanLabel(std::span<const PlanPoint> points, LightBasis basis, PlanUnit unit);
 
 }  // namespace lmv

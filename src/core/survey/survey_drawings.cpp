@@ -103,8 +103,12 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
     if (!fontPixels) continue;
     const double half = cellW / 2 - 2;
     const double reach = 1.2 * r;  // of the largest mark
-    label(d, rectOf(x - half, y - reach - 5 - fontPixels, x + half, y - reach - 2),
-          value.empty() ? std::to_string(p.place.number) : value, labelColour, fontPixels);
+    std::string shown = value.empty() ? std::to_string(p.place.number) : value;
+    int pixels = fontPixels;  // smaller for a text longer than any reading, or left out
+    while (pixels >= kLeastLabelPixels && plainTextWidth(shown, pixels) > 2 * half) --pixels;
+    if (pixels >= kLeastLabelPixels)
+      label(d, rectOf(x - half, y - reach - 5 - fontPixels, x + half, y - reach - 2), std::move(shown), labelColour,
+            pixels);
     if (numbers && !value.empty())
       label(d, rectOf(x - half, y + reach + 2, x + half, y + reach + 5 + numberPixels), std::to_string(p.place.number),
             kOpen, numberPixels);
