@@ -59,7 +59,7 @@ void SurveyPlanRedraw(benchmark::State& state) {
   for (auto _ : state) {
     QPainter painter(&image);
     render::drawDrawing(painter, drawSurveyPlan(layout, points, options, 800, 600));
-    render::drawDrawing(painter, drawSurveyMap(layout, points, LightBasis::Total, 800, 600, "none"));
+    render::drawDrawing(painter, drawSurveyMap(layout, points, options, 800, 600));
   }
   state.counters["n"] = double(state.range(0));
 }

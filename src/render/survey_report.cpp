@@ -7,6 +7,7 @@
 
 #include "render/fonts.h"
 #include "render/report_pages.h"
+#include "render/survey_pictures.h"
 #include "survey/survey_texts.h"
 
 namespace lmv::render {
@@ -15,10 +16,6 @@ namespace {
 const QColor kPassColour(0, 120, 50);
 const QColor kFailColour(200, 20, 20);
 const QColor kMuted(90, 90, 90);
-
-// Plans and maps are drawn this many units wide whatever the paper: their
-// texts (11 to 12 units) come out at about 8 points on A4.
-constexpr int kPictureWidth = 680;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -181,30 +178,7 @@ class SurveySection {
     pages_.table(columns, rows);
   }
 
-  // The plan and maps are as tall as the area's proportions ask, within
-  // reason (a corridor stays readable, a tall room fits the page).
-  static int pictureHeight(const PlanLayout& layout, int legend) {
-    const double aspect = layout.length > 0 ? layout.width / layout.length : 1;
-    const double drawn = (kPictureWidth - 48 - legend) * aspect + 30;
-    return int(std::clamp(drawn, 160.0, 900.0));
-  }
-
-  void pictures() {
-    const PlanLayout layout = planLayout(o_.survey);
-    const std::vector<PlanPoint> points = planPoints(o_.points);
-    PlanOptions options;
-    options.markBelow = pointMinimum(facts_.requirement);
-    pages_.picture(drawSurveyPlan(layout, points, options, kPictureWidth, pictureHeight(layout, 0)), t(SurveyTextPlan));
-    if (options.markBelow)
-      pages_.paragraph(t(SurveyTextPlanMarked, luxText(*options.markBelow)), kMuted);
-    const auto map = [&](int title, LightBasis basis) {
-      pages_.picture(drawSurveyMap(layout, points, basis, kPictureWidth, pictureHeight(layout, 92),
-                                   surveyText(SurveyTextNoValues, request_.language)),
-                     t(title));
-    };
-    map(SurveyTextMap, LightBasis::Total);
-    if (o_.artificial) map(SurveyTextMapArtificial, LightBasis::Artificial);
-  }
+  void pictures() { surveyPictures(pages_, o_, request_.language); }
 
   void pointTable() {
     pages_.heading(t(SurveyTextPointTable), 2);

@@ -1,5 +1,5 @@
-// The map's arithmetic: completing a grid, interpolating it, isolux lines
-// and their levels.
+// The map's arithmetic: interpolating between the measured points, isolux
+// lines and their levels.
 #include "survey/survey_field.h"
 
 #include <gtest/gtest.h>
@@ -9,43 +9,49 @@
 namespace lmv {
 namespace {
 
-TEST(CompleteGridValues, FillsMissingPointsFromTheirNeighboursRingByRing) {
+TEST(InterpolateField, ColoursOnlyBetweenMeasuredPoints) {
   using V = std::optional<double>;
+  const double x = std::nan("");  // no value
   struct Case {
     const char* what;
     int columns, rows;
     std::vector<V> values;
+    GridBox box;
+    int rasterColumns, rasterRows;
     std::vector<double> expected;
   };
   const Case cases[] = {
-      {"all measured stay as they are", 2, 1, {100.0, 200.0}, {100, 200}},
-      {"a hole takes its neighbours' mean", 3, 1, {100.0, V{}, 200.0}, {100, 150, 200}},
-      // The points next to a measured one come first; the rest wait for
-      // them and then take all their filled neighbours, whatever their order.
-      {"two rings", 3, 3, {100.0, V{}, V{}, V{}, V{}, V{}, V{}, V{}, 900.0},
-       {100, 100, 500, 100, 500, 900, 500, 900, 900}},
-      {"nothing measured gives nothing", 2, 2, {V{}, V{}, V{}, V{}}, {}},
-      {"values of another grid give nothing", 2, 2, {1.0, 2.0}, {}},
+      // Two points at the centres of two cells (−0.5 .. 1.5): samples at
+      // −0.375, −0.125 ... 1.375; linear between the points, nothing beyond.
+      {"no extrapolation beyond the outermost points", 2, 1, {100.0, 200.0}, {-0.5, 0, 1.5, 0}, 8, 1,
+       {x, x, 112.5, 137.5, 162.5, 187.5, x, x}},
+      {"four points: bilinear", 2, 2, {0.0, 100.0, 100.0, 200.0}, {0, 0, 1, 1}, 2, 2, {50, 100, 100, 150}},
+      {"three of four: the triangle of the three only", 2, 2, {0.0, 100.0, 100.0, V{}}, {0, 0, 1, 1}, 2, 2,
+       {50, 100, 100, x}},
+      {"a measured row is not stretched over the open rows", 2, 3, {100.0, 200.0, V{}, V{}, V{}, V{}},
+       {0, 0, 1, 2}, 2, 4, std::vector<double>(8, x)},
+      {"a single row reaches half a cell to either side", 2, 1, {100.0, 200.0}, {0, -0.9, 1, 0.9}, 2, 3,
+       {x, x, 125, 175, x, x}},
+      {"a point alone has no neighbours to interpolate with", 3, 3, {V{}, V{}, V{}, V{}, 500.0, V{}, V{}, V{}, V{}},
+       {0, 0, 2, 2}, 3, 3, std::vector<double>(9, x)},
+      // The centre skipped: every square around it keeps its triangle away
+      // from the centre; the four samples nearest it stay empty.
+      {"a skipped point leaves a hole", 3, 3, {1.0, 1.0, 1.0, 1.0, V{}, 1.0, 1.0, 1.0, 1.0}, {0, 0, 2, 2}, 4, 4,
+       {1, 1, 1, 1, 1, x, x, 1, 1, x, x, 1, 1, 1, 1, 1}},
+      {"nothing measured, nothing coloured", 2, 2, {V{}, V{}, V{}, V{}}, {0, 0, 1, 1}, 2, 2, {x, x, x, x}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(completeGridValues(c.columns, c.rows, c.values), c.expected) << c.what;
+    const Field f = interpolateField(c.columns, c.rows, c.values, c.box, c.rasterColumns, c.rasterRows);
+    ASSERT_EQ(f.values.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < f.values.size(); ++i) {
+      if (std::isnan(c.expected[i]))
+        EXPECT_TRUE(std::isnan(f.values[i])) << c.what << ": sample " << i << " is " << f.values[i];
+      else
+        EXPECT_DOUBLE_EQ(f.values[i], c.expected[i]) << c.what << ": sample " << i;
+    }
   }
-}
-
-TEST(InterpolateField, MatchesThePointsAndIsLinearBetweenThem) {
-  // Two points in a row at the cell centres 0.25 and 0.75 of the width.
-  const std::vector<double> grid{100, 200};
-  // On a raster of the grid's own size the values are the points'.
-  EXPECT_EQ(interpolateField(2, 1, grid, 2, 1).values, grid);
-  // Eight samples: centres at 1/16, 3/16 ... 15/16. Up to the first point's
-  // centre the value stays, then rises linearly to the second.
-  const Field f = interpolateField(2, 1, grid, 8, 1);
-  const double expected[] = {100, 100, 112.5, 137.5, 162.5, 187.5, 200, 200};
-  ASSERT_EQ(f.values.size(), 8u);
-  for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(f.values[size_t(i)], expected[i]) << i;
-  // A single point fills the rectangle.
-  EXPECT_EQ(interpolateField(1, 1, std::vector<double>{42}, 3, 2).values, std::vector<double>(6, 42));
-  EXPECT_TRUE(interpolateField(2, 2, grid, 4, 4).values.empty());
+  // Values of another grid give nothing.
+  EXPECT_TRUE(interpolateField(2, 2, std::vector<V>{1.0, 2.0}, {0, 0, 1, 1}, 4, 4).values.empty());
 }
 
 TEST(Isolines, FollowTheLevelAndCloseAroundAPeak) {
@@ -67,6 +73,13 @@ TEST(Isolines, FollowTheLevelAndCloseAroundAPeak) {
   for (const PointF& p : ring[0]) EXPECT_NEAR(std::hypot(p.x - 2.5, p.y - 2.5), 0.5, 1e-9);
 
   EXPECT_TRUE(isolines(peak, 150).empty());
+
+  // Where the field has no value the line ends: the ramp's right half empty.
+  Field half = ramp;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 3; c < 6; ++c) half.values[size_t(r * 6 + c)] = std::nan("");
+  EXPECT_EQ(isolines(half, 15).size(), 1u);
+  EXPECT_TRUE(isolines(half, 25).empty());
   EXPECT_TRUE(isolines(Field{1, 5, std::vector<double>(5, 1.0)}, 0.5).empty());
 }
 

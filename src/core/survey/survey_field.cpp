@@ -3,92 +3,80 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace lmv {
 
-std::vector<double> completeGridValues(int columns, int rows, std::span<const std::optional<double>> values) {
-  const size_t count = size_t(std::max(columns, 0)) * size_t(std::max(rows, 0));
-  if (count == 0 || values.size() != count) return {};
-  std::vector<double> out(count, 0.0);
-  std::vector<char> known(count, 0);
-  std::vector<size_t> missing;
-  for (size_t i = 0; i < count; ++i) {
-    if (values[i] && std::isfinite(*values[i])) {
-      out[i] = *values[i];
-      known[i] = 1;
-    } else {
-      missing.push_back(i);
-    }
+namespace {
+
+// Where a sample falls on one axis of n points: the lower point of its
+// span and the fraction t of the way to the next; false beyond the
+// outermost points (a single point reaches half a cell to either side).
+bool placeOnAxis(double g, int points, int& low, double& t) {
+  constexpr double kSlack = 1e-9;
+  if (points == 1) {
+    low = 0;
+    t = 0;
+    return std::abs(g) <= 0.5 + kSlack;
   }
-  if (missing.size() == count) return {};
-  // Each ring takes the points next to known ones, all from the values of
-  // the previous rings, so that the order of the points does not matter.
-  std::vector<std::pair<size_t, double>> ring;
-  while (!missing.empty()) {
-    ring.clear();
-    std::vector<size_t> still;
-    for (size_t i : missing) {
-      const int c = int(i % size_t(columns));
-      const int r = int(i / size_t(columns));
-      double sum = 0;
-      int n = 0;
-      constexpr std::array<std::array<int, 2>, 4> kSteps{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-      for (const auto& s : kSteps) {
-        const int cc = c + s[0], rr = r + s[1];
-        if (cc < 0 || rr < 0 || cc >= columns || rr >= rows) continue;
-        const size_t j = size_t(rr) * size_t(columns) + size_t(cc);
-        if (!known[j]) continue;
-        sum += out[j];
-        ++n;
-      }
-      if (n > 0)
-        ring.emplace_back(i, sum / n);
-      else
-        still.push_back(i);
-    }
-    for (const auto& [i, v] : ring) {
-      out[i] = v;
-      known[i] = 1;
-    }
-    missing.swap(still);
-  }
-  return out;
+  if (g < -kSlack || g > points - 1 + kSlack) return false;
+  low = std::clamp(int(std::floor(g)), 0, points - 2);
+  t = std::clamp(g - low, 0.0, 1.0);
+  return true;
 }
 
-Field interpolateField(int gridColumns, int gridRows, std::span<const double> completed, int rasterColumns,
-                       int rasterRows) {
+}  // namespace
+
+Field interpolateField(int gridColumns, int gridRows, std::span<const std::optional<double>> values,
+                       const GridBox& box, int rasterColumns, int rasterRows) {
   Field field;
   if (gridColumns <= 0 || gridRows <= 0 || rasterColumns <= 0 || rasterRows <= 0 ||
-      completed.size() != size_t(gridColumns) * size_t(gridRows))
+      values.size() != size_t(gridColumns) * size_t(gridRows))
     return field;
   field.columns = rasterColumns;
   field.rows = rasterRows;
-  field.values.resize(size_t(rasterColumns) * size_t(rasterRows));
-  // A sample's place in grid-point units: point k sits at k.
-  const auto place = [](int sample, int samples, int points, int& low, double& t) {
-    const double g = (sample + 0.5) / samples * points - 0.5;
-    const double clamped = std::clamp(g, 0.0, double(points - 1));
-    low = std::min(int(clamped), points - 1);
-    t = points > 1 && low < points - 1 ? clamped - low : 0.0;
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  field.values.assign(size_t(rasterColumns) * size_t(rasterRows), kNone);
+  const auto value = [&](int c, int r) {
+    const std::optional<double>& v = values[size_t(r) * size_t(gridColumns) + size_t(c)];
+    return v && std::isfinite(*v) ? *v : kNone;
   };
-  std::vector<int> lowX(static_cast<size_t>(rasterColumns));
-  std::vector<double> tx(static_cast<size_t>(rasterColumns));
-  for (int i = 0; i < rasterColumns; ++i) place(i, rasterColumns, gridColumns, lowX[size_t(i)], tx[size_t(i)]);
-  const auto value = [&](int c, int r) { return completed[size_t(r) * size_t(gridColumns) + size_t(c)]; };
+  std::vector<int> lowX(size_t(rasterColumns), -1);
+  std::vector<double> tx(size_t(rasterColumns), 0.0);
+  for (int i = 0; i < rasterColumns; ++i) {
+    const double g = box.left + (i + 0.5) / rasterColumns * (box.right - box.left);
+    if (!placeOnAxis(g, gridColumns, lowX[size_t(i)], tx[size_t(i)])) lowX[size_t(i)] = -1;
+  }
   for (int j = 0; j < rasterRows; ++j) {
     int y0 = 0;
     double ty = 0;
-    place(j, rasterRows, gridRows, y0, ty);
+    if (!placeOnAxis(box.top + (j + 0.5) / rasterRows * (box.bottom - box.top), gridRows, y0, ty)) continue;
     const int y1 = std::min(y0 + 1, gridRows - 1);
     double* row = field.values.data() + size_t(j) * size_t(rasterColumns);
     for (int i = 0; i < rasterColumns; ++i) {
       const int x0 = lowX[size_t(i)];
+      if (x0 < 0) continue;
       const int x1 = std::min(x0 + 1, gridColumns - 1);
       const double t = tx[size_t(i)];
-      const double top = value(x0, y0) + (value(x1, y0) - value(x0, y0)) * t;
-      const double bottom = value(x0, y1) + (value(x1, y1) - value(x0, y1)) * t;
-      row[i] = top + (bottom - top) * ty;
+      const double tl = value(x0, y0), tr = value(x1, y0), bl = value(x0, y1), br = value(x1, y1);
+      const int missing = int(std::isnan(tl)) + int(std::isnan(tr)) + int(std::isnan(bl)) + int(std::isnan(br));
+      if (missing == 0) {
+        const double top = tl + (tr - tl) * t;
+        const double bottom = bl + (br - bl) * t;
+        row[i] = top + (bottom - top) * ty;
+      } else if (missing == 1) {
+        // The triangle of the three points with values, planar inside it.
+        if (std::isnan(br)) {
+          if (t + ty <= 1) row[i] = tl + (tr - tl) * t + (bl - tl) * ty;
+        } else if (std::isnan(tl)) {
+          if (t + ty >= 1) row[i] = br + (bl - br) * (1 - t) + (tr - br) * (1 - ty);
+        } else if (std::isnan(tr)) {
+          if (t <= ty) row[i] = bl + (br - bl) * t + (tl - bl) * (1 - ty);
+        } else if (t >= ty) {  // bl missing
+          row[i] = tr + (tl - tr) * (1 - t) + (br - tr) * ty;
+        }
+      }
     }
   }
   return field;
@@ -122,6 +110,9 @@ std::vector<std::vector<PointF>> isolines(const Field& field, double level) {
   std::vector<Segment> segments;
   for (int j = 0; j + 1 < field.rows; ++j) {
     for (int i = 0; i + 1 < field.columns; ++i) {
+      if (std::isnan(field.at(i, j)) || std::isnan(field.at(i + 1, j)) || std::isnan(field.at(i, j + 1)) ||
+          std::isnan(field.at(i + 1, j + 1)))
+        continue;  // the line ends at the edge of the values
       const bool tl = field.at(i, j) >= level, tr = field.at(i + 1, j) >= level;
       const bool br = field.at(i + 1, j + 1) >= level, bl = field.at(i, j + 1) >= level;
       const int mask = (tl ? 8 : 0) | (tr ? 4 : 0) | (br ? 2 : 0) | (bl ? 1 : 0);

@@ -1,8 +1,8 @@
 #pragma once
 // The illuminance between the measured points: the values of a regular grid
-// of points completed where a point has no value, interpolated over the
-// measured rectangle, cut into isolux lines and coloured for a false-colour
-// map. The survey's plan, map and legend are drawn from it.
+// of points interpolated where readings support them (never beyond them),
+// cut into isolux lines and coloured for a false-colour map. The survey's
+// map and its legend are drawn from it.
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,7 +12,8 @@
 namespace lmv {
 
 // Values over a rectangle, columns × rows samples row by row; sample (i, j)
-// stands for the cell whose centre is (i + ½, j + ½) in cell units.
+// stands for the cell whose centre is (i + ½, j + ½) in cell units. NaN
+// where there is no value.
 struct Field {
   int columns = 0;
   int rows = 0;
@@ -21,21 +22,28 @@ struct Field {
   double at(int column, int row) const { return values[size_t(row) * size_t(columns) + size_t(column)]; }
 };
 
-// The grid's values with every point that has none (open, skipped,
-// obstructed) given the mean of its completed neighbours, spreading out from
-// the measured points ring by ring. Empty when no point has a value.
-std::vector<double> completeGridValues(int columns, int rows, std::span<const std::optional<double>> values);
+// A rectangle in grid units: point (column c, row r), counted from 0, sits
+// at (c, r), so that the measured points of an n_x × n_y grid span
+// [0, n_x − 1] × [0, n_y − 1].
+struct GridBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
 
-// The completed grid values (points at the centres of equal cells, as the
-// measuring grid lays them) interpolated bilinearly onto a finer raster of
-// the same rectangle; beyond the outermost points the value stays that of
-// the nearest edge. Never outside the values' own minimum and maximum.
-Field interpolateField(int gridColumns, int gridRows, std::span<const double> completed, int rasterColumns,
-                       int rasterRows);
+// The grid's values (columns × rows, row by row; none where a point has no
+// value: open, skipped, obstructed) on a raster of rasterColumns ×
+// rasterRows samples spread evenly over box, sample (i, j) at the centre of
+// its share. A sample takes a value only between points that have one:
+// bilinearly inside a square of four such points, linearly inside the
+// triangle of three of them; everywhere else, and beyond the outermost
+// points, it is NaN, so that nothing is made up where nobody measured. A
+// grid of a single column (or row) is a line of points: its samples take
+// the line's value as far as half a cell to either side.
+Field interpolateField(int gridColumns, int gridRows, std::span<const std::optional<double>> values,
+                       const GridBox& box, int rasterColumns, int rasterRows);
 
 // The lines where the field equals level, each a chain of points in the
 // field's cell units (sample (i, j) at (i + ½, j + ½)); closed lines end
-// where they start.
+// where they start. A line ends where the field has no value.
 std::vector<std::vector<PointF>> isolines(const Field& field, double level);
 
 // About wanted levels for isolux lines between low and high, at a round step

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "monitor/format_value.h"
+#include "monitor/value_codes.h"
+
 namespace lmv {
 
 SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
@@ -85,7 +88,15 @@ PlanLayout planLayout(const StoredSurvey& survey) {
 std::vector<PlanPoint> planPoints(const std::vector<StoredPoint>& points) {
   std::vector<PlanPoint> out;
   out.reserve(points.size());
-  for (const StoredPoint& p : points) out.push_back({p.place, pointValue(p)});
+  for (const StoredPoint& p : points) {
+    PlanPoint plan{p.place, pointValue(p), {}, false};
+    if (p.latestLampsOn) {
+      const MeterReading& r = p.latestLampsOn->reading;
+      plan.shownText = formatStoredValue(r.valueCode, r.rangeIndex, r.unitCode);
+      plan.footCandles = r.unitCode == UnitFootCandle;
+    }
+    out.push_back(std::move(plan));
+  }
   return out;
 }
 

@@ -693,10 +693,11 @@ void SurveyWindow::refresh() {
   options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
   options.selected = walk_->selected();
   options.markBelow = pointMinimum(o.survey.facts.requirement);
+  options.language = surveyTexts().language().get();
   const PlanLayout layout = planLayout(o.survey);
   const std::vector<PlanPoint> points = planPoints(o.points);
-  plan_->setSurvey(layout, points, options, text(SurveyTextNoValues));
-  map_->setSurvey(layout, points, options, text(SurveyTextNoValues));
+  plan_->setSurvey(layout, points, options);
+  map_->setSurvey(layout, points, options);
 
   const SurveyResults& r = lampsOff && o.artificial ? *o.artificial : o.results;
   const Verdict& v = lampsOff && o.artificialVerdict ? *o.artificialVerdict : o.verdict;
