@@ -16,10 +16,12 @@
 namespace lmv::test {
 namespace {
 
+// The letters of text without its spaces and hyphens: pdftotext joins a
+// word hyphenated at a line's end ("foot-" / "candles") without its hyphen.
 std::string withoutSpaces(const std::string& text) {
   std::string out;
   for (const char c : text)
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\f') out += c;
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\f' && c != '-') out += c;
   return out;
 }
 
