@@ -36,9 +36,17 @@ struct Margins {
   int left = 40, top = 20, right = 18, bottom = 6;
 };
 
+// A layout the pictures can hold: an area with something left inside its
+// border, and a grid no larger than a survey can have.
 bool drawable(const PlanLayout& l) {
   return std::isfinite(l.length) && std::isfinite(l.width) && l.length > 0 && l.width > 0 && l.border >= 0 &&
-         2 * l.border < std::min(l.length, l.width) && l.columns > 0 && l.rows > 0;
+         2 * l.border < std::min(l.length, l.width) && l.columns > 0 && l.rows > 0 &&
+         int64_t{l.columns} * int64_t{l.rows} <= kMaxGridPoints;
+}
+
+// Whether the area fits the picture at a scale that pixels can express.
+bool drawable(const Frame& f) {
+  return std::isfinite(f.scale) && f.scale > 0 && std::isfinite(f.left) && std::isfinite(f.top);
 }
 
 Frame frameFor(const PlanLayout& l, int width, int height, const Margins& m) {
@@ -85,7 +93,7 @@ std::vector<PointF> circle(double x, double y, double r) {
 std::string metresText(double metres) {
   char buf[32];
   const bool whole = std::abs(metres - std::round(metres)) < 1e-9;
-  std::snprintf(buf, sizeof buf, whole ? "%.0f" : "%.1f", metres);
+  std::snprintf(buf, sizeof buf, std::abs(metres) >= 1e6 ? "%g" : whole ? "%.0f" : "%.1f", metres);
   return buf;
 }
 
@@ -97,25 +105,30 @@ PixelRect drawArea(Drawing& d, const PlanLayout& l, const Frame& f) {
   if (l.border > 0) d.ops.push_back(DrawOp::fill(area, kBand));
   d.ops.push_back(DrawOp::fill(measured, kWhite));
 
-  double step = 100;
-  for (double s : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
-    if (s * f.scale >= 48) {
-      step = s;
+  // The first of 0.1, 0.2, 0.5, 1, 2, 5, 10 ... metres at least 48 pixels
+  // long: a tick about every 48 pixels, whatever the area's size.
+  const double wanted = 48 / f.scale;
+  const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+  double step = 10 * power;
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= wanted) {
+      step = m * power;
       break;
     }
   }
+  step = std::max(step, 0.1);
   const int rulerTop = area.top - 4;
-  for (int k = 0; k * step <= l.length + 1e-9; ++k) {
-    const int x = round(f.px(k * step));
+  for (int64_t k = 0; double(k) * step <= l.length + 1e-9; ++k) {
+    const int x = round(f.px(double(k) * step));
     d.ops.push_back(DrawOp::line(x, rulerTop, x, area.top, kRuler));
-    text(d, {x - 30, rulerTop - kRulerPixels - 3, x + 30, rulerTop - 1}, metresText(k * step), TextAlign::Center,
-         kRuler, kRulerPixels);
+    text(d, {x - 30, rulerTop - kRulerPixels - 3, x + 30, rulerTop - 1}, metresText(double(k) * step),
+         TextAlign::Center, kRuler, kRulerPixels);
   }
   const int rulerLeft = area.left - 4;
-  for (int k = 0; k * step <= l.width + 1e-9; ++k) {
-    const int y = round(f.py(k * step));
+  for (int64_t k = 0; double(k) * step <= l.width + 1e-9; ++k) {
+    const int y = round(f.py(double(k) * step));
     d.ops.push_back(DrawOp::line(rulerLeft, y, area.left, y, kRuler));
-    text(d, {0, y - kRulerPixels, rulerLeft - 2, y + kRulerPixels}, metresText(k * step), TextAlign::Right,
+    text(d, {0, y - kRulerPixels, rulerLeft - 2, y + kRulerPixels}, metresText(double(k) * step), TextAlign::Right,
          kRuler, kRulerPixels);
   }
   text(d, {area.right + 6, rulerTop - kRulerPixels - 3, area.right + 40, rulerTop - 1}, "m", TextAlign::Left, kRuler,
@@ -145,6 +158,7 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
   d.ops.push_back(DrawOp::fill({0, 0, width, height}, kWhite));
   if (!drawable(layout) || width <= 0 || height <= 0) return d;
   const Frame f = frameFor(layout, width, height, Margins{});
+  if (!drawable(f)) return d;
   const PixelRect measured = drawArea(d, layout, f);
 
   const double cellW = (layout.length - 2 * layout.border) / layout.columns * f.scale;
@@ -212,6 +226,7 @@ int surveyPointAt(const PlanLayout& layout, std::span<const PlanPoint> points, b
   Margins margins;
   if (map) margins.right += kLegendWidth;
   const Frame f = frameFor(layout, width, height, margins);
+  if (!drawable(f)) return 0;
   const double reachX = (layout.length - 2 * layout.border) / layout.columns * f.scale / 2;
   const double reachY = (layout.width - 2 * layout.border) / layout.rows * f.scale / 2;
   for (const PlanPoint& p : points)
@@ -227,6 +242,7 @@ Drawing drawSurveyMap(const PlanLayout& layout, std::span<const PlanPoint> point
   Margins margins;
   margins.right += kLegendWidth;
   const Frame f = frameFor(layout, width, height, margins);
+  if (!drawable(f)) return d;
   const PixelRect measured = drawArea(d, layout, f);
   const PixelRect area = rectOf(f.px(0), f.py(0), f.px(layout.length), f.py(layout.width));
 
