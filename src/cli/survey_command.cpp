@@ -74,7 +74,8 @@ const char kListUsage[] =
     "Usage: lumetrevisor-cli survey list WORKBOOK\n"
     "\n"
     "Lists the areas and their surveys, one survey a line, tab-separated:\n"
-    "area, survey id, date, E_avg, U0 and verdict.\n";
+    "area, survey id, date, E_avg, U0 and verdict. It only reads the workbook:\n"
+    "a read-only one lists, and so does one a capture is writing.\n";
 
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
@@ -92,7 +93,8 @@ const char kReportUsage[] =
     "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
     "FILE), in the character set of --encoding: locale (the default),\n"
-    "utf-8-bom or cp932.\n";
+    "utf-8-bom or cp932. The workbook is only read: a read-only one reports,\n"
+    "and so does one a capture is writing.\n";
 
 const char kCaptureUsage[] =
     "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
@@ -139,10 +141,6 @@ std::string metres(double value) {
   return buf;
 }
 
-int refused(const SurveyError& error) {
-  printMessage(error.message());
-  return ExitFailed;
-}
 
 // One of the text options at args[i]: Yes when taken, MissingValue when it
 // has no value (a usage error), No when args[i] is none of them.
@@ -177,7 +175,7 @@ int runGrid(const std::vector<std::string>& args) {
   }
   if (!length || !width) return usageError(surveyCommand(), "grid needs --length and --width");
   const auto grid = makeGrid(request);
-  if (!grid) return refused(grid.error());
+  if (!grid) return refused(grid.error(), kLanguageEnglish);
   std::cout << "d=" << metres(grid->referenceSize) << " p=" << metres(grid->maxCellSize) << " nx=" << grid->columns
             << " ny=" << grid->rows << " points=" << grid->points.size() << "\n";
   for (const GridPoint& p : grid->points)
@@ -299,43 +297,50 @@ int runNew(const std::vector<std::string>& args) {
     facts.requirement = requirementFromPreset(*preset, modified);
   } else if (em) {
     auto custom = customRequirement(*em, u0, judging);
-    if (!custom) return refused(custom.error());
+    if (!custom) return refused(custom.error(), kLanguageEnglish);
     facts.requirement = *custom;
   }
   // The grid is checked before a file is made.
-  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error());
+  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error(), kLanguageEnglish);
 
-  const auto workbook = openWorkbook(path, true);
+  const auto workbook = openWorkbook(path, WorkbookAccess::Write, true, kLanguageEnglish);
   if (!workbook) return ExitFailed;
-  std::optional<AreaRecord> area = findArea(*workbook, facts.areaName);
-  if (!area) {
-    const auto id = workbook->addArea({0, facts.areaName, facts.grid.length, facts.grid.width});
-    if (!id) return refused(id.error());
-    area = AreaRecord{*id, facts.areaName, facts.grid.length, facts.grid.width};
-  }
-  facts.areaId = area->id;
+  // The area of that name, added with its first survey when there is none.
+  facts.areaId = 0;
   facts.startedAt = std::chrono::system_clock::now();
   const auto survey = workbook->addSurvey(facts);
-  if (!survey) return refused(survey.error());
-  std::cout << "survey=" << *survey << " points=" << workbook->points(*survey).size() << std::endl;
+  if (!survey) return refused(survey.error(), kLanguageEnglish);
+  const auto points = workbook->points(*survey);
+  if (!points) return refused(points.error(), kLanguageEnglish);
+  std::cout << "survey=" << *survey << " points=" << points->size() << std::endl;
   return std::cout ? ExitOk : ExitFileError;
 }
 
 int runList(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
     return usageError(surveyCommand(), "list takes the WORKBOOK alone");
-  const auto workbook = openWorkbook(args[0], false);
+  const auto workbook = openWorkbook(args[0], WorkbookAccess::Read, false, kLanguageEnglish);
   if (!workbook) return ExitFailed;
+  const auto areas = workbook->areas();
+  if (!areas) return refused(areas.error(), kLanguageEnglish);
+  const auto surveys = workbook->surveys();
+  if (!surveys) return refused(surveys.error(), kLanguageEnglish);
   std::map<int64_t, std::string> areaNames;
-  for (const AreaRecord& a : workbook->areas()) areaNames[a.id] = a.name;
-  for (const StoredSurvey& s : workbook->surveys()) {
-    const SurveyOutcome outcome = surveyOutcome(*workbook, s);
+  for (const AreaRecord& a : *areas) areaNames[a.id] = a.name;
+  // Every line is made before the first is printed: a workbook refused part
+  // way prints nothing but the reason.
+  std::string lines;
+  for (const StoredSurvey& s : *surveys) {
+    const auto read = surveyOutcome(*workbook, s);
+    if (!read) return refused(read.error(), kLanguageEnglish);
+    const SurveyOutcome& outcome = *read;
     const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
     const std::string line = areaNames[s.facts.areaId] + "\t" + std::to_string(s.id) + "\t" +
                              surveyDateText(s.facts.startedAt) + "\t" + average + "\t" +
                              ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
-    std::cout << utf8ToLocale(line) << "\n";
+    lines += utf8ToLocale(line) + "\n";
   }
+  std::cout << lines;
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
@@ -408,7 +413,8 @@ int runReport(const std::vector<std::string>& args) {
     language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
     if (*language < 0) return usageError(surveyCommand(), "option '--lang' takes en or ja");
   }
-  const auto workbook = openWorkbook(path, false);
+  const int messages = language.value_or(kLanguageEnglish);
+  const auto workbook = openWorkbook(path, WorkbookAccess::Read, false, messages);
   if (!workbook) return ExitFailed;
   const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) {
     OffscreenGui gui;
@@ -425,38 +431,51 @@ int runReport(const std::vector<std::string>& args) {
     return ExitOk;
   };
 
-  if (all && !pdfPath.empty()) {
-    std::vector<SurveyOutcome> outcomes;
-    for (const AreaRecord& area : workbook->areas())
-      if (const auto survey = latestSurvey(*workbook, area.id)) outcomes.push_back(surveyOutcome(*workbook, *survey));
-    if (outcomes.empty()) return notInWorkbook("the workbook has no survey yet");
-    return writePdf(std::move(outcomes));
-  }
   if (all) {
-    for (const AreaRecord& area : workbook->areas()) {
+    // Every area's latest survey, all read before anything is written.
+    const auto areas = workbook->areas();
+    if (!areas) return refused(areas.error(), messages);
+    std::vector<std::pair<std::string, SurveyOutcome>> latest;
+    for (const AreaRecord& area : *areas) {
       const auto survey = latestSurvey(*workbook, area.id);
-      if (!survey) continue;
-      std::cout << utf8ToLocale("area=" + area.name) << "\n";
-      printResults(surveyOutcome(*workbook, *survey));
+      if (!survey) return refused(survey.error(), messages);
+      if (!*survey) continue;
+      const auto outcome = surveyOutcome(*workbook, **survey);
+      if (!outcome) return refused(outcome.error(), messages);
+      latest.emplace_back(area.name, *outcome);
+    }
+    if (!pdfPath.empty()) {
+      if (latest.empty()) return notInWorkbook("the workbook has no survey yet");
+      std::vector<SurveyOutcome> outcomes;
+      for (auto& [name, outcome] : latest) outcomes.push_back(std::move(outcome));
+      return writePdf(std::move(outcomes));
+    }
+    for (const auto& [name, outcome] : latest) {
+      std::cout << utf8ToLocale("area=" + name) << "\n";
+      printResults(outcome);
       std::cout << "\n";
     }
     std::cout.flush();
     return std::cout ? ExitOk : ExitFileError;
   }
 
-  std::optional<StoredSurvey> survey;
+  Checked<std::optional<StoredSurvey>> survey = std::optional<StoredSurvey>();
   if (surveyId) {
     survey = workbook->survey(*surveyId);
-    if (!survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
+    if (survey && !*survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
   } else if (!areaName.empty()) {
     const auto area = findArea(*workbook, areaName);
-    if (!area) return notInWorkbook("the workbook has no area '" + areaName + "'");
-    survey = latestSurvey(*workbook, area->id);
+    if (!area) return refused(area.error(), messages);
+    if (!*area) return notInWorkbook("the workbook has no area '" + areaName + "'");
+    survey = latestSurvey(*workbook, (*area)->id);
   } else {
     survey = latestSurvey(*workbook);
   }
-  if (!survey) return notInWorkbook("the workbook has no survey yet");
-  const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
+  if (!survey) return refused(survey.error(), messages);
+  if (!*survey) return notInWorkbook("the workbook has no survey yet");
+  const auto read = surveyOutcome(*workbook, **survey);
+  if (!read) return refused(read.error(), messages);
+  const SurveyOutcome& outcome = *read;
   if (!csvPath.empty() || !pdfPath.empty()) {
     if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath), encoding))
       return ExitFileError;

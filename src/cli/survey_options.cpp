@@ -80,15 +80,21 @@ bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest
   return false;
 }
 
-std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create) {
+std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, WorkbookAccess access, bool create,
+                                             int language) {
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
-  auto opened = create && !exists ? SurveyWorkbook::create(path) : SurveyWorkbook::open(path);
+  auto opened = create && !exists ? SurveyWorkbook::create(path) : SurveyWorkbook::open(path, access);
   if (!opened) {
-    printMessage(opened.error().message());
+    printMessage(opened.error().message(language));
     return nullptr;
   }
   return std::move(opened.value());
+}
+
+int refused(const SurveyError& error, int language) {
+  printMessage(error.message(language));
+  return ExitFailed;
 }
 
 int notInWorkbook(const std::string& what) {

@@ -22,8 +22,13 @@ std::optional<GridRule> parseGridRule(const std::string& word);
 bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest& request, std::string& error,
                     bool& lengthGiven, bool& widthGiven);
 
-// Opens the workbook (or makes it, with create); prints why not.
-std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create);
+// Opens the workbook for reading or writing (or makes it, with create);
+// prints why not, in the language (kLanguageEnglish or kLanguageJapanese).
+std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, WorkbookAccess access, bool create,
+                                             int language);
+
+// Prints why the survey logic refused something; refused input.
+int refused(const SurveyError& error, int language);
 
 // An area or survey the workbook does not have: says so, refused input.
 int notInWorkbook(const std::string& what);

@@ -4,9 +4,12 @@
 // point shown as captured lost when the command is killed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -259,9 +262,9 @@ TEST_F(SurveyCapture, EachCaptureTakesAReadingOfItsOwnAndEndedInputKeepsTheLastA
   ASSERT_EQ(lineStarting(cli, "captured 1\t").rfind("captured 1\t", 0), 0u) << cli.errorText();
   ASSERT_EQ(lineStarting(cli, "captured 2\t").rfind("captured 2\t", 0), 0u) << cli.errorText();
   ASSERT_EQ(cli.wait(), 0) << cli.errorText();
-  auto opened = SurveyWorkbook::open(workbook());
+  auto opened = SurveyWorkbook::open(workbook(), WorkbookAccess::Read);
   ASSERT_TRUE(opened.ok());
-  const std::vector<StoredPoint> points = opened.value()->points(1);
+  const std::vector<StoredPoint> points = opened.value()->points(1).value();
   ASSERT_TRUE(points[0].latestLampsOn && points[1].latestLampsOn);
   EXPECT_NE(points[0].latestLampsOn->shownText, points[1].latestLampsOn->shownText);
   EXPECT_EQ(points[2].state, PointState::Open);
@@ -305,6 +308,105 @@ TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
   const std::string text = wholeFile(dir_.file("points.csv"));
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "No,Row,Column,X (m),Y (m),State,Reading,Unit,lx,Time");
   EXPECT_NE(text.find("\r\n6,2,3,3.000,2.000,open,,,,\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace lmv::test
+
+namespace lmv::test {
+namespace {
+
+// SQL run on the workbook by SQLite alone, as another program would.
+void changeBehindTheProgram(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// An archived survey or a colleague's file: listed and reported; capturing
+// and a new survey say that they need write access.
+TEST_F(SurveyCapture, AReadOnlyWorkbookIsListedAndReportedAndCaptureSaysWhyNot) {
+  ASSERT_EQ(::chmod(workbook().c_str(), 0444), 0);
+  const std::string before = wholeFile(workbook());
+  const CliRun list = runCli({"survey", "list", workbook()}, dir_.path());
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out.substr(0, 9), "Office\t1\t");
+  EXPECT_EQ(valueOf(report(), "points"), "6");
+  const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
+  EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
+  const Strings capture{"survey", "capture", workbook(), "--area", "Office", "--port", "/dev/null"};
+  const Strings add{"survey", "new", workbook(), "--area", "Hall", "--length", "9", "--width", "9"};
+  for (const Strings& args : {capture, add}) {
+    const CliRun refused = runCli(args, dir_.path());
+    EXPECT_EQ(refused.exitCode, 3) << args[1];
+    EXPECT_NE(refused.err.find("is read-only"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("need write access"), std::string::npos) << refused.err;
+  }
+  const CliRun japanese = runCli({"survey", "capture", workbook(), "--area", "Office", "--lang", "ja"}, dir_.path());
+  EXPECT_NE(japanese.err.find("読み取り専用"), std::string::npos) << japanese.err;
+  EXPECT_EQ(wholeFile(workbook()), before);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.starts_with("site.lxsv"); }),
+            1);
+}
+
+// While a capture writes the workbook, reports read it; a second capture
+// is refused at once.
+TEST_F(SurveyCapture, ReportsReadWhileACaptureWritesAndASecondCaptureIsRefused) {
+  SimulatedMeter meter(steppingMeter());
+  CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                 CliProcess::WithInput{});
+  ASSERT_EQ(captureAt(cli).rfind("captured 1\t", 0), 0u) << cli.errorText();
+  EXPECT_EQ(valueOf(report(), "measured"), "1");
+  const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
+  EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
+  const CliRun second = runCli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                               dir_.path());
+  EXPECT_EQ(second.exitCode, 3);
+  EXPECT_NE(second.err.find("in use by another program"), std::string::npos) << second.err;
+  ASSERT_EQ(captureAt(cli).rfind("captured 2\t", 0), 0u) << cli.errorText();
+  cli.input("q\n");
+  EXPECT_EQ(cli.wait(), 0);
+  EXPECT_EQ(valueOf(report(), "measured"), "2");
+}
+
+// Values no capture gives, put in by another program: refused with the
+// value named, never drawn (a 100000 × 100000 grid took all memory; 1e16
+// and 1e16 + 2 lx made the isolux levels loop for ever).
+TEST_F(SurveyCapture, AWorkbookHoldingValuesItNeverWritesIsRefusedNotDrawn) {
+  const std::string readings =
+      "INSERT INTO reading(survey_id, point_number, pass, value_code, range_index, unit_code, shown_text, lux, "
+      "taken_at) VALUES (1, 1, 'lamps_on', 480, 3, 0, '480', 1e16, '2026-12-13T08:00:00.000Z'), "
+      "(1, 2, 'lamps_on', 480, 3, 0, '480', 1e16 + 2, '2026-12-13T08:00:01.000Z');"
+      "UPDATE point SET state = 'measured' WHERE number IN (1, 2);";
+  const struct {
+    const char* what;
+    std::string sql;
+    const char* named;
+  } cases[] = {
+      {"grid", "UPDATE survey SET columns = 100000, rows = 100000", "(survey 1: columns = 100000)"},
+      {"lux", readings, "(reading 1: lux = 1e+16)"},
+  };
+  const std::string kept = dir_.file("kept.lxsv");
+  std::filesystem::copy_file(workbook(), kept);
+  for (const auto& c : cases) {
+    std::filesystem::copy_file(kept, workbook(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(changeBehindTheProgram(workbook(), c.sql));
+    for (const Strings& args : {Strings{"survey", "report", workbook(), "--pdf", dir_.file("r.pdf")},
+                                Strings{"survey", "report", workbook(), "--all", "--pdf", dir_.file("r.pdf")},
+                                Strings{"survey", "list", workbook()}}) {
+      CliProcess cli(args);
+      const auto status = cli.wait(std::chrono::seconds(60));
+      ASSERT_TRUE(status) << c.what << ": still running";
+      EXPECT_EQ(*status, 3) << c.what << " " << args[1];
+      EXPECT_NE(cli.errorText().find("holds a value this program never writes " + std::string(c.named)),
+                std::string::npos)
+          << cli.errorText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("r.pdf")));
+  }
 }
 
 }  // namespace

@@ -240,5 +240,72 @@ TEST_F(SurveyWindowGui, ARestartGoesOnWhereTheSurveyStopped) {
   EXPECT_EQ(w.walk()->outcome().results.measured, 2);
 }
 
+// The window holds its workbook as its one writer: reports and sqlite3 read
+// it meanwhile, and it lets go when it is closed (not when the program
+// ends); shown again, it has it back.
+TEST_F(SurveyWindowGui, ReadersGoOnWhileTheWindowWritesAndClosingItLetsGo) {
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_TRUE(w.workbook() && w.workbook()->writable());
+  {
+    auto reader = SurveyWorkbook::open(workbookPath(), WorkbookAccess::Read);
+    ASSERT_TRUE(reader.ok()) << reader.error().message();
+    EXPECT_EQ(reader.value()->points(1)->size(), 9u);
+    const auto writer = SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write);
+    ASSERT_FALSE(writer.ok());
+    EXPECT_EQ(writer.error().problem, SurveyProblem::WorkbookLocked);
+  }
+  w.close();
+  EXPECT_EQ(w.workbook(), nullptr);
+  EXPECT_TRUE(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).ok()) << "still held after closing";
+  gui::SurveyWindow& again = openWindow();
+  ASSERT_TRUE(again.workbook() && again.workbook()->writable());
+  ASSERT_NE(again.walk(), nullptr);
+  EXPECT_FALSE(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).ok());
+}
+
+// A workbook the window cannot write (read-only here, or written by
+// another program) is shown for viewing, and says why; nothing is written.
+TEST_F(SurveyWindowGui, AWorkbookItCannotWriteIsShownForViewing) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  ASSERT_EQ(::chmod(workbookPath().c_str(), 0444), 0);
+  const std::vector<uint8_t> before = fileBytes(workbookPath());
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_TRUE(w.workbook());
+  EXPECT_FALSE(w.workbook()->writable());
+  ASSERT_NE(w.walk(), nullptr);
+  EXPECT_EQ(w.walk()->outcome().points.size(), 9u);
+  const auto says = [&](const char* words) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text().contains(QString::fromUtf8(words)) && l->text().contains(QStringLiteral("open for viewing only")))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(says("is read-only here"));
+  for (QPushButton* b : w.findChildren<QPushButton*>()) {
+    for (const char* name : {"Capture", "Skip", "Obstructed", "Measure Again", "Start Survey"})
+      if (b->accessibleName() == QLatin1String(name)) EXPECT_FALSE(b->isEnabled()) << name;
+  }
+  // The monitor stopped: still the reason it is for viewing, not a call to
+  // start the monitor that would take nothing there.
+  QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !monitoring(); }));
+  QTest::qWait(300);
+  EXPECT_TRUE(says("is read-only here"));
+  // The keys that would write say why they do not.
+  QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return monitoring(); }));
+  w.activateWindow();
+  ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+  ASSERT_TRUE(waitFor([&] { return w.planView()->hasFocus() || (w.planView()->setFocus(), false); }));
+  key(w, Qt::Key_Return);
+  EXPECT_TRUE(says("The workbook "));
+  key(w, Qt::Key_S);
+  QTest::qWait(300);
+  EXPECT_EQ(point(w, 1).state, PointState::Open);
+  EXPECT_EQ(fileBytes(workbookPath()), before);
+  ::chmod(workbookPath().c_str(), 0644);
+}
+
 }  // namespace
 }  // namespace lmv::test

@@ -85,4 +85,8 @@ int roomIndexMinimumPoints(double k, RoomIndexAccuracy accuracy);
 // The grid of the request, or why there is none.
 Checked<MeasuringGrid> makeGrid(const GridRequest& request);
 
+// The same without its points (points stays empty): what a grid's size is
+// checked against without making up to 10,000 points.
+Checked<MeasuringGrid> makeGridShape(const GridRequest& request);
+
 }  // namespace lmv

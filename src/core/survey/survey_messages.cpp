@@ -11,7 +11,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 24> kEnglish = {
+constexpr std::array<std::string_view, 29> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, 24> kEnglish = {
     "The required uniformity must be a number above 0 and at most 1, not %1.",
     "%1 already exists: choose another name for the new workbook.",
     "The workbook %1 cannot be opened: %2",
-    "The workbook %1 is read-only (the file or its folder cannot be written); it was left unchanged.",
+    "The workbook %1 is read-only (the file or its folder cannot be written): it can be listed and reported, but "
+    "capturing and new surveys need write access. It was left unchanged.",
     "The workbook %1 is in use by another program; it was left unchanged.",
     "%1 is not a survey workbook; it was left unchanged.",
     "The workbook %1 was written by a newer version of this program (layout %2; this one reads up to %3); it "
@@ -37,10 +38,15 @@ constexpr std::array<std::string_view, 24> kEnglish = {
     "There is no area %1 in the workbook.",
     "Survey %1 has no point %2.",
     "Point %1 has no reading to count as measured.",
+    "The reading %1 is beyond what the meter can show: it was not kept.",
+    "The text \"%1...\" is %2 bytes long; a workbook keeps at most %3 bytes of it.",
+    "The workbook %1 is open for viewing only: capturing and new surveys need it open for writing.",
+    "The workbook %1 holds a value this program never writes (%2): it was not used and was left unchanged.",
+    "The workbook %1 could not be read (%2); it was left unchanged.",
 };
-static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointWithoutReading) + 1);
+static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::WorkbookReadFailed) + 1);
 
-constexpr std::array<std::string_view, 24> kJapanese = {
+constexpr std::array<std::string_view, 29> kJapanese = {
     "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
     "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
     "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
@@ -56,7 +62,8 @@ constexpr std::array<std::string_view, 24> kJapanese = {
     "基準均斉度には 0 より大きく 1 以下の数値を入力してください（入力値: %1）。",
     "%1 はすでにあります。新しいワークブックには別の名前を付けてください。",
     "ワークブック %1 を開けません: %2",
-    "ワークブック %1 は読み取り専用です（ファイルまたはフォルダーに書き込めません）。変更していません。",
+    "ワークブック %1 は読み取り専用です（ファイルまたはフォルダーに書き込めません）。一覧表示と報告書の作成はできますが、"
+    "測定値の取り込みと新しい測定には書き込み権限が必要です。変更していません。",
     "ワークブック %1 は他のプログラムが使用中です。変更していません。",
     "%1 は照度測定のワークブックではありません。変更していません。",
     "ワークブック %1 はこのプログラムより新しい版で作成されています（形式 %2、このプログラムが読めるのは %3 まで）。変更していません。",
@@ -65,6 +72,11 @@ constexpr std::array<std::string_view, 24> kJapanese = {
     "ワークブックに測定場所 %1 がありません。",
     "測定 %1 に測定点 %2 がありません。",
     "測定点 %1 には測定済みとする測定値がありません。",
+    "測定値 %1 は照度計の測定範囲を超えているため、保存していません。",
+    "「%1...」は %2 バイトあります。ワークブックに保存できるのは %3 バイトまでです。",
+    "ワークブック %1 は閲覧のみで開いています。測定値の取り込みと新しい測定には、書き込みできる状態で開く必要があります。",
+    "ワークブック %1 には、このプログラムが書き込むことのない値があります（%2）。使用せず、変更もしていません。",
+    "ワークブック %1 を読み取れませんでした（%2）。変更していません。",
 };
 static_assert(kJapanese.size() == kEnglish.size());
 

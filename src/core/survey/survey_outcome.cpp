@@ -6,8 +6,10 @@
 
 namespace lmv {
 
-SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
-  return surveyOutcome(survey, workbook.points(survey.id));
+Checked<SurveyOutcome> surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+  Checked<std::vector<StoredPoint>> points = workbook.points(survey.id);
+  if (!points) return points.error();
+  return surveyOutcome(survey, std::move(points.value()));
 }
 
 SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points) {
@@ -45,29 +47,37 @@ std::vector<SurveyComparison> compareSurveys(const SurveyResults& earlier, const
   return rows;
 }
 
-std::optional<StoredSurvey> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+Checked<std::optional<StoredSurvey>> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> found;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (s.facts.areaId == survey.facts.areaId && s.id < survey.id && (!found || s.id > found->id)) found = s;
   return found;
 }
 
-std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name) {
-  for (const AreaRecord& area : workbook.areas())
-    if (area.name == name) return area;
-  return std::nullopt;
+Checked<std::optional<AreaRecord>> findArea(const SurveyWorkbook& workbook, const std::string& name) {
+  const Checked<std::vector<AreaRecord>> areas = workbook.areas();
+  if (!areas) return areas.error();
+  for (const AreaRecord& area : *areas)
+    if (area.name == name) return std::optional<AreaRecord>(area);
+  return std::optional<AreaRecord>();
 }
 
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId) {
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (s.facts.areaId == areaId && (!latest || s.id > latest->id)) latest = s;
   return latest;
 }
 
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook) {
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (!latest || s.id > latest->id) latest = s;
   return latest;
 }

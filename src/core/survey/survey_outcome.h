@@ -22,7 +22,9 @@ struct SurveyOutcome {
   std::optional<Verdict> artificialVerdict;
 };
 
-SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey);
+// The outcome of a survey as the workbook holds it now, or why the workbook
+// cannot give it.
+Checked<SurveyOutcome> surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey);
 
 // The same from points already read.
 SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points);
@@ -38,15 +40,15 @@ struct SurveyComparison {
 std::vector<SurveyComparison> compareSurveys(const SurveyResults& earlier, const SurveyResults& now);
 
 // The survey of the same area before this one, or nothing.
-std::optional<StoredSurvey> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey);
+Checked<std::optional<StoredSurvey>> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey);
 
 // The area of that name, or nothing.
-std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name);
+Checked<std::optional<AreaRecord>> findArea(const SurveyWorkbook& workbook, const std::string& name);
 
 // The latest survey of an area, or nothing.
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId);
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId);
 // The latest survey of the whole workbook, or nothing.
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook);
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook);
 
 // The survey's area and grid, and its points, as the plan and map take them.
 PlanLayout planLayout(const StoredSurvey& survey);

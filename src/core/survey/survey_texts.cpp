@@ -143,6 +143,8 @@ constexpr std::string_view kJapanese[] = {
     "均斉度 U0",
     "この測定場所には以前の測定がありません。",
     "測定 %1 との比較",
+    "このワークブックは読み取り専用のため、閲覧のみで開いています（測定値の取り込みと新しい測定はできません）。",
+    "このワークブックは他のプログラムが書き込み中のため、閲覧のみで開いています（測定値の取り込みと新しい測定はできません）。",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -283,6 +285,8 @@ constexpr std::string_view kEnglish[] = {
     "Uniformity U0",
     "This area has no earlier survey.",
     "Compared with survey %1",
+    "This workbook is read-only here: it is open for viewing only (no capturing, no new survey).",
+    "Another program writes this workbook: it is open for viewing only (no capturing, no new survey).",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);

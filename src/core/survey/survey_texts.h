@@ -150,6 +150,8 @@ enum SurveyText : int {
   SurveyTextNameUniformity,
   SurveyTextNoEarlier,
   SurveyTextComparedWith,
+  SurveyTextViewingReadOnly,
+  SurveyTextViewingInUse,
   SurveyTextCount
 };
 

@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -166,9 +167,10 @@ void SurveyWindow::buildSetup(QWidget* page) {
   connect(start_, &QPushButton::clicked, this, &SurveyWindow::startSurvey);
   connect(area_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!workbook_) return;
-    if (const auto a = findArea(*workbook_, name.toStdString())) {
-      length_->setText(QString::number(a->length));
-      width_->setText(QString::number(a->width));
+    const auto a = findArea(*workbook_, name.toStdString());
+    if (a && *a) {
+      length_->setText(QString::number((*a)->length));
+      width_->setText(QString::number((*a)->width));
     }
   });
 }
@@ -383,15 +385,35 @@ void SurveyWindow::applyTexts() {
 void SurveyWindow::showWindow() {
   place_.show();
   timer_->start(kTickMilliseconds);
+  // The workbook it showed when it was closed, if it can still be opened.
+  if (!workbook_ && !reopenPath_.isEmpty()) {
+    const QString path = std::exchange(reopenPath_, QString());
+    const int64_t survey = std::exchange(reopenSurvey_, 0);
+    if (openWorkbookFile(path, false, true) && survey != 0) openSurvey(survey);
+  }
 }
-
 
 void SurveyWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
   timer_->stop();
   captureAfter_.reset();
+  // The workbook is let go while the window is closed: another program
+  // (or a report of the command line) may then write it. A report being
+  // written works on its own copy of the survey.
+  if (workbook_) {
+    reopenPath_ = q(workbook_->path());
+    reopenSurvey_ = walk_ ? walk_->survey().id : 0;
+  }
+  walk_.reset();
+  workbook_.reset();
   QWidget::closeEvent(event);
 }
+
+void SurveyWindow::warn(const SurveyError& error) {
+  QMessageBox::warning(this, windowTitle(), q(error.message(surveyTexts().language().get())));
+}
+
+bool SurveyWindow::writing() const { return workbook_ && workbook_->writable(); }
 
 void SurveyWindow::chooseWorkbook() {
   const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextWorkbook)), QString(),
@@ -401,36 +423,88 @@ void SurveyWindow::chooseWorkbook() {
     openWorkbook(path.endsWith(QLatin1String(".lxsv")) ? path : path + QStringLiteral(".lxsv"), true);
 }
 
-bool SurveyWindow::openWorkbook(const QString& path, bool create) {
-  auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(path.toStdString())
-                                                   : SurveyWorkbook::open(path.toStdString());
+bool SurveyWindow::openWorkbook(const QString& path, bool create) { return openWorkbookFile(path, create, false); }
+
+bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet) {
+  const std::string file = path.toStdString();
+  // The workbook the window has open already is opened anew (it may be
+  // writable now): the window's own hold would refuse it otherwise.
+  std::error_code ignored;
+  if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
+    walk_.reset();
+    workbook_.reset();
+    refresh();
+  }
+  auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(file)
+                                                   : SurveyWorkbook::open(file, WorkbookAccess::Write);
+  // A workbook that cannot be written here is still shown: its plan, map,
+  // results, history, report and table need no writing.
+  std::optional<SurveyError> viewing;
+  if (!opened && (opened.error().problem == SurveyProblem::WorkbookReadOnly ||
+                  opened.error().problem == SurveyProblem::WorkbookLocked)) {
+    viewing = opened.error();
+    opened = SurveyWorkbook::open(file, WorkbookAccess::Read);
+  }
+  // What the window shows is read before it lets go of the workbook it has:
+  // a workbook that cannot be read whole is refused whole.
+  std::optional<SurveyError> refused;
+  std::vector<AreaRecord> areas;
+  std::optional<StoredSurvey> latest;
   if (!opened) {
-    QMessageBox::warning(this, windowTitle(), q(opened.error().message(surveyTexts().language().get())));
+    refused = opened.error();
+  } else {
+    const auto readAreas = opened.value()->areas();
+    const auto readLatest = latestSurvey(*opened.value());
+    if (!readAreas) refused = readAreas.error();
+    else if (!readLatest) refused = readLatest.error();
+    else if (*readLatest) {
+      if (const auto outcome = surveyOutcome(*opened.value(), **readLatest); !outcome) refused = outcome.error();
+    }
+    if (!refused) {
+      areas = *readAreas;
+      latest = *readLatest;
+    }
+  }
+  if (refused) {
+    if (quiet) {
+      say([e = *refused](int language) { return q(e.message(language)); });
+    } else {
+      warn(*refused);
+    }
     return false;
   }
   walk_.reset();
   workbook_ = std::move(opened.value());
-  // What was said about no workbook, or another one, holds no more.
-  say(nullptr);
+  // What was said about no workbook, or another one, holds no more; a
+  // workbook for viewing says why it is.
+  if (viewing) {
+    sayEntry(viewing->problem == SurveyProblem::WorkbookLocked ? SurveyTextViewingInUse : SurveyTextViewingReadOnly);
+  } else {
+    say(nullptr);
+  }
   workbookLabel_->setText(QDir::toNativeSeparators(path));
   area_->clear();
-  for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
+  for (const AreaRecord& a : areas) area_->addItem(q(a.name));
   // The latest survey goes on where it stopped.
-  if (const auto latest = latestSurvey(*workbook_)) {
+  if (latest) {
     openSurvey(latest->id);
   } else {
     tabs_->setCurrentIndex(0);
   }
   refreshHistory();
   applyTexts();
+  updateGridPreview();
   return true;
 }
 
 void SurveyWindow::openSurvey(int64_t surveyId) {
   if (!workbook_) return;
   const auto survey = workbook_->survey(surveyId);
-  if (!survey) return;
-  walk_ = std::make_unique<SurveySession>(*workbook_, *survey);
+  if (!survey) return warn(survey.error());
+  if (!*survey) return;
+  auto outcome = surveyOutcome(*workbook_, **survey);
+  if (!outcome) return warn(outcome.error());
+  walk_ = std::make_unique<SurveySession>(*workbook_, std::move(outcome.value()));
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
   captureAfter_.reset();
@@ -514,7 +588,7 @@ void SurveyWindow::updateGridPreview() {
   if (grid->spacingExceedsMax) preview += QStringLiteral(" (") + q(text(SurveyTextSpacingExceeds)) + QStringLiteral(")");
   gridPreview_->setText(preview);
   gridPreview_->setAccessibleDescription(preview);
-  start_->setEnabled(workbook_ != nullptr && !area_->currentText().trimmed().isEmpty());
+  start_->setEnabled(writing() && !area_->currentText().trimmed().isEmpty());
 }
 
 QString SurveyWindow::gridPreviewText() const { return gridPreview_->text(); }
@@ -556,22 +630,11 @@ void SurveyWindow::startSurvey() {
   f.warmUpMinutes = number(warmUp_);
   f.daylightExcluded = daylight_->isChecked();
   f.note = note_->text().toStdString();
-  std::optional<AreaRecord> area = findArea(*workbook_, f.areaName);
-  if (!area) {
-    auto added = workbook_->addArea({0, f.areaName, f.grid.length, f.grid.width});
-    if (!added) {
-      QMessageBox::warning(this, windowTitle(), q(added.error().message(surveyTexts().language().get())));
-      return;
-    }
-    area = AreaRecord{added.value(), f.areaName, f.grid.length, f.grid.width};
-    area_->addItem(name);
-  }
-  f.areaId = area->id;
+  // The area of that name, added with its first survey when there is none.
+  f.areaId = 0;
   const auto survey = workbook_->addSurvey(f);
-  if (!survey) {
-    QMessageBox::warning(this, windowTitle(), q(survey.error().message(surveyTexts().language().get())));
-    return;
-  }
+  if (!survey) return warn(survey.error());
+  if (area_->findText(name) < 0) area_->addItem(name);
   refreshHistory();
   openSurvey(survey.value());
 }
@@ -605,6 +668,7 @@ void SurveyWindow::act(std::optional<SurveyError> error) {
 
 void SurveyWindow::requestCapture() {
   if (!walk_ || !walk_->selectedPoint()) return;
+  if (!writing()) return act(SurveyError{SurveyProblem::WorkbookViewOnly, {workbook_->path()}});
   if (!meter_.meterConnected) {
     sayEntry(SurveyTextMonitorStopped);
     return;
@@ -621,13 +685,14 @@ void SurveyWindow::onTick() {
     captureAfter_.reset();
     steady_.restart();
     captureButton_->setEnabled(false);
-    if (walk_ && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
+    // (A workbook open for viewing keeps saying why: nothing is taken there.)
+    if (walk_ && writing() && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
     return;
   }
   if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
-  captureButton_->setEnabled(walk_ && walk_->selectedPoint());
+  captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
   showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
@@ -635,7 +700,7 @@ void SurveyWindow::onTick() {
     capture(value);
     return;
   }
-  if (steadyCheck_->isChecked() && walk_ && !walk_->finished()) {
+  if (steadyCheck_->isChecked() && walk_ && writing() && !walk_->finished()) {
     const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
     const std::optional<double> lux =
         reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt;
@@ -671,12 +736,12 @@ void SurveyWindow::capture(const HandOverValue& value) {
 
 void SurveyWindow::refresh() {
   const bool open = walk_ != nullptr;
-  for (QWidget* w : {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(obstructButton_),
-                     static_cast<QWidget*>(againButton_),
-                     static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
+  for (QWidget* w : {static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
                      static_cast<QWidget*>(compareButton_)})
     w->setEnabled(open);
-  captureButton_->setEnabled(open && walk_->selectedPoint() && meter_.meterConnected);
+  // Viewing only: nothing that writes.
+  for (QWidget* w : {skipButton_, obstructButton_, againButton_}) w->setEnabled(open && writing());
+  captureButton_->setEnabled(open && writing() && walk_->selectedPoint() && meter_.meterConnected);
   reportButton_->setEnabled(open && !reportThread_);
   QString title = q(text(SurveyTextWindowTitle));
   if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();
@@ -684,7 +749,8 @@ void SurveyWindow::refresh() {
   if (!open) {
     for (QLabel* r : results_) showValue(r, QStringLiteral("—"));
     showValue(point_, QStringLiteral("—"));
-    if (!workbook_) sayEntry(SurveyTextNoWorkbook);
+    // Without a workbook: what went wrong with the last one, else what to do.
+    if (!workbook_ && (!said_ || saying_ >= 0)) sayEntry(SurveyTextNoWorkbook);
     return;
   }
   const SurveyOutcome& o = walk_->outcome();
@@ -729,9 +795,15 @@ void SurveyWindow::refresh() {
 void SurveyWindow::refreshHistory() {
   history_->clear();
   if (!workbook_) return;
+  const auto areas = workbook_->areas();
+  const auto surveys = workbook_->surveys();
+  if (!areas || !surveys) {
+    const SurveyError e = !areas ? areas.error() : surveys.error();
+    return say([e](int language) { return q(e.message(language)); });
+  }
   std::map<int64_t, std::string> names;
-  for (const AreaRecord& a : workbook_->areas()) names[a.id] = a.name;
-  for (const StoredSurvey& s : workbook_->surveys()) {
+  for (const AreaRecord& a : *areas) names[a.id] = a.name;
+  for (const StoredSurvey& s : *surveys) {
     history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) + q(surveyDateText(s.facts.startedAt)),
                       QVariant::fromValue<qlonglong>(s.id));
   }
@@ -740,15 +812,19 @@ void SurveyWindow::refreshHistory() {
 
 void SurveyWindow::compare() {
   if (!walk_ || !workbook_) return;
-  const auto earlier = earlierSurvey(*workbook_, walk_->survey());
+  const auto found = earlierSurvey(*workbook_, walk_->survey());
+  if (!found) return warn(found.error());
+  const std::optional<StoredSurvey>& earlier = *found;
   if (!earlier) {
     showValue(comparison_, q(text(SurveyTextNoEarlier)));
     return;
   }
+  const auto before = surveyOutcome(*workbook_, *earlier);
+  if (!before) return warn(before.error());
   const int language = surveyTexts().language().get();
   QStringList lines{q(surveyText(SurveyTextComparedWith, language, std::to_string(earlier->id)))};
   const int names[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameUniformity};
-  const auto rows = compareSurveys(surveyOutcome(*workbook_, *earlier).results, walk_->outcome().results);
+  const auto rows = compareSurveys(before->results, walk_->outcome().results);
   for (size_t i = 0; i < rows.size(); ++i) {
     const bool ratio = rows[i].quantity == JudgedQuantity::Uniformity;
     const auto value = [&](const std::optional<double>& v) {

@@ -49,7 +49,9 @@ class SurveyWindow : public QWidget {
   // The texts in the program's language.
   void applyTexts();
   // Opens the workbook at path (with create, makes it when nothing is
-  // there); says why not in a message box.
+  // there); says why not in a message box. A workbook this program cannot
+  // write (read-only, or written by another program) is opened for
+  // viewing, and the status line says why.
   bool openWorkbook(const QString& path, bool create = false);
   // Opens a stored survey of the workbook to go on with.
   void openSurvey(int64_t surveyId);
@@ -62,8 +64,10 @@ class SurveyWindow : public QWidget {
   // The character set of the points CSV.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
 
-  // For tests: the walk, nullptr before a survey is open.
+  // For tests: the walk, nullptr before a survey is open; the workbook,
+  // nullptr while none is open (and while the window is closed).
   SurveySession* walk() { return walk_.get(); }
+  const SurveyWorkbook* workbook() const { return workbook_.get(); }
   PlanView* planView() { return plan_; }
   // The setup form's grid preview (or the reason there is no grid).
   QString gridPreviewText() const;
@@ -83,6 +87,10 @@ class SurveyWindow : public QWidget {
   void refresh();
   void refreshHistory();
   void act(std::optional<SurveyError> error);
+  bool openWorkbookFile(const QString& path, bool create, bool quiet);
+  // Says why the workbook could not be read, in a message box.
+  void warn(const SurveyError& error);
+  bool writing() const;
   // The status line: what it says, made in the language of the moment, and
   // made again when the language changes (nullptr: nothing). sayEntry says
   // one fixed text, remembered as saying_.
@@ -101,6 +109,10 @@ class SurveyWindow : public QWidget {
   Preferences* preferences_;
   std::unique_ptr<SurveyWorkbook> workbook_;
   std::unique_ptr<SurveySession> walk_;
+  // The workbook and survey the window showed when it was closed (it lets
+  // go of the file then), opened again when it is shown.
+  QString reopenPath_;
+  int64_t reopenSurvey_ = 0;
   SteadyReading steady_;
   // A capture asked for: the first reading handed over after this number.
   std::optional<uint64_t> captureAfter_;
