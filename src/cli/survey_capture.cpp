@@ -93,6 +93,9 @@ class CaptureWalk {
     queue_ = pointsToTake(points_, lampsOff_);
   }
   bool done() const { return queue_.empty(); }
+  // The meter the readings come from, kept with the survey by its first
+  // capture.
+  void setMeter(MeterFacts meter) { meter_ = std::move(meter); }
   // An empty line waits for the first reading handed over after it: a
   // reading is never kept for two points, nor one taken before the meter
   // was carried to the point.
@@ -154,6 +157,7 @@ class CaptureWalk {
     c.reading = {live.valueCode, live.rangeIndex, live.unitCode};
     c.shownText = live.recordCopy.valueText;
     c.takenAt = std::chrono::system_clock::now();
+    c.meter = meter_;
     if (const auto error = workbook_.capture(survey_.id, number, c)) {
       // Over range, no sensor: nothing is kept, the point is asked again.
       printMessage(error->message(language_));
@@ -179,6 +183,7 @@ class CaptureWalk {
   StoredSurvey survey_;
   bool lampsOff_;
   int language_;
+  std::optional<MeterFacts> meter_;
   std::vector<StoredPoint> points_;  // as last read
   std::vector<int> queue_;
   std::vector<int> taken_;
@@ -248,6 +253,7 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   MonitorControl control(ui, session, std::move(hooks));
   control.startUp(false);
   if (!connectMonitor(ui, control, session)) return ExitFailed;
+  walk.setMeter(meterFactsOf(session.identity()));
 
   walk.askForPoint();
   InputLines input;

@@ -2,6 +2,7 @@
 // kept in a survey workbook. The subcommands lay the grid, list the
 // requirement presets, add a survey, take its points from the meter, and
 // report the results.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,9 @@
 #include "offscreen_gui.h"
 #include "program_settings.h"
 #include "render/survey_report.h"
+#include "render/text_coverage.h"
+#include "survey/survey_texts.h"
+#include "survey/workbook_checks.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
 
@@ -39,13 +43,18 @@ const char kGridUsage[] =
     "                        (room index, with --luminaire-height), school\n"
     "                        (the classroom's 9 points)\n"
     "  --points NXxNY        the free grid's points along the length and width\n"
-    "  --luminaire-height H  luminaires above the working plane, for index\n";
+    "                        (with --rule free only)\n"
+    "  --luminaire-height H  luminaires above the working plane, for index\n"
+    "                        (at most 100)\n"
+    "\n"
+    "A border that leaves a strip narrower than 0.1 m to measure is refused.\n";
 
 const char kPresetsUsage[] =
     "Usage: lumetrevisor-cli survey presets [--lang en|ja]\n"
     "\n"
     "Lists the requirement presets, one a line, tab-separated: the key that\n"
-    "--requirement takes, the name, the values judged, and the source.\n";
+    "--requirement takes, the name, the values judged, and the source, in the\n"
+    "language of --lang (default: en).\n";
 
 const char kNewUsage[] =
     "Usage: lumetrevisor-cli survey new WORKBOOK --area NAME --length L --width W\n"
@@ -53,22 +62,35 @@ const char kNewUsage[] =
     "         [--requirement PRESET [--modified] | --em LUX [--u0 RATIO]\n"
     "         [--judge average|minimum]] [--height H] [--operator TEXT]\n"
     "         [--warm-up MINUTES] [--daylight-excluded] [--note TEXT]\n"
+    "         [--client TEXT] [--site TEXT] [--calibrated YYYY-MM-DD]\n"
+    "         [--certificate TEXT] [--accuracy-class L|A|B|C]\n"
     "\n"
     "Creates WORKBOOK when it does not exist, the area when the workbook has\n"
-    "none of that name, and a new survey of the area with every point open.\n"
-    "Prints \"survey=ID points=N\".\n"
+    "none of that name (with the dimensions given; an area surveyed again\n"
+    "with other dimensions takes them), and a new survey of the area with\n"
+    "every point open. Prints \"survey=ID points=N\". An area's name must not be\n"
+    "blank, begin or end with a space, or hold a tab or a line break; a text\n"
+    "with characters the report's fonts cannot draw (an emoji) is refused.\n"
     "\n"
     "  --requirement PRESET  a key of 'survey presets'; --modified takes its\n"
-    "                        modified average illuminance\n"
+    "                        modified average illuminance (where it has one)\n"
     "  --em LUX              a requirement of your own: the illuminance\n"
     "  --u0 RATIO            with --em: the uniformity E_min/E_avg at least\n"
     "  --judge WORD          with --em: average (E_avg, the default) or minimum\n"
     "                        (every point)\n"
-    "  --height H            the working plane above the floor, metres\n"
+    "  --height H            the working plane above the floor, metres (0 to 100)\n"
     "  --operator TEXT       who measures\n"
     "  --warm-up MINUTES     lamp warm-up before the first point\n"
     "  --daylight-excluded   daylight was kept out\n"
-    "  --note TEXT           a free note\n";
+    "  --note TEXT           a free note\n"
+    "  --client TEXT         the client or the project\n"
+    "  --site TEXT           the site's address\n"
+    "  --calibrated DATE     the meter's last calibration, YYYY-MM-DD\n"
+    "  --certificate TEXT    the number of that calibration's certificate\n"
+    "  --accuracy-class C    the meter's class after DIN 5032-7: L, A, B or C\n"
+    "\n"
+    "The meter's model, serial number and firmware are kept with the survey\n"
+    "by its first capture.\n";
 
 const char kListUsage[] =
     "Usage: lumetrevisor-cli survey list WORKBOOK\n"
@@ -79,16 +101,18 @@ const char kListUsage[] =
 
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
-    "         [--all] [--pdf FILE] [--lang en|ja] [--csv FILE]\n"
+    "         [--all] [--pdf FILE [--history]] [--lang en|ja] [--csv FILE]\n"
     "         [--encoding locale|utf-8-bom|cp932] [--settings FILE]\n"
     "\n"
     "Prints the results of a survey as key=value lines: points, measured,\n"
     "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
-    "(3 decimals) and verdict (pass, fail or none). The survey is --survey ID,\n"
-    "else the latest of --area, else the latest of the workbook. --all prints\n"
-    "the latest survey of every area, each block after an \"area=NAME\" line.\n"
-    "--pdf writes the report as PDF instead (A4; with --all a summary page and\n"
-    "a section for every area), in the language of --lang (default: the\n"
+    "(3 decimals) and verdict (pass, fail, incomplete while points are open,\n"
+    "or none without a requirement). The survey is --survey ID (of --area when\n"
+    "both are given), else the latest of --area, else the latest of the\n"
+    "workbook. --all prints the latest survey of every area, each block after\n"
+    "an \"area=NAME\" line. --pdf writes the report as PDF instead (A4; with\n"
+    "--all a summary page and a section for every area; with --history each\n"
+    "area's surveys over the years), in the language of --lang (default: the\n"
     "program's). --csv writes the survey's points as CSV (number, row,\n"
     "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
@@ -116,12 +140,14 @@ const char kCaptureUsage[] =
 
 std::string surveyUsage() {
   std::string text =
-      "Usage: lumetrevisor-cli survey grid|presets|new|list|report|capture [options]\n"
+      "Usage: lumetrevisor-cli survey grid|presets|new|list|report|compare|capture\n"
+      "         [options]\n"
       "\n"
       "Lighting surveys of areas, kept in a survey workbook (*.lxsv, an SQLite\n"
       "file). Run 'lumetrevisor-cli survey SUBCOMMAND --help' for one of them.\n"
       "\n";
-  for (const char* part : {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kCaptureUsage}) {
+  for (const char* part :
+       {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
     text += part;
     text += "\n";
   }
@@ -174,36 +200,16 @@ int runGrid(const std::vector<std::string>& args) {
     return usageError(surveyCommand(), "grid: unknown argument '" + args[i] + "'");
   }
   if (!length || !width) return usageError(surveyCommand(), "grid needs --length and --width");
+  if (const std::string clash = gridOptionsClash(request); !clash.empty()) return usageError(surveyCommand(), clash);
   const auto grid = makeGrid(request);
   if (!grid) return refused(grid.error(), kLanguageEnglish);
+  if (const auto fault = gridInputFault(request)) return refused(*fault, kLanguageEnglish);
   std::cout << "d=" << metres(grid->referenceSize) << " p=" << metres(grid->maxCellSize) << " nx=" << grid->columns
             << " ny=" << grid->rows << " points=" << grid->points.size() << "\n";
   for (const GridPoint& p : grid->points)
     std::cout << p.row << '\t' << p.column << '\t' << metres(p.x) << '\t' << metres(p.y) << '\n';
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
-}
-
-std::string presetValues(const RequirementPreset& p) {
-  std::string text;
-  const auto lux = [](double v) { return surveyNumberText(v) + " lx"; };
-  switch (p.judging) {
-    case Judging::AverageAndUniformity:
-      text = "E_avg >= " + lux(p.illuminance);
-      if (p.modifiedIlluminance) text += " (modified " + lux(*p.modifiedIlluminance) + ")";
-      if (p.uniformity) text += ", U0 >= " + surveyNumberText(*p.uniformity);
-      break;
-    case Judging::EveryPointMinimum:
-      text = "every point >= " + lux(p.illuminance);
-      break;
-    case Judging::SchoolMinimumAndRatio:
-      text = "E_min >= " + lux(p.illuminance);
-      if (p.desirableIlluminance) text += " (" + lux(*p.desirableIlluminance) + " desirable)";
-      if (p.maxToMin) text += ", E_max/E_min <= " + surveyNumberText(*p.maxToMin);
-      if (p.desirableMaxToMin) text += " (" + surveyNumberText(*p.desirableMaxToMin) + " desirable)";
-      break;
-  }
-  return text;
 }
 
 int runPresets(const std::vector<std::string>& args) {
@@ -216,9 +222,11 @@ int runPresets(const std::vector<std::string>& args) {
     if (m == OptionMatch::MissingValue || !language) return usageError(surveyCommand(), "option '--lang' takes en or ja");
     japanese = *language == 1;
   }
+  const int language = japanese ? kLanguageJapanese : kLanguageEnglish;
   for (const RequirementPreset& p : requirementPresets()) {
     const std::string line = std::string(p.key) + "\t" + std::string(japanese ? p.nameJapanese : p.nameEnglish) +
-                             "\t" + presetValues(p) + "\t" + std::string(p.source);
+                             "\t" + presetValuesText(p, language) + "\t" +
+                             std::string(japanese ? p.sourceJapanese : p.source);
     std::cout << utf8ToLocale(line) << "\n";
   }
   std::cout.flush();
@@ -247,7 +255,8 @@ int runNew(const std::vector<std::string>& args) {
     const OptionMatch text = takeTextOption(
         args, i,
         {{"--area", &facts.areaName}, {"--operator", &facts.operatorName}, {"--note", &facts.note},
-         {"--requirement", &presetKey}},
+         {"--requirement", &presetKey}, {"--client", &facts.client}, {"--site", &facts.siteAddress},
+         {"--calibrated", &facts.calibrationDate}, {"--certificate", &facts.certificateNumber}},
         error);
     if (text == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
     if (text == OptionMatch::Yes) continue;
@@ -270,12 +279,19 @@ int runNew(const std::vector<std::string>& args) {
     }
     if (done) continue;
     const OptionMatch m = matchOption(args, i, "--judge", value);
+    const OptionMatch accuracy = m == OptionMatch::No ? matchOption(args, i, "--accuracy-class", value) : m;
     if (m != OptionMatch::No) {
       const auto word = wordIndex(value, {"average", "minimum"});
       if (m == OptionMatch::MissingValue || !word)
         return usageError(surveyCommand(), "option '--judge' takes average or minimum");
       judging = *word == 0 ? CustomJudging::Average : CustomJudging::Minimum;
       judgeGiven = true;
+    } else if (accuracy != OptionMatch::No) {
+      const auto word = wordIndex(value, {"L", "A", "B", "C"});
+      if (accuracy == OptionMatch::MissingValue || !word)
+        return usageError(surveyCommand(), "option '--accuracy-class' takes L, A, B or C (DIN 5032-7), not '" +
+                                               value + "'");
+      facts.accuracyClass = static_cast<AccuracyClass>(*word);
     } else if (args[i] == "--modified") {
       modified = true;
     } else if (args[i] == "--daylight-excluded") {
@@ -291,23 +307,39 @@ int runNew(const std::vector<std::string>& args) {
   if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
   if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
   if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
+  if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
+  if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
+    return usageError(surveyCommand(), clash);
   if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
+    if (modified && !preset->modifiedIlluminance)
+      return usageError(surveyCommand(),
+                        "the requirement '" + presetKey + "' has no modified value: --modified does not apply");
     facts.requirement = requirementFromPreset(*preset, modified);
   } else if (em) {
     auto custom = customRequirement(*em, u0, judging);
     if (!custom) return refused(custom.error(), kLanguageEnglish);
     facts.requirement = *custom;
   }
-  // The grid is checked before a file is made.
+  // The survey is checked before a file is made.
   if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error(), kLanguageEnglish);
+  if (const auto fault = surveyInputFault(facts)) return refused(*fault, kLanguageEnglish);
+  {
+    // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
+    std::optional<OffscreenGui> gui;
+    for (const std::string* t : {&facts.areaName, &facts.operatorName, &facts.note, &facts.client,
+                                 &facts.siteAddress, &facts.certificateNumber})
+      if (!gui && std::any_of(t->begin(), t->end(), [](unsigned char c) { return c >= 0x80; })) gui.emplace();
+    if (const auto fault = render::undrawableFact(facts)) return refused(*fault, kLanguageEnglish);
+  }
 
   const auto workbook = openWorkbook(path, WorkbookAccess::Write, true, kLanguageEnglish);
   if (!workbook) return ExitFailed;
   // The area of that name, added with its first survey when there is none.
   facts.areaId = 0;
   facts.startedAt = std::chrono::system_clock::now();
+  facts.utcOffsetMinutes = localUtcOffsetMinutes(facts.startedAt);
   const auto survey = workbook->addSurvey(facts);
   if (!survey) return refused(survey.error(), kLanguageEnglish);
   const auto points = workbook->points(*survey);
@@ -335,8 +367,8 @@ int runList(const std::vector<std::string>& args) {
     if (!read) return refused(read.error(), kLanguageEnglish);
     const SurveyOutcome& outcome = *read;
     const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
-    const std::string line = areaNames[s.facts.areaId] + "\t" + std::to_string(s.id) + "\t" +
-                             surveyDateText(s.facts.startedAt) + "\t" + average + "\t" +
+    const std::string line = visibleText(areaNames[s.facts.areaId]) + "\t" + std::to_string(s.id) + "\t" +
+                             surveyDateText(s.facts.startedAt, surveyZone(s.facts)) + "\t" + average + "\t" +
                              ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
     lines += utf8ToLocale(line) + "\n";
   }
@@ -370,6 +402,7 @@ int runReport(const std::vector<std::string>& args) {
   std::string areaName;
   std::optional<long long> surveyId;
   bool all = false;
+  bool history = false;
   std::string csvPath;
   std::string pdfPath;
   std::string settingsPath;
@@ -399,6 +432,8 @@ int runReport(const std::vector<std::string>& args) {
       surveyId = id;
     } else if (args[i] == "--all") {
       all = true;
+    } else if (args[i] == "--history") {
+      history = true;
     } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
       path = args[i];
     } else {
@@ -408,6 +443,7 @@ int runReport(const std::vector<std::string>& args) {
   if (path.empty()) return usageError(surveyCommand(), "report needs the WORKBOOK");
   if (all && (surveyId || !areaName.empty() || !csvPath.empty()))
     return usageError(surveyCommand(), "--all reports every area: it takes no --area, --survey or --csv");
+  if (history && pdfPath.empty()) return usageError(surveyCommand(), "--history goes with --pdf");
   std::optional<int> language;
   if (!languageWord.empty()) {
     language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
@@ -416,7 +452,17 @@ int runReport(const std::vector<std::string>& args) {
   const int messages = language.value_or(kLanguageEnglish);
   const auto workbook = openWorkbook(path, WorkbookAccess::Read, false, messages);
   if (!workbook) return ExitFailed;
-  const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) {
+  // Each survey with its area's history, when the report is to give it.
+  const auto withHistory = [&](SurveyOutcome& o) -> std::optional<SurveyError> {
+    if (!history) return std::nullopt;
+    auto lines = areaHistory(*workbook, o.survey.facts.areaId);
+    if (!lines) return lines.error();
+    o.history = std::move(lines.value());
+    return std::nullopt;
+  };
+  const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) -> int {
+    for (SurveyOutcome& o : outcomes)
+      if (const auto error = withHistory(o)) return refused(*error, messages);
     OffscreenGui gui;
     render::SurveyReportRequest request;
     request.workbookName = std::filesystem::path(path).filename().string();
@@ -451,7 +497,7 @@ int runReport(const std::vector<std::string>& args) {
       return writePdf(std::move(outcomes));
     }
     for (const auto& [name, outcome] : latest) {
-      std::cout << utf8ToLocale("area=" + name) << "\n";
+      std::cout << utf8ToLocale("area=" + visibleText(name)) << "\n";
       printResults(outcome);
       std::cout << "\n";
     }
@@ -463,6 +509,14 @@ int runReport(const std::vector<std::string>& args) {
   if (surveyId) {
     survey = workbook->survey(*surveyId);
     if (survey && !*survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
+    if (survey && !areaName.empty()) {
+      // Of another area: the survey and the area asked for do not agree.
+      const auto area = findArea(*workbook, areaName);
+      if (!area) return refused(area.error(), messages);
+      if (!*area || (*area)->id != (**survey).facts.areaId)
+        return notInWorkbook("survey " + std::to_string(*surveyId) + " is of the area '" +
+                             visibleText((**survey).facts.areaName) + "', not of '" + areaName + "'");
+    }
   } else if (!areaName.empty()) {
     const auto area = findArea(*workbook, areaName);
     if (!area) return refused(area.error(), messages);
@@ -493,13 +547,16 @@ const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std
       {"new", {kNewUsage, runNew}},
       {"list", {kListUsage, runList}},
       {"report", {kReportUsage, runReport}},
+      {"compare", {kSurveyCompareUsage,
+                   [](const std::vector<std::string>& a) { return runSurveyCompare(surveyCommand(), a); }}},
       {"capture", {kCaptureUsage, [](const std::vector<std::string>& a) { return runSurveyCapture(surveyCommand(), a); }}},
   };
   return table;
 }
 
 int runSurvey(const std::vector<std::string>& args) {
-  if (args.empty()) return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report or capture");
+  if (args.empty())
+    return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report, compare or capture");
   const auto it = subcommands().find(args[0]);
   if (it == subcommands().end()) return usageError(surveyCommand(), "unknown subcommand '" + args[0] + "'");
   return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()));

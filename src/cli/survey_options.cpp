@@ -80,6 +80,12 @@ bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest
   return false;
 }
 
+std::string gridOptionsClash(const GridRequest& request) {
+  if ((request.freeColumns != 0 || request.freeRows != 0) && request.rule != GridRule::Free)
+    return "option '--points' gives a free grid's points: it goes with --rule free only";
+  return {};
+}
+
 std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, WorkbookAccess access, bool create,
                                              int language) {
   std::error_code ec;
@@ -106,6 +112,7 @@ const char* verdictWord(Outcome outcome) {
   switch (outcome) {
     case Outcome::Pass: return "pass";
     case Outcome::Fail: return "fail";
+    case Outcome::Incomplete: return "incomplete";
     case Outcome::None: break;
   }
   return "none";

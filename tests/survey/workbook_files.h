@@ -18,7 +18,7 @@
 
 namespace lmv::test {
 
-// 2026-12-13 08:00:00 UTC and later.
+// 2026-12-09 08:00:00 UTC and later.
 inline const SurveyTime kStart = SurveyTime{std::chrono::seconds(1796803200)};
 
 inline std::unique_ptr<SurveyWorkbook> createOrFail(const std::string& path) {

@@ -40,6 +40,11 @@ enum class SurveyProblem {
   WorkbookViewOnly,            // values: path
   WorkbookValueInvalid,        // values: path, the value and where it is ("survey 3: columns = 100000")
   WorkbookReadFailed,          // values: path, SQLite's reason
+  CalibrationDateInvalid,      // values: the date given
+  AreaNameInvalid,             // values: the name (tabs and line breaks shown as \t and \n)
+  PlaneHeightInvalid,          // values: height
+  BorderLeavesTooLittle,       // values: border, the narrower strip left, the smallest cell
+  TextUndrawable,              // values: the text, the characters the report's fonts lack
 };
 
 struct SurveyError {

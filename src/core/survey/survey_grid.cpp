@@ -121,6 +121,17 @@ Checked<MeasuringGrid> makeGridShape(const GridRequest& r) {
   return g;
 }
 
+std::optional<SurveyError> gridInputFault(const GridRequest& r) {
+  if (r.rule == GridRule::RoomIndex && std::isfinite(r.luminaireHeight) && r.luminaireHeight > kMaxHeight)
+    return error(SurveyProblem::LuminaireHeightInvalid, {r.luminaireHeight});
+  if (std::isfinite(r.border) && r.border > 0) {
+    const double strip = std::min(r.length, r.width) - 2.0 * r.border;
+    if (strip > 0.0 && strip < kMinCellSize * (1.0 - kRelativeSlack))
+      return error(SurveyProblem::BorderLeavesTooLittle, {r.border, std::round(strip * 1e6) / 1e6, kMinCellSize});
+  }
+  return std::nullopt;
+}
+
 Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
   Checked<MeasuringGrid> shape = makeGridShape(r);
   if (!shape) return shape;

@@ -87,9 +87,9 @@ Checked<sqlite3*> connect(const std::string& path, WorkbookAccess access, bool i
 }
 
 // Whether the file is a workbook this program reads: who wrote it, its
-// layout version, its pages and every table and column it reads. The
-// SQLite result code of the first read is kept in firstRead.
-std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int& firstRead) {
+// layout version (kept in version), its pages and every table and column
+// it reads. The SQLite result code of the first read is kept in firstRead.
+std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int& firstRead, int& version) {
   int64_t applicationId = 0;
   {
     Statement s(db, "PRAGMA application_id");
@@ -99,16 +99,16 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
     applicationId = s.integer(0);
   }
   if (applicationId != kWorkbookApplicationId) return problem(SurveyProblem::WorkbookForeign, {path});
-  int64_t version = 0;
   {
     Statement s(db, "PRAGMA user_version");
     if (s.step() != SQLITE_ROW) return problem(SurveyProblem::WorkbookDamaged, {path, sqlite3_errmsg(db)});
-    version = s.integer(0);
+    const int64_t stored = s.integer(0);
+    if (stored > kWorkbookVersion) {
+      return problem(SurveyProblem::WorkbookNewer, {path, std::to_string(stored), std::to_string(kWorkbookVersion)});
+    }
+    if (stored < 1) return problem(SurveyProblem::WorkbookDamaged, {path, "no layout version"});
+    version = static_cast<int>(stored);
   }
-  if (version > kWorkbookVersion) {
-    return problem(SurveyProblem::WorkbookNewer, {path, std::to_string(version), std::to_string(kWorkbookVersion)});
-  }
-  if (version < 1) return problem(SurveyProblem::WorkbookDamaged, {path, "no layout version"});
   {
     Statement s(db, "PRAGMA quick_check(1)");
     const int step = s.step();
@@ -128,7 +128,7 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
     // but another layout would otherwise read as empty.
     const std::string selects[] = {
         "SELECT id, name, length_m, width_m FROM area LIMIT 0",
-        std::string("SELECT id, ") + kSurveyColumns + " FROM survey LIMIT 0",
+        "SELECT id, " + surveyColumns(version) + " FROM survey LIMIT 0",
         "SELECT survey_id, number, row, col, x_m, y_m, state FROM point LIMIT 0",
         std::string("SELECT survey_id, point_number, ") + kReadingColumns + " FROM reading LIMIT 0",
     };
@@ -143,6 +143,34 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
     Statement s(db, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger','view')");
     if (s.step() != SQLITE_ROW || s.integer(0) != 0) return problem(SurveyProblem::WorkbookForeign, {path});
   }
+  return std::nullopt;
+}
+
+// Brings a workbook of layout 1 to layout 2 in one transaction: the new
+// columns of its surveys, and the Japanese source of each preset's
+// requirement (a requirement of its own keeps its words in both).
+std::optional<SurveyError> migrateToVersion2(sqlite3* db, const std::string& path) {
+  const auto failed = [&] {
+    const std::string reason = sqlite3_errmsg(db);
+    exec(db, "ROLLBACK");
+    return problem(SurveyProblem::WorkbookWriteFailed, {path, reason});
+  };
+  if (!exec(db, "BEGIN IMMEDIATE")) return failed();
+  if (!exec(db, kMigrateToVersion2)) return failed();
+  {
+    Statement s(db, "UPDATE survey SET requirement_source_ja = ? WHERE requirement_key = ?");
+    for (const RequirementPreset& preset : requirementPresets()) {
+      s.reset();
+      s.bind(1, preset.sourceJapanese).bind(2, preset.key);
+      if (!s.run()) return failed();
+    }
+  }
+  if (!exec(db,
+            "UPDATE survey SET requirement_source_ja = requirement_source "
+            "WHERE requirement_key IS NOT NULL AND requirement_source_ja IS NULL;"
+            "PRAGMA user_version = 2;") ||
+      !exec(db, "COMMIT"))
+    return failed();
   return std::nullopt;
 }
 
@@ -175,7 +203,8 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
   if (!lock) return lock.error();
   Checked<sqlite3*> connected = connect(path, WorkbookAccess::Write);
   if (!connected) return connected.error();
-  return std::unique_ptr<SurveyWorkbook>(new SurveyWorkbook(path, *connected, std::move(lock.value())));
+  return std::unique_ptr<SurveyWorkbook>(
+      new SurveyWorkbook(path, *connected, std::move(lock.value()), kWorkbookVersion));
 }
 
 Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string& path, WorkbookAccess access) {
@@ -211,7 +240,8 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
   if (!connected) return connected.error();
   DbCloser db{*connected};
   int firstRead = SQLITE_OK;
-  std::optional<SurveyError> refused = checkLayout(db.db, path, firstRead);
+  int version = 0;
+  std::optional<SurveyError> refused = checkLayout(db.db, path, firstRead, version);
   if (refused && access == WorkbookAccess::Read && firstRead == SQLITE_READONLY_ROLLBACK &&
       !workbookReadOnly(path)) {
     // A writer was stopped in the middle of a change: its journal puts the
@@ -226,11 +256,11 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
     connected = connect(path, access);
     if (!connected) return connected.error();
     db.db = *connected;
-    refused = checkLayout(db.db, path, firstRead);
+    refused = checkLayout(db.db, path, firstRead, version);
   }
   if (refused) return *refused;
   if (access == WorkbookAccess::Read) {
-    return std::unique_ptr<SurveyWorkbook>(new SurveyWorkbook(path, db.release(), WorkbookWriterLock()));
+    return std::unique_ptr<SurveyWorkbook>(new SurveyWorkbook(path, db.release(), WorkbookWriterLock(), version));
   }
   // One writer at a time: refused at once, not at the first capture.
   Checked<WorkbookWriterLock> lock = WorkbookWriterLock::take(path);
@@ -239,7 +269,11 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
   // workbook is one file, readable from a read-only folder and whole when
   // it is copied or handed on.
   if (kind == WorkbookFileKind::SqliteWal) exec(db.db, "PRAGMA journal_mode=DELETE");
-  return std::unique_ptr<SurveyWorkbook>(new SurveyWorkbook(path, db.release(), std::move(lock.value())));
+  if (version < 2) {
+    if (auto failed = migrateToVersion2(db.db, path)) return *failed;
+  }
+  return std::unique_ptr<SurveyWorkbook>(
+      new SurveyWorkbook(path, db.release(), std::move(lock.value()), kWorkbookVersion));
 }
 
 SurveyWorkbook::~SurveyWorkbook() { sqlite3_close(db_); }
@@ -272,7 +306,7 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   if (auto refused = viewOnly()) return *refused;
   const Checked<MeasuringGrid> grid = makeGrid(f.grid);
   if (!grid) return grid.error();
-  if (auto e = surveyTextFault(f)) return *e;
+  if (auto e = surveyInputFault(f)) return *e;
   if (!exec(db_, "BEGIN IMMEDIATE")) return *writeFailed();
   int64_t areaId = f.areaId;
   if (areaId == 0) {
@@ -281,6 +315,10 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
     const int rc = s.step();
     if (rc == SQLITE_ROW) {
       areaId = s.integer(0);
+      // Surveyed anew with other dimensions: the area is as surveyed now.
+      Statement a(db_, "UPDATE area SET length_m = ?, width_m = ? WHERE id = ?");
+      a.bind(1, f.grid.length).bind(2, f.grid.width).bind(3, areaId);
+      if (!a.run()) return *writeFailed();
     } else if (rc != SQLITE_DONE) {
       return *writeFailed();
     } else {
@@ -297,9 +335,9 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
       return problem(SurveyProblem::NoSuchArea, {std::to_string(areaId)});
     }
   }
-  const std::string insert =
-      std::string("INSERT INTO survey(") + kSurveyColumns +
-      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  std::string insert = "INSERT INTO survey(" + surveyColumns(kWorkbookVersion) + ") VALUES (?";
+  for (int i = 1; i < kSurveyColumnCount; ++i) insert += ", ?";
+  insert += ")";
   Statement s(db_, insert);
   const Requirement* q = f.requirement ? &*f.requirement : nullptr;
   s.bind(1, areaId)
@@ -320,7 +358,13 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
       .bind(16, f.meterFirmware)
       .bind(17, f.warmUpMinutes)
       .bind(18, static_cast<int64_t>(f.daylightExcluded))
-      .bind(19, f.note);
+      .bind(19, f.note)
+      .bind(31, f.client)
+      .bind(32, f.siteAddress)
+      .bind(33, f.calibrationDate)
+      .bind(34, f.certificateNumber)
+      .bind(35, f.accuracyClass ? accuracyClassKey(*f.accuracyClass) : std::string_view());
+  if (f.utcOffsetMinutes) s.bind(36, int64_t{*f.utcOffsetMinutes});
   if (q) {
     s.bind(20, q->key)
         .bind(21, q->nameEnglish)
@@ -332,7 +376,8 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
         .bind(27, q->uniformity)
         .bind(28, q->maxToMin)
         .bind(29, q->desirableIlluminance)
-        .bind(30, q->desirableMaxToMin);
+        .bind(30, q->desirableMaxToMin)
+        .bind(37, q->sourceJapanese);
   }
   if (!s.run()) return *writeFailed();
   const int64_t id = sqlite3_last_insert_rowid(db_);
@@ -356,7 +401,20 @@ std::optional<SurveyError> SurveyWorkbook::capture(int64_t surveyId, int pointNu
   const Checked<double> lux = readingLux(c.reading);
   if (!lux) return lux.error();
   if (auto e = textTooLong(c.shownText, kMaxWorkbookText)) return e;
+  if (c.meter) {
+    for (const std::string* t : {&c.meter->model, &c.meter->serial, &c.meter->firmware})
+      if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;
+  }
   if (!exec(db_, "BEGIN IMMEDIATE")) return writeFailed();
+  if (c.meter) {
+    // The meter of the survey's first capture, when the survey was made
+    // without one (survey new, then survey capture).
+    Statement m(db_,
+                "UPDATE survey SET meter_model = ?, meter_serial = ?, meter_firmware = ? "
+                "WHERE id = ? AND meter_model = '' AND meter_serial = '' AND meter_firmware = ''");
+    m.bind(1, c.meter->model).bind(2, c.meter->serial).bind(3, c.meter->firmware).bind(4, surveyId);
+    if (!m.run()) return writeFailed();
+  }
   if (c.pass == SurveyPass::LampsOn) {
     Statement u(db_, "UPDATE point SET state = 'measured' WHERE survey_id = ? AND number = ?");
     u.bind(1, surveyId).bind(2, int64_t{pointNumber});

@@ -29,8 +29,10 @@ struct sqlite3;
 
 namespace lmv {
 
-// The layout version this program writes (PRAGMA user_version).
-inline constexpr int kWorkbookVersion = 1;
+// The layout version this program writes (PRAGMA user_version). A
+// workbook of layout 1 is read as it is, and brought to this layout (every
+// reading kept) when it is opened for writing.
+inline constexpr int kWorkbookVersion = 2;
 
 using SurveyTime = std::chrono::system_clock::time_point;
 
@@ -39,6 +41,17 @@ struct AreaRecord {
   std::string name;
   double length = 0.0;  // metres
   double width = 0.0;
+};
+
+// The meter's accuracy class after DIN 5032-7: a total error of at most
+// 3 % (L), 5 % (A), 10 % (B) or 20 % (C).
+enum class AccuracyClass { L, A, B, C };
+
+// The meter as it identified itself.
+struct MeterFacts {
+  std::string model;
+  std::string serial;
+  std::string firmware;
 };
 
 // What a survey states beside its values.
@@ -56,6 +69,14 @@ struct SurveyFacts {
   std::optional<double> warmUpMinutes;  // lamp warm-up before the first point
   bool daylightExcluded = false;
   std::string note;
+  std::string client;             // the client or the project
+  std::string siteAddress;
+  std::string calibrationDate;    // the meter's last calibration, "YYYY-MM-DD"; empty when not stated
+  std::string certificateNumber;  // of that calibration
+  std::optional<AccuracyClass> accuracyClass;
+  // Minutes east of UTC where the survey is taken, at its start: its times
+  // are shown there. None for a survey kept by layout 1.
+  std::optional<int> utcOffsetMinutes;
 };
 
 struct StoredSurvey {
@@ -73,6 +94,9 @@ struct Capture {
   MeterReading reading;
   std::string shownText;  // as the window showed it, unit included if wanted
   SurveyTime takenAt{};
+  // The meter that gave it: kept with the survey by its first capture when
+  // the survey states none.
+  std::optional<MeterFacts> meter;
 };
 
 struct StoredReading {
@@ -150,8 +174,8 @@ class SurveyWorkbook {
   Checked<std::vector<StoredReading>> readings(int64_t surveyId, int pointNumber) const;
 
  private:
-  SurveyWorkbook(std::string path, sqlite3* db, WorkbookWriterLock lock)
-      : path_(std::move(path)), db_(db), lock_(std::move(lock)) {}
+  SurveyWorkbook(std::string path, sqlite3* db, WorkbookWriterLock lock, int version)
+      : path_(std::move(path)), db_(db), lock_(std::move(lock)), version_(version) {}
   std::optional<SurveyError> writeFailed() const;
   SurveyError readFailed() const;
   SurveyError invalid(const std::string& fault) const;
@@ -161,6 +185,7 @@ class SurveyWorkbook {
   std::string path_;
   sqlite3* db_;
   WorkbookWriterLock lock_;
+  int version_ = kWorkbookVersion;  // the layout read: 1 only while opened for reading
 };
 
 }  // namespace lmv

@@ -1,6 +1,7 @@
 #include "survey/workbook_checks.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "survey/survey_workbook.h"
 
@@ -31,6 +32,22 @@ std::string optionalNumber(const std::optional<double>& v) { return v ? number(*
 
 }  // namespace
 
+bool calendarDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int fields[3] = {};
+  for (const auto [from, length, index] : {std::tuple{0, 4, 0}, std::tuple{5, 2, 1}, std::tuple{8, 2, 2}}) {
+    for (int i = from; i < from + length; ++i) {
+      if (text[size_t(i)] < '0' || text[size_t(i)] > '9') return false;
+      fields[index] = fields[index] * 10 + (text[size_t(i)] - '0');
+    }
+  }
+  const int year = fields[0], month = fields[1], day = fields[2];
+  if (year < 1900 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::optional<SurveyError> textTooLong(std::string_view text, size_t limit) {
   if (text.size() <= limit) return std::nullopt;
   // The beginning up to 24 bytes, not cut inside a character.
@@ -40,13 +57,35 @@ std::optional<SurveyError> textTooLong(std::string_view text, size_t limit) {
                      {std::string(text.substr(0, end)), std::to_string(text.size()), std::to_string(limit)}};
 }
 
-std::optional<SurveyError> surveyTextFault(const SurveyFacts& f) {
-  for (const std::string* t : {&f.areaName, &f.operatorName, &f.meterModel, &f.meterSerial, &f.meterFirmware})
+std::string visibleText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::optional<SurveyError> surveyInputFault(const SurveyFacts& f) {
+  const std::string& name = f.areaName;
+  const bool blank = name.find_first_not_of(' ') == std::string::npos;
+  if (blank || name.front() == ' ' || name.back() == ' ' || name.find_first_of("\t\n\r") != std::string::npos)
+    return SurveyError{SurveyProblem::AreaNameInvalid, {visibleText(name)}};
+  if (f.planeHeight && !(*f.planeHeight >= 0.0 && *f.planeHeight <= kMaxHeight))
+    return SurveyError{SurveyProblem::PlaneHeightInvalid, {surveyNumberText(*f.planeHeight)}};
+  if (!f.calibrationDate.empty() && !calendarDate(f.calibrationDate))
+    return SurveyError{SurveyProblem::CalibrationDateInvalid, {visibleText(f.calibrationDate)}};
+  if (auto e = gridInputFault(f.grid)) return e;
+  for (const std::string* t : {&f.areaName, &f.operatorName, &f.meterModel, &f.meterSerial, &f.meterFirmware,
+                               &f.client, &f.certificateNumber})
     if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;
-  if (auto e = textTooLong(f.note, kMaxWorkbookNote)) return e;
+  for (const std::string* t : {&f.note, &f.siteAddress})
+    if (auto e = textTooLong(*t, kMaxWorkbookNote)) return e;
   if (f.requirement) {
     const Requirement& q = *f.requirement;
-    for (const std::string* t : {&q.key, &q.nameEnglish, &q.nameJapanese, &q.source})
+    for (const std::string* t : {&q.key, &q.nameEnglish, &q.nameJapanese, &q.source, &q.sourceJapanese})
       if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;
   }
   return std::nullopt;
@@ -61,6 +100,11 @@ std::string storedSurveyFault(const StoredSurvey& s, int64_t storedPoints) {
   faults.checkText(f.meterSerial, "meter_serial");
   faults.checkText(f.meterFirmware, "meter_firmware");
   faults.checkText(f.note, "note", kMaxWorkbookNote);
+  faults.checkText(f.client, "client");
+  faults.checkText(f.siteAddress, "site_address", kMaxWorkbookNote);
+  faults.checkText(f.certificateNumber, "certificate_number");
+  faults.check(f.calibrationDate.empty() || calendarDate(f.calibrationDate), "calibration_date",
+               "'" + f.calibrationDate.substr(0, 40) + "'");
   faults.check(finite(f.planeHeight), "plane_height_m", optionalNumber(f.planeHeight));
   faults.check(finite(f.warmUpMinutes), "warm_up_minutes", optionalNumber(f.warmUpMinutes));
   // The grid the survey's facts make is the grid it was given: its size is
@@ -81,6 +125,7 @@ std::string storedSurveyFault(const StoredSurvey& s, int64_t storedPoints) {
     faults.checkText(q.nameEnglish, "requirement_name_en");
     faults.checkText(q.nameJapanese, "requirement_name_ja");
     faults.checkText(q.source, "requirement_source");
+    faults.checkText(q.sourceJapanese, "requirement_source_ja");
     faults.check(positive(q.illuminance), "required_lux", number(q.illuminance));
     faults.check(!q.uniformity || (*q.uniformity > 0.0 && *q.uniformity <= 1.0), "required_uniformity",
                  optionalNumber(q.uniformity));

@@ -23,13 +23,26 @@ struct StoredReading;
 // (area, operator, the meter's model, serial number and firmware, the
 // requirement's key, names and source, a reading as shown) and the note.
 inline constexpr size_t kMaxWorkbookText = 256;
-inline constexpr size_t kMaxWorkbookNote = 4000;
+inline constexpr size_t kMaxWorkbookNote = 4000;  // also the site's address
+
+// The farthest a time zone lies from UTC (UTC+14:00, UTC-12:00 and a margin).
+inline constexpr int kMaxUtcOffsetMinutes = 14 * 60;
+
+// A date as "YYYY-MM-DD" that the calendar has, from the year 1900.
+bool calendarDate(std::string_view text);
 
 // A text the workbook cannot keep, with its beginning and length named.
 std::optional<SurveyError> textTooLong(std::string_view text, size_t limit);
 
-// The first text of a survey the workbook cannot keep.
-std::optional<SurveyError> surveyTextFault(const SurveyFacts& facts);
+// What a new survey is refused for beyond its grid: a text too long to keep,
+// an area's name that is blank, starts or ends with a space or holds a tab
+// or a line break (the command line's lists are tab-separated), a plane
+// height beyond 0 to kMaxHeight, a calibration date that is none, and
+// gridInputFault.
+std::optional<SurveyError> surveyInputFault(const SurveyFacts& facts);
+
+// The name as a message shows it: tabs and line breaks as \t, \n and \r.
+std::string visibleText(std::string_view text);
 
 // Why a survey read back is none the program writes, as "column = value";
 // empty when it is one. Its grid is made again from its facts and must

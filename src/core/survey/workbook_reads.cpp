@@ -95,6 +95,11 @@ int64_t RowValues::whole(int c, const char* column, int64_t low, int64_t high) {
   return s_.integer(c);
 }
 
+std::optional<int64_t> RowValues::optionalWhole(int c, const char* column, int64_t low, int64_t high) {
+  if (s_.type(c) == SQLITE_NULL) return std::nullopt;
+  return whole(c, column, low, high);
+}
+
 std::string RowValues::text(int c, const char* column) {
   if (s_.type(c) != SQLITE_TEXT) {
     fail(column, shown(c));
@@ -187,11 +192,13 @@ Checked<std::vector<AreaRecord>> SurveyWorkbook::areas() const {
 
 Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where, int64_t id) const {
   std::vector<StoredSurvey> out;
-  const std::string query = std::string("SELECT id, ") + kSurveyColumns +
+  const std::string query = "SELECT id, " + surveyColumns(version_) +
                             ", (SELECT count(*) FROM area WHERE area.id = survey.area_id)"
                             ", (SELECT count(*) FROM point WHERE point.survey_id = survey.id)"
                             " FROM survey " +
                             where + " ORDER BY id";
+  constexpr int kAreaCount = kSurveyColumnCount + 1;
+  constexpr int kPointCount = kSurveyColumnCount + 2;
   Statement s(db_, query);
   if (*where) s.bind(1, id);
   int rc = 0;
@@ -201,7 +208,7 @@ Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where
     survey.id = v.whole(0, "id", 1, kAnyId);
     SurveyFacts& f = survey.facts;
     f.areaId = v.whole(1, "area_id", 1, kAnyId);
-    if (s.integer(31) != 1) v.fail("area_id", v.shown(1));
+    if (s.integer(kAreaCount) != 1) v.fail("area_id", v.shown(1));
     f.areaName = v.text(2, "area_name");
     f.grid.length = v.real(3, "length_m");
     f.grid.width = v.real(4, "width_m");
@@ -231,6 +238,16 @@ Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where
     f.warmUpMinutes = v.optionalReal(17, "warm_up_minutes");
     f.daylightExcluded = v.whole(18, "daylight_excluded", 0, 1) != 0;
     f.note = v.text(19, "note");
+    f.client = v.text(31, "client");
+    f.siteAddress = v.text(32, "site_address");
+    f.calibrationDate = v.text(33, "calibration_date");
+    f.certificateNumber = v.text(34, "certificate_number");
+    if (const std::string accuracy = v.text(35, "accuracy_class"); !accuracy.empty()) {
+      f.accuracyClass = accuracyClassFromKey(accuracy);
+      if (!f.accuracyClass) v.fail("accuracy_class", v.shown(35));
+    }
+    if (const auto offset = v.optionalWhole(36, "utc_offset_minutes", -kMaxUtcOffsetMinutes, kMaxUtcOffsetMinutes))
+      f.utcOffsetMinutes = static_cast<int>(*offset);
     if (const std::optional<std::string> key = v.optionalText(20, "requirement_key")) {
       Requirement q;
       q.key = *key;
@@ -246,14 +263,25 @@ Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where
       q.maxToMin = v.optionalReal(28, "required_max_to_min");
       q.desirableIlluminance = v.optionalReal(29, "desirable_lux");
       q.desirableMaxToMin = v.optionalReal(30, "desirable_max_to_min");
+      if (const std::optional<std::string> japanese = v.optionalText(37, "requirement_source_ja")) {
+        q.sourceJapanese = *japanese;
+      } else if (version_ >= 2) {
+        v.fail("requirement_source_ja", "NULL");
+      } else {
+        // Layout 1 kept the source in English only: a preset's Japanese
+        // source is the program's; any other source reads the same in both.
+        const RequirementPreset* preset = findRequirementPreset(q.key);
+        q.sourceJapanese = preset ? std::string(preset->sourceJapanese) : q.source;
+      }
       f.requirement = std::move(q);
     } else {
       // No requirement leaves every requirement column empty.
-      for (int c = 21; c <= 30; ++c)
+      for (const int c : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 37})
         if (s.type(c) != SQLITE_NULL) v.fail("requirement_key", "NULL beside a requirement value");
     }
     if (v.failed()) return invalid("survey " + std::to_string(s.integer(0)) + ": " + v.fault());
-    if (const std::string fault = storedSurveyFault(survey, s.integer(32)); !fault.empty()) return invalid(fault);
+    if (const std::string fault = storedSurveyFault(survey, s.integer(kPointCount)); !fault.empty())
+      return invalid(fault);
     out.push_back(std::move(survey));
   }
   if (rc != SQLITE_DONE) return readFailed();

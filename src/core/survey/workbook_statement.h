@@ -83,6 +83,7 @@ class RowValues {
   std::optional<double> optionalReal(int c, const char* column);
   // An integer from low to high.
   int64_t whole(int c, const char* column, int64_t low, int64_t high);
+  std::optional<int64_t> optionalWhole(int c, const char* column, int64_t low, int64_t high);
   std::string text(int c, const char* column);
   std::optional<std::string> optionalText(int c, const char* column);
   // A time as the program writes it: "2026-12-13T07:04:22.988Z".

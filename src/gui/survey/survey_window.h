@@ -84,6 +84,12 @@ class SurveyWindow : public QWidget {
   void capture(const HandOverValue& value);
   void startSurvey();
   void updateGridPreview();
+  // The chosen requirement's judging and values in the form (greyed for a
+  // preset), and whether it offers a modified value.
+  void showRequirement();
+  // Marks the text fields whose characters the report's fonts lack; false
+  // when any is marked.
+  bool markUndrawableTexts();
   void refresh();
   void refreshHistory();
   void act(std::optional<SurveyError> error);
@@ -144,6 +150,12 @@ class SurveyWindow : public QWidget {
   QLineEdit* warmUp_ = nullptr;
   QCheckBox* daylight_ = nullptr;
   QLineEdit* note_ = nullptr;
+  QCheckBox* modified_ = nullptr;
+  QLineEdit* client_ = nullptr;
+  QLineEdit* siteAddress_ = nullptr;
+  QLineEdit* calibrationDate_ = nullptr;
+  QLineEdit* certificate_ = nullptr;
+  QComboBox* accuracyClass_ = nullptr;
   QLabel* gridPreview_ = nullptr;
   QPushButton* start_ = nullptr;
   PlanView* plan_ = nullptr;
