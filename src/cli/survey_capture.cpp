@@ -69,9 +69,9 @@ struct CaptureOptions {
 };
 
 // The points still to take, in order.
-std::vector<int> pointsToTake(const SurveyWorkbook& workbook, int64_t surveyId, bool lampsOff) {
+std::vector<int> pointsToTake(const std::vector<StoredPoint>& points, bool lampsOff) {
   std::vector<int> numbers;
-  for (const StoredPoint& p : workbook.points(surveyId)) {
+  for (const StoredPoint& p : points) {
     const bool wanted = lampsOff ? p.state == PointState::Measured && !p.latestLampsOff : p.state == PointState::Open;
     if (wanted) numbers.push_back(p.place.number);
   }
@@ -87,11 +87,15 @@ std::string pointLine(const StoredPoint& p) {
 
 class CaptureWalk {
  public:
-  CaptureWalk(SurveyWorkbook& workbook, StoredSurvey survey, bool lampsOff)
-      : workbook_(workbook), survey_(std::move(survey)), lampsOff_(lampsOff) {
-    queue_ = pointsToTake(workbook_, survey_.id, lampsOff_);
+  CaptureWalk(SurveyWorkbook& workbook, SurveyOutcome outcome, bool lampsOff, int language)
+      : workbook_(workbook), survey_(std::move(outcome.survey)), lampsOff_(lampsOff), language_(language) {
+    points_ = std::move(outcome.points);
+    queue_ = pointsToTake(points_, lampsOff_);
   }
   bool done() const { return queue_.empty(); }
+  // The meter the readings come from, kept with the survey by its first
+  // capture.
+  void setMeter(MeterFacts meter) { meter_ = std::move(meter); }
   // An empty line waits for the first reading handed over after it: a
   // reading is never kept for two points, nor one taken before the meter
   // was carried to the point.
@@ -107,7 +111,7 @@ class CaptureWalk {
 
   void askForPoint() {
     if (queue_.empty()) return;
-    for (const StoredPoint& p : workbook_.points(survey_.id))
+    for (const StoredPoint& p : points_)
       if (p.place.number == queue_.front()) std::cout << pointLine(p) << std::endl;
   }
 
@@ -125,7 +129,7 @@ class CaptureWalk {
         std::cout << "only a lamps-on pass marks points\n";
       } else if (const auto error = workbook_.setPointState(
                      survey_.id, number, line == "s" ? PointState::Skipped : PointState::Obstructed)) {
-        printMessage(error->message());
+        printMessage(error->message(language_));
       } else {
         std::cout << "point " << number << " " << (line == "s" ? "skipped" : "obstructed") << "\n";
         taken_.push_back(number);
@@ -153,14 +157,22 @@ class CaptureWalk {
     c.reading = {live.valueCode, live.rangeIndex, live.unitCode};
     c.shownText = live.recordCopy.valueText;
     c.takenAt = std::chrono::system_clock::now();
+    c.meter = meter_;
     if (const auto error = workbook_.capture(survey_.id, number, c)) {
       // Over range, no sensor: nothing is kept, the point is asked again.
-      printMessage(error->message());
+      printMessage(error->message(language_));
       return;
     }
     taken_.push_back(number);
     queue_.erase(queue_.begin());
-    const SurveyOutcome o = surveyOutcome(workbook_, survey_);
+    const Checked<SurveyOutcome> read = surveyOutcome(workbook_, survey_);
+    if (!read) {
+      // Kept, but the workbook cannot be read back as it was written.
+      printMessage(read.error().message(language_));
+      return;
+    }
+    const SurveyOutcome& o = *read;
+    points_ = o.points;
     std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + c.shownText + " " +
                               live.recordCopy.unitText)
               << "\te_avg " << luxText(o.results.mean) << "\te_min " << luxText(o.results.minimum) << "\tu0 "
@@ -170,6 +182,9 @@ class CaptureWalk {
   SurveyWorkbook& workbook_;
   StoredSurvey survey_;
   bool lampsOff_;
+  int language_;
+  std::optional<MeterFacts> meter_;
+  std::vector<StoredPoint> points_;  // as last read
   std::vector<int> queue_;
   std::vector<int> taken_;
   bool waiting_ = false;
@@ -205,13 +220,20 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
     return usageError(command, "capture needs the WORKBOOK and --area NAME");
   if (int status = parseMeterOptions(command, meterArgs, false, options.meter); status != ExitOk) return status;
 
-  const auto workbook = openWorkbook(options.workbook, false);
+  // Capturing writes: a read-only workbook, or one another program writes,
+  // is refused here with the reason.
+  const int language = options.meter.language;
+  const auto workbook = openWorkbook(options.workbook, WorkbookAccess::Write, false, language);
   if (!workbook) return ExitFailed;
   const auto area = findArea(*workbook, options.area);
-  if (!area) return notInWorkbook("the workbook has no area '" + options.area + "'");
-  const auto survey = latestSurvey(*workbook, area->id);
-  if (!survey) return notInWorkbook("the area '" + options.area + "' has no survey yet ('survey new')");
-  CaptureWalk walk(*workbook, *survey, options.lampsOff);
+  if (!area) return refused(area.error(), language);
+  if (!*area) return notInWorkbook("the workbook has no area '" + options.area + "'");
+  const auto survey = latestSurvey(*workbook, (*area)->id);
+  if (!survey) return refused(survey.error(), language);
+  if (!*survey) return notInWorkbook("the area '" + options.area + "' has no survey yet ('survey new')");
+  auto outcome = surveyOutcome(*workbook, **survey);
+  if (!outcome) return refused(outcome.error(), language);
+  CaptureWalk walk(*workbook, std::move(outcome.value()), options.lampsOff, language);
   if (walk.done()) {
     std::cout << "no point is left to take" << std::endl;
     return ExitOk;
@@ -231,6 +253,7 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   MonitorControl control(ui, session, std::move(hooks));
   control.startUp(false);
   if (!connectMonitor(ui, control, session)) return ExitFailed;
+  walk.setMeter(meterFactsOf(session.identity()));
 
   walk.askForPoint();
   InputLines input;

@@ -2,6 +2,7 @@
 // kept in a survey workbook. The subcommands lay the grid, list the
 // requirement presets, add a survey, take its points from the meter, and
 // report the results.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,9 @@
 #include "program_settings.h"
 #include "render/fonts.h"
 #include "render/survey_report.h"
+#include "render/text_coverage.h"
+#include "survey/survey_texts.h"
+#include "survey/workbook_checks.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
 
@@ -40,13 +44,18 @@ const char kGridUsage[] =
     "                        (room index, with --luminaire-height), school\n"
     "                        (the classroom's 9 points)\n"
     "  --points NXxNY        the free grid's points along the length and width\n"
-    "  --luminaire-height H  luminaires above the working plane, for index\n";
+    "                        (with --rule free only)\n"
+    "  --luminaire-height H  luminaires above the working plane, for index\n"
+    "                        (at most 100)\n"
+    "\n"
+    "A border that leaves a strip narrower than 0.1 m to measure is refused.\n";
 
 const char kPresetsUsage[] =
     "Usage: lumetrevisor-cli survey presets [--lang en|ja]\n"
     "\n"
     "Lists the requirement presets, one a line, tab-separated: the key that\n"
-    "--requirement takes, the name, the values judged, and the source.\n";
+    "--requirement takes, the name, the values judged, and the source, in the\n"
+    "language of --lang (default: en).\n";
 
 const char kNewUsage[] =
     "Usage: lumetrevisor-cli survey new WORKBOOK --area NAME --length L --width W\n"
@@ -54,46 +63,63 @@ const char kNewUsage[] =
     "         [--requirement PRESET [--modified] | --em LUX [--u0 RATIO]\n"
     "         [--judge average|minimum]] [--height H] [--operator TEXT]\n"
     "         [--warm-up MINUTES] [--daylight-excluded] [--note TEXT]\n"
+    "         [--client TEXT] [--site TEXT] [--calibrated YYYY-MM-DD]\n"
+    "         [--certificate TEXT] [--accuracy-class L|A|B|C]\n"
     "\n"
     "Creates WORKBOOK when it does not exist, the area when the workbook has\n"
-    "none of that name, and a new survey of the area with every point open.\n"
-    "Prints \"survey=ID points=N\".\n"
+    "none of that name (with the dimensions given; an area surveyed again\n"
+    "with other dimensions takes them), and a new survey of the area with\n"
+    "every point open. Prints \"survey=ID points=N\". An area's name must not be\n"
+    "blank, begin or end with a space, or hold a tab or a line break; a text\n"
+    "with characters the report's fonts cannot draw (an emoji) is refused.\n"
     "\n"
     "  --requirement PRESET  a key of 'survey presets'; --modified takes its\n"
-    "                        modified average illuminance\n"
+    "                        modified average illuminance (where it has one)\n"
     "  --em LUX              a requirement of your own: the illuminance\n"
     "  --u0 RATIO            with --em: the uniformity E_min/E_avg at least\n"
     "  --judge WORD          with --em: average (E_avg, the default) or minimum\n"
     "                        (every point)\n"
-    "  --height H            the working plane above the floor, metres\n"
+    "  --height H            the working plane above the floor, metres (0 to 100)\n"
     "  --operator TEXT       who measures\n"
     "  --warm-up MINUTES     lamp warm-up before the first point\n"
     "  --daylight-excluded   daylight was kept out\n"
-    "  --note TEXT           a free note\n";
+    "  --note TEXT           a free note\n"
+    "  --client TEXT         the client or the project\n"
+    "  --site TEXT           the site's address\n"
+    "  --calibrated DATE     the meter's last calibration, YYYY-MM-DD\n"
+    "  --certificate TEXT    the number of that calibration's certificate\n"
+    "  --accuracy-class C    the meter's class after DIN 5032-7: L, A, B or C\n"
+    "\n"
+    "The meter's model, serial number and firmware are kept with the survey\n"
+    "by its first capture.\n";
 
 const char kListUsage[] =
     "Usage: lumetrevisor-cli survey list WORKBOOK\n"
     "\n"
     "Lists the areas and their surveys, one survey a line, tab-separated:\n"
-    "area, survey id, date, E_avg, U0 and verdict.\n";
+    "area, survey id, date, E_avg, U0 and verdict. It only reads the workbook:\n"
+    "a read-only one lists, and so does one a capture is writing.\n";
 
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
-    "         [--all] [--pdf FILE] [--lang en|ja] [--csv FILE]\n"
+    "         [--all] [--pdf FILE [--history]] [--lang en|ja] [--csv FILE]\n"
     "         [--encoding locale|utf-8-bom|cp932] [--settings FILE]\n"
     "\n"
     "Prints the results of a survey as key=value lines: points, measured,\n"
     "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
-    "(3 decimals) and verdict (pass, fail or none). The survey is --survey ID,\n"
-    "else the latest of --area, else the latest of the workbook. --all prints\n"
-    "the latest survey of every area, each block after an \"area=NAME\" line.\n"
-    "--pdf writes the report as PDF instead (A4; with --all a summary page and\n"
-    "a section for every area), in the language of --lang (default: the\n"
+    "(3 decimals) and verdict (pass, fail, incomplete while points are open,\n"
+    "or none without a requirement). The survey is --survey ID (of --area when\n"
+    "both are given), else the latest of --area, else the latest of the\n"
+    "workbook. --all prints the latest survey of every area, each block after\n"
+    "an \"area=NAME\" line. --pdf writes the report as PDF instead (A4; with\n"
+    "--all a summary page and a section for every area; with --history each\n"
+    "area's surveys over the years), in the language of --lang (default: the\n"
     "program's). --csv writes the survey's points as CSV (number, row,\n"
     "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
     "FILE), in the character set of --encoding: locale (the default),\n"
-    "utf-8-bom or cp932.\n";
+    "utf-8-bom or cp932. The workbook is only read: a read-only one reports,\n"
+    "and so does one a capture is writing.\n";
 
 const char kCaptureUsage[] =
     "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
@@ -115,12 +141,14 @@ const char kCaptureUsage[] =
 
 std::string surveyUsage() {
   std::string text =
-      "Usage: lumetrevisor-cli survey grid|presets|new|list|report|capture [options]\n"
+      "Usage: lumetrevisor-cli survey grid|presets|new|list|report|compare|capture\n"
+      "         [options]\n"
       "\n"
       "Lighting surveys of areas, kept in a survey workbook (*.lxsv, an SQLite\n"
       "file). Run 'lumetrevisor-cli survey SUBCOMMAND --help' for one of them.\n"
       "\n";
-  for (const char* part : {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kCaptureUsage}) {
+  for (const char* part :
+       {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
     text += part;
     text += "\n";
   }
@@ -140,10 +168,6 @@ std::string metres(double value) {
   return buf;
 }
 
-int refused(const SurveyError& error) {
-  printMessage(error.message());
-  return ExitFailed;
-}
 
 // One of the text options at args[i]: Yes when taken, MissingValue when it
 // has no value (a usage error), No when args[i] is none of them.
@@ -177,36 +201,16 @@ int runGrid(const std::vector<std::string>& args) {
     return usageError(surveyCommand(), "grid: unknown argument '" + args[i] + "'");
   }
   if (!length || !width) return usageError(surveyCommand(), "grid needs --length and --width");
+  if (const std::string clash = gridOptionsClash(request); !clash.empty()) return usageError(surveyCommand(), clash);
   const auto grid = makeGrid(request);
-  if (!grid) return refused(grid.error());
+  if (!grid) return refused(grid.error(), kLanguageEnglish);
+  if (const auto fault = gridInputFault(request)) return refused(*fault, kLanguageEnglish);
   std::cout << "d=" << metres(grid->referenceSize) << " p=" << metres(grid->maxCellSize) << " nx=" << grid->columns
             << " ny=" << grid->rows << " points=" << grid->points.size() << "\n";
   for (const GridPoint& p : grid->points)
     std::cout << p.row << '\t' << p.column << '\t' << metres(p.x) << '\t' << metres(p.y) << '\n';
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
-}
-
-std::string presetValues(const RequirementPreset& p) {
-  std::string text;
-  const auto lux = [](double v) { return surveyNumberText(v) + " lx"; };
-  switch (p.judging) {
-    case Judging::AverageAndUniformity:
-      text = "E_avg >= " + lux(p.illuminance);
-      if (p.modifiedIlluminance) text += " (modified " + lux(*p.modifiedIlluminance) + ")";
-      if (p.uniformity) text += ", U0 >= " + surveyNumberText(*p.uniformity);
-      break;
-    case Judging::EveryPointMinimum:
-      text = "every point >= " + lux(p.illuminance);
-      break;
-    case Judging::SchoolMinimumAndRatio:
-      text = "E_min >= " + lux(p.illuminance);
-      if (p.desirableIlluminance) text += " (" + lux(*p.desirableIlluminance) + " desirable)";
-      if (p.maxToMin) text += ", E_max/E_min <= " + surveyNumberText(*p.maxToMin);
-      if (p.desirableMaxToMin) text += " (" + surveyNumberText(*p.desirableMaxToMin) + " desirable)";
-      break;
-  }
-  return text;
 }
 
 int runPresets(const std::vector<std::string>& args) {
@@ -219,9 +223,11 @@ int runPresets(const std::vector<std::string>& args) {
     if (m == OptionMatch::MissingValue || !language) return usageError(surveyCommand(), "option '--lang' takes en or ja");
     japanese = *language == 1;
   }
+  const int language = japanese ? kLanguageJapanese : kLanguageEnglish;
   for (const RequirementPreset& p : requirementPresets()) {
     const std::string line = std::string(p.key) + "\t" + std::string(japanese ? p.nameJapanese : p.nameEnglish) +
-                             "\t" + presetValues(p) + "\t" + std::string(p.source);
+                             "\t" + presetValuesText(p, language) + "\t" +
+                             std::string(japanese ? p.sourceJapanese : p.source);
     std::cout << utf8ToLocale(line) << "\n";
   }
   std::cout.flush();
@@ -250,7 +256,8 @@ int runNew(const std::vector<std::string>& args) {
     const OptionMatch text = takeTextOption(
         args, i,
         {{"--area", &facts.areaName}, {"--operator", &facts.operatorName}, {"--note", &facts.note},
-         {"--requirement", &presetKey}},
+         {"--requirement", &presetKey}, {"--client", &facts.client}, {"--site", &facts.siteAddress},
+         {"--calibrated", &facts.calibrationDate}, {"--certificate", &facts.certificateNumber}},
         error);
     if (text == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
     if (text == OptionMatch::Yes) continue;
@@ -273,12 +280,19 @@ int runNew(const std::vector<std::string>& args) {
     }
     if (done) continue;
     const OptionMatch m = matchOption(args, i, "--judge", value);
+    const OptionMatch accuracy = m == OptionMatch::No ? matchOption(args, i, "--accuracy-class", value) : m;
     if (m != OptionMatch::No) {
       const auto word = wordIndex(value, {"average", "minimum"});
       if (m == OptionMatch::MissingValue || !word)
         return usageError(surveyCommand(), "option '--judge' takes average or minimum");
       judging = *word == 0 ? CustomJudging::Average : CustomJudging::Minimum;
       judgeGiven = true;
+    } else if (accuracy != OptionMatch::No) {
+      const auto word = wordIndex(value, {"L", "A", "B", "C"});
+      if (accuracy == OptionMatch::MissingValue || !word)
+        return usageError(surveyCommand(), "option '--accuracy-class' takes L, A, B or C (DIN 5032-7), not '" +
+                                               value + "'");
+      facts.accuracyClass = static_cast<AccuracyClass>(*word);
     } else if (args[i] == "--modified") {
       modified = true;
     } else if (args[i] == "--daylight-excluded") {
@@ -294,49 +308,72 @@ int runNew(const std::vector<std::string>& args) {
   if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
   if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
   if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
+  if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
+  if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
+    return usageError(surveyCommand(), clash);
   if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
+    if (modified && !preset->modifiedIlluminance)
+      return usageError(surveyCommand(),
+                        "the requirement '" + presetKey + "' has no modified value: --modified does not apply");
     facts.requirement = requirementFromPreset(*preset, modified);
   } else if (em) {
     auto custom = customRequirement(*em, u0, judging);
-    if (!custom) return refused(custom.error());
+    if (!custom) return refused(custom.error(), kLanguageEnglish);
     facts.requirement = *custom;
   }
-  // The grid is checked before a file is made.
-  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error());
-
-  const auto workbook = openWorkbook(path, true);
-  if (!workbook) return ExitFailed;
-  std::optional<AreaRecord> area = findArea(*workbook, facts.areaName);
-  if (!area) {
-    const auto id = workbook->addArea({0, facts.areaName, facts.grid.length, facts.grid.width});
-    if (!id) return refused(id.error());
-    area = AreaRecord{*id, facts.areaName, facts.grid.length, facts.grid.width};
+  // The survey is checked before a file is made.
+  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error(), kLanguageEnglish);
+  if (const auto fault = surveyInputFault(facts)) return refused(*fault, kLanguageEnglish);
+  {
+    // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
+    std::optional<OffscreenGui> gui;
+    for (const std::string* t : {&facts.areaName, &facts.operatorName, &facts.note, &facts.client,
+                                 &facts.siteAddress, &facts.certificateNumber})
+      if (!gui && std::any_of(t->begin(), t->end(), [](unsigned char c) { return c >= 0x80; })) gui.emplace();
+    if (const auto fault = render::undrawableFact(facts)) return refused(*fault, kLanguageEnglish);
   }
-  facts.areaId = area->id;
+
+  const auto workbook = openWorkbook(path, WorkbookAccess::Write, true, kLanguageEnglish);
+  if (!workbook) return ExitFailed;
+  // The area of that name, added with its first survey when there is none.
+  facts.areaId = 0;
   facts.startedAt = std::chrono::system_clock::now();
+  facts.utcOffsetMinutes = localUtcOffsetMinutes(facts.startedAt);
   const auto survey = workbook->addSurvey(facts);
-  if (!survey) return refused(survey.error());
-  std::cout << "survey=" << *survey << " points=" << workbook->points(*survey).size() << std::endl;
+  if (!survey) return refused(survey.error(), kLanguageEnglish);
+  const auto points = workbook->points(*survey);
+  if (!points) return refused(points.error(), kLanguageEnglish);
+  std::cout << "survey=" << *survey << " points=" << points->size() << std::endl;
   return std::cout ? ExitOk : ExitFileError;
 }
 
 int runList(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
     return usageError(surveyCommand(), "list takes the WORKBOOK alone");
-  const auto workbook = openWorkbook(args[0], false);
+  const auto workbook = openWorkbook(args[0], WorkbookAccess::Read, false, kLanguageEnglish);
   if (!workbook) return ExitFailed;
+  const auto areas = workbook->areas();
+  if (!areas) return refused(areas.error(), kLanguageEnglish);
+  const auto surveys = workbook->surveys();
+  if (!surveys) return refused(surveys.error(), kLanguageEnglish);
   std::map<int64_t, std::string> areaNames;
-  for (const AreaRecord& a : workbook->areas()) areaNames[a.id] = a.name;
-  for (const StoredSurvey& s : workbook->surveys()) {
-    const SurveyOutcome outcome = surveyOutcome(*workbook, s);
+  for (const AreaRecord& a : *areas) areaNames[a.id] = a.name;
+  // Every line is made before the first is printed: a workbook refused part
+  // way prints nothing but the reason.
+  std::string lines;
+  for (const StoredSurvey& s : *surveys) {
+    const auto read = surveyOutcome(*workbook, s);
+    if (!read) return refused(read.error(), kLanguageEnglish);
+    const SurveyOutcome& outcome = *read;
     const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
-    const std::string line = areaNames[s.facts.areaId] + "\t" + std::to_string(s.id) + "\t" +
-                             surveyDateText(s.facts.startedAt) + "\t" + average + "\t" +
+    const std::string line = visibleText(areaNames[s.facts.areaId]) + "\t" + std::to_string(s.id) + "\t" +
+                             surveyDateText(s.facts.startedAt, surveyZone(s.facts)) + "\t" + average + "\t" +
                              ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
-    std::cout << utf8ToLocale(line) << "\n";
+    lines += utf8ToLocale(line) + "\n";
   }
+  std::cout << lines;
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
@@ -366,6 +403,7 @@ int runReport(const std::vector<std::string>& args) {
   std::string areaName;
   std::optional<long long> surveyId;
   bool all = false;
+  bool history = false;
   std::string csvPath;
   std::string pdfPath;
   std::string settingsPath;
@@ -395,6 +433,8 @@ int runReport(const std::vector<std::string>& args) {
       surveyId = id;
     } else if (args[i] == "--all") {
       all = true;
+    } else if (args[i] == "--history") {
+      history = true;
     } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
       path = args[i];
     } else {
@@ -404,14 +444,26 @@ int runReport(const std::vector<std::string>& args) {
   if (path.empty()) return usageError(surveyCommand(), "report needs the WORKBOOK");
   if (all && (surveyId || !areaName.empty() || !csvPath.empty()))
     return usageError(surveyCommand(), "--all reports every area: it takes no --area, --survey or --csv");
+  if (history && pdfPath.empty()) return usageError(surveyCommand(), "--history goes with --pdf");
   std::optional<int> language;
   if (!languageWord.empty()) {
     language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
     if (*language < 0) return usageError(surveyCommand(), "option '--lang' takes en or ja");
   }
-  const auto workbook = openWorkbook(path, false);
+  const int messages = language.value_or(kLanguageEnglish);
+  const auto workbook = openWorkbook(path, WorkbookAccess::Read, false, messages);
   if (!workbook) return ExitFailed;
-  const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) {
+  // Each survey with its area's history, when the report is to give it.
+  const auto withHistory = [&](SurveyOutcome& o) -> std::optional<SurveyError> {
+    if (!history) return std::nullopt;
+    auto lines = areaHistory(*workbook, o.survey.facts.areaId);
+    if (!lines) return lines.error();
+    o.history = std::move(lines.value());
+    return std::nullopt;
+  };
+  const auto writePdf = [&](std::vector<SurveyOutcome> outcomes) -> int {
+    for (SurveyOutcome& o : outcomes)
+      if (const auto error = withHistory(o)) return refused(*error, messages);
     OffscreenGui gui;
     render::SurveyReportRequest request;
     request.workbookName = std::filesystem::path(path).filename().string();
@@ -426,38 +478,59 @@ int runReport(const std::vector<std::string>& args) {
     return ExitOk;
   };
 
-  if (all && !pdfPath.empty()) {
-    std::vector<SurveyOutcome> outcomes;
-    for (const AreaRecord& area : workbook->areas())
-      if (const auto survey = latestSurvey(*workbook, area.id)) outcomes.push_back(surveyOutcome(*workbook, *survey));
-    if (outcomes.empty()) return notInWorkbook("the workbook has no survey yet");
-    return writePdf(std::move(outcomes));
-  }
   if (all) {
-    for (const AreaRecord& area : workbook->areas()) {
+    // Every area's latest survey, all read before anything is written.
+    const auto areas = workbook->areas();
+    if (!areas) return refused(areas.error(), messages);
+    std::vector<std::pair<std::string, SurveyOutcome>> latest;
+    for (const AreaRecord& area : *areas) {
       const auto survey = latestSurvey(*workbook, area.id);
-      if (!survey) continue;
-      std::cout << utf8ToLocale("area=" + area.name) << "\n";
-      printResults(surveyOutcome(*workbook, *survey));
+      if (!survey) return refused(survey.error(), messages);
+      if (!*survey) continue;
+      const auto outcome = surveyOutcome(*workbook, **survey);
+      if (!outcome) return refused(outcome.error(), messages);
+      latest.emplace_back(area.name, *outcome);
+    }
+    if (!pdfPath.empty()) {
+      if (latest.empty()) return notInWorkbook("the workbook has no survey yet");
+      std::vector<SurveyOutcome> outcomes;
+      for (auto& [name, outcome] : latest) outcomes.push_back(std::move(outcome));
+      return writePdf(std::move(outcomes));
+    }
+    for (const auto& [name, outcome] : latest) {
+      std::cout << utf8ToLocale("area=" + visibleText(name)) << "\n";
+      printResults(outcome);
       std::cout << "\n";
     }
     std::cout.flush();
     return std::cout ? ExitOk : ExitFileError;
   }
 
-  std::optional<StoredSurvey> survey;
+  Checked<std::optional<StoredSurvey>> survey = std::optional<StoredSurvey>();
   if (surveyId) {
     survey = workbook->survey(*surveyId);
-    if (!survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
+    if (survey && !*survey) return notInWorkbook("the workbook has no survey " + std::to_string(*surveyId));
+    if (survey && !areaName.empty()) {
+      // Of another area: the survey and the area asked for do not agree.
+      const auto area = findArea(*workbook, areaName);
+      if (!area) return refused(area.error(), messages);
+      if (!*area || (*area)->id != (**survey).facts.areaId)
+        return notInWorkbook("survey " + std::to_string(*surveyId) + " is of the area '" +
+                             visibleText((**survey).facts.areaName) + "', not of '" + areaName + "'");
+    }
   } else if (!areaName.empty()) {
     const auto area = findArea(*workbook, areaName);
-    if (!area) return notInWorkbook("the workbook has no area '" + areaName + "'");
-    survey = latestSurvey(*workbook, area->id);
+    if (!area) return refused(area.error(), messages);
+    if (!*area) return notInWorkbook("the workbook has no area '" + areaName + "'");
+    survey = latestSurvey(*workbook, (*area)->id);
   } else {
     survey = latestSurvey(*workbook);
   }
-  if (!survey) return notInWorkbook("the workbook has no survey yet");
-  const SurveyOutcome outcome = surveyOutcome(*workbook, *survey);
+  if (!survey) return refused(survey.error(), messages);
+  if (!*survey) return notInWorkbook("the workbook has no survey yet");
+  const auto read = surveyOutcome(*workbook, **survey);
+  if (!read) return refused(read.error(), messages);
+  const SurveyOutcome& outcome = *read;
   if (!csvPath.empty() || !pdfPath.empty()) {
     if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath), encoding))
       return ExitFileError;
@@ -475,13 +548,16 @@ const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std
       {"new", {kNewUsage, runNew}},
       {"list", {kListUsage, runList}},
       {"report", {kReportUsage, runReport}},
+      {"compare", {kSurveyCompareUsage,
+                   [](const std::vector<std::string>& a) { return runSurveyCompare(surveyCommand(), a); }}},
       {"capture", {kCaptureUsage, [](const std::vector<std::string>& a) { return runSurveyCapture(surveyCommand(), a); }}},
   };
   return table;
 }
 
 int runSurvey(const std::vector<std::string>& args) {
-  if (args.empty()) return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report or capture");
+  if (args.empty())
+    return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report, compare or capture");
   const auto it = subcommands().find(args[0]);
   if (it == subcommands().end()) return usageError(surveyCommand(), "unknown subcommand '" + args[0] + "'");
   return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()));

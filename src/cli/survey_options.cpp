@@ -80,15 +80,27 @@ bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest
   return false;
 }
 
-std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create) {
+std::string gridOptionsClash(const GridRequest& request) {
+  if ((request.freeColumns != 0 || request.freeRows != 0) && request.rule != GridRule::Free)
+    return "option '--points' gives a free grid's points: it goes with --rule free only";
+  return {};
+}
+
+std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, WorkbookAccess access, bool create,
+                                             int language) {
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
-  auto opened = create && !exists ? SurveyWorkbook::create(path) : SurveyWorkbook::open(path);
+  auto opened = create && !exists ? SurveyWorkbook::create(path) : SurveyWorkbook::open(path, access);
   if (!opened) {
-    printMessage(opened.error().message());
+    printMessage(opened.error().message(language));
     return nullptr;
   }
   return std::move(opened.value());
+}
+
+int refused(const SurveyError& error, int language) {
+  printMessage(error.message(language));
+  return ExitFailed;
 }
 
 int notInWorkbook(const std::string& what) {
@@ -100,6 +112,7 @@ const char* verdictWord(Outcome outcome) {
   switch (outcome) {
     case Outcome::Pass: return "pass";
     case Outcome::Fail: return "fail";
+    case Outcome::Incomplete: return "incomplete";
     case Outcome::None: break;
   }
   return "none";

@@ -22,15 +22,27 @@ std::optional<GridRule> parseGridRule(const std::string& word);
 bool takeGridOption(const std::vector<std::string>& args, size_t& i, GridRequest& request, std::string& error,
                     bool& lengthGiven, bool& widthGiven);
 
-// Opens the workbook (or makes it, with create); prints why not.
-std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, bool create);
+// The usage error of grid options that do not go together (--points with a
+// rule other than free), or an empty text.
+std::string gridOptionsClash(const GridRequest& request);
+
+// Opens the workbook for reading or writing (or makes it, with create);
+// prints why not, in the language (kLanguageEnglish or kLanguageJapanese).
+std::unique_ptr<SurveyWorkbook> openWorkbook(const std::string& path, WorkbookAccess access, bool create,
+                                             int language);
+
+// Prints why the survey logic refused something; refused input.
+int refused(const SurveyError& error, int language);
 
 // An area or survey the workbook does not have: says so, refused input.
 int notInWorkbook(const std::string& what);
 
-// "pass", "fail" or "none".
+// "pass", "fail", "incomplete" or "none".
 const char* verdictWord(Outcome outcome);
 
 int runSurveyCapture(const Command& command, const std::vector<std::string>& args);
+
+extern const char kSurveyCompareUsage[];
+int runSurveyCompare(const Command& command, const std::vector<std::string>& args);
 
 }  // namespace lmv::cli

@@ -91,12 +91,11 @@ bool writeSurveyWorkbook(const QString& path, bool english) {
   facts.meterFirmware = "1.00";
   facts.warmUpMinutes = 20;
   facts.daylightExcluded = true;
-  auto area = book.addArea({0, facts.areaName, facts.grid.length, facts.grid.width});
-  if (!area) return false;
-  facts.areaId = area.value();
   auto survey = book.addSurvey(facts);
   if (!survey) return false;
-  const std::vector<StoredPoint> points = book.points(survey.value());
+  const auto read = book.points(survey.value());
+  if (!read) return false;
+  const std::vector<StoredPoint>& points = *read;
   const size_t toTake = points.size() > 5 ? points.size() - 5 : points.size();
   for (size_t i = 0; i < toTake; ++i) {
     const GridPoint& p = points[i].place;

@@ -25,8 +25,12 @@ QFont bold(QFont f) {
 
 }  // namespace
 
-ReportPages::ReportPages(PdfDocument& pdf, QString footerLeft, QString footerRight)
-    : pdf_(pdf), page_(pdf.pageRect()), footerLeft_(std::move(footerLeft)), footerRight_(std::move(footerRight)) {
+ReportPages::ReportPages(PdfDocument& pdf, QString footerLeft, QString footerRight, int pageCount)
+    : pdf_(pdf),
+      page_(pdf.pageRect()),
+      footerLeft_(std::move(footerLeft)),
+      footerRight_(std::move(footerRight)),
+      pageCount_(pageCount) {
   painter_.begin(&pdf_.writer());
   // The painter draws from the page's top left inside the margins; the
   // footer takes the last lines of it.
@@ -49,6 +53,15 @@ void ReportPages::newPage() {
   pdf_.writer().newPage();
   ++pageNumber_;
   y_ = 0;
+  if (runningTitle_.isEmpty()) return;
+  const QFont font = PdfDocument::font(kFooterPoints);
+  const qreal h = textHeight(runningTitle_, font, page_.width());
+  painter_.save();
+  painter_.setFont(font);
+  painter_.setPen(QColor(90, 90, 90));
+  drawText(QRectF(0, 0, page_.width(), h), kTextFlags, runningTitle_);
+  painter_.restore();
+  y_ = h + dots(2);
 }
 
 void ReportPages::footer() {
@@ -58,7 +71,9 @@ void ReportPages::footer() {
   painter_.setPen(QColor(90, 90, 90));
   const qreal h = QFontMetricsF(font, &pdf_.writer()).height();
   const QRectF line(0, page_.bottom() - h, page_.width(), h);
-  drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter), QString(footerLeft_).replace(QStringLiteral("%1"), QString::number(pageNumber_)));
+  QString left = QString(footerLeft_).replace(QStringLiteral("%1"), QString::number(pageNumber_));
+  left.replace(QStringLiteral("%2"), pageCount_ > 0 ? QString::number(pageCount_) : QStringLiteral("?"));
+  drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter), left);
   drawText(line, int(Qt::AlignRight | Qt::AlignVCenter), footerRight_);
   painter_.setPen(QPen(kRule, 2));
   painter_.drawLine(QPointF(0, line.top() - dots(1)), QPointF(page_.width(), line.top() - dots(1)));

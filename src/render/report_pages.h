@@ -34,8 +34,9 @@ struct ReportCell {
 class ReportPages {
  public:
   // footerLeft and footerRight stand at the foot of every page; "%1" in
-  // footerLeft becomes the page's number.
-  ReportPages(PdfDocument& pdf, QString footerLeft, QString footerRight);
+  // footerLeft becomes the page's number and "%2" the number of pages,
+  // pageCount (known from laying the same report out before).
+  ReportPages(PdfDocument& pdf, QString footerLeft, QString footerRight, int pageCount = 0);
   ~ReportPages();
   ReportPages(const ReportPages&) = delete;
   ReportPages& operator=(const ReportPages&) = delete;
@@ -63,8 +64,14 @@ class ReportPages {
   qreal tableHeight(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows);
   void keepTogether(qreal height) { ensure(height); }
 
+  // A line at the top of every page begun from here on because the one
+  // before was full (the area a report's section is about, say); empty for
+  // none.
+  void setRunningTitle(const QString& title) { runningTitle_ = title; }
   // Ends the last page; the document is complete once it is destroyed.
   void finish();
+  // The pages so far (all of them once finished).
+  int pageCount() const { return pageNumber_; }
 
  private:
   qreal dots(qreal millimetres) const;
@@ -90,6 +97,8 @@ class ReportPages {
   bool finished_ = false;
   QString footerLeft_;
   QString footerRight_;
+  int pageCount_ = 0;
+  QString runningTitle_;
   std::vector<qreal> columnWidths_;
 };
 

@@ -8,6 +8,7 @@
 #include "render/fonts.h"
 #include "render/report_pages.h"
 #include "render/survey_pictures.h"
+#include "render/text_coverage.h"
 #include "survey/survey_texts.h"
 
 namespace lmv::render {
@@ -17,43 +18,75 @@ const QColor kPassColour(0, 120, 50);
 const QColor kFailColour(200, 20, 20);
 const QColor kMuted(90, 90, 90);
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// Every text of the report, the workbook's among them: a character the
+// faces lack is written as its code, never drawn as an empty box.
+QString q(const std::string& s) { return drawableText(QString::fromStdString(s)); }
+
+QColor outcomeColour(Outcome v) {
+  return v == Outcome::Pass ? kPassColour : v == Outcome::Fail ? kFailColour : kMuted;
+}
+
+// The grid's d, p and real spacings belong to the rules that lay a grid
+// from p: EN 12464-1 and DIN 5035-6.
+bool gridFromCellSize(GridRule rule) {
+  return rule == GridRule::En12464_2021 || rule == GridRule::En12464_2011 || rule == GridRule::Din5035_6;
+}
 
 class SurveySection {
  public:
   SurveySection(ReportPages& pages, const SurveyReportRequest& request, const SurveyOutcome& outcome)
-      : pages_(pages), request_(request), o_(outcome), facts_(outcome.survey.facts) {}
+      : pages_(pages), request_(request), o_(outcome), facts_(outcome.survey.facts), zone_(surveyZone(facts_)) {}
 
   void write() {
     pages_.heading(t(SurveyTextArea) + QStringLiteral(": ") + q(facts_.areaName), 1);
+    // Every page the section runs onto names its area.
+    pages_.setRunningTitle(
+        t(SurveyTextContinued, (t(SurveyTextArea) + QStringLiteral(": ") + q(facts_.areaName)).toStdString()));
     surveyFacts();
     requirement();
     results();
     pictures();
     pointTable();
+    history();
   }
 
  private:
   QString t(int entry, std::string_view value = {}) const { return q(surveyText(entry, request_.language, value)); }
+  QString tWith(int entry, std::initializer_list<std::string_view> values) const {
+    return q(surveyTextWith(entry, request_.language, values));
+  }
 
   static QString number(double v, int decimals) { return QString::number(v, 'f', decimals); }
   static QString metres(double v) { return number(v, 3) + QStringLiteral(" m"); }
   QString lux(double v) const { return q(luxText(v)) + QStringLiteral(" lx"); }
 
-  static QString dateText(SurveyTime time) { return q(surveyDateText(time)); }
-  static QString timeText(SurveyTime time) { return q(surveyClockText(time)); }
+  QString dateText(SurveyTime time) const {
+    return q(surveyDateText(time, zone_)) + QStringLiteral(" (") + q(utcOffsetText(zone_)) + QStringLiteral(")");
+  }
+  QString timeText(SurveyTime time) const { return q(surveyTimeText(time, zone_)); }
 
   void surveyFacts() {
     const GridRequest& g = facts_.grid;
     std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(t(SurveyTextWorkbook), q(request_.workbookName));
     rows.emplace_back(t(SurveyTextSurvey), QString::number(o_.survey.id));
+    if (!facts_.client.empty()) rows.emplace_back(t(SurveyTextClient), q(facts_.client));
+    if (!facts_.siteAddress.empty()) rows.emplace_back(t(SurveyTextSiteAddress), q(facts_.siteAddress));
     rows.emplace_back(t(SurveyTextDateTime), dateText(facts_.startedAt));
     if (!facts_.operatorName.empty()) rows.emplace_back(t(SurveyTextOperator), q(facts_.operatorName));
     QStringList meter;
     for (const std::string* s : {&facts_.meterModel, &facts_.meterSerial, &facts_.meterFirmware})
       if (!s->empty()) meter << q(*s);
     if (!meter.isEmpty()) rows.emplace_back(t(SurveyTextMeter), meter.join(QStringLiteral(" / ")));
+    if (!facts_.calibrationDate.empty()) rows.emplace_back(t(SurveyTextCalibrationDate), q(facts_.calibrationDate));
+    if (!facts_.certificateNumber.empty())
+      rows.emplace_back(t(SurveyTextCertificate), q(facts_.certificateNumber));
+    if (facts_.accuracyClass) {
+      const std::string word(accuracyClassName(*facts_.accuracyClass));
+      rows.emplace_back(t(SurveyTextAccuracyClass),
+                        tWith(SurveyTextAccuracyValue,
+                              {word, std::to_string(accuracyClassPercent(*facts_.accuracyClass))}));
+    }
     rows.emplace_back(t(SurveyTextAreaSize), number(g.length, 3) + QStringLiteral(" m × ") + metres(g.width));
     rows.emplace_back(t(SurveyTextBorder), metres(g.border));
     if (facts_.planeHeight) rows.emplace_back(t(SurveyTextPlaneHeight), metres(*facts_.planeHeight));
@@ -63,12 +96,15 @@ class SurveySection {
                                                                  QString::number(rowsCount) + QStringLiteral(" = ") +
                                                                  QString::number(qint64(columns) * rowsCount))
                                                                     .toStdString()));
-    // The grid's d, p and spacings as the rule gives them today.
-    if (const auto grid = makeGrid(g)) {
-      rows.emplace_back(t(SurveyTextCellSize), metres(grid->maxCellSize));
-      QString spacing = number(grid->spacingX, 3) + QStringLiteral(" m × ") + metres(grid->spacingY);
-      if (grid->spacingExceedsMax) spacing += QStringLiteral(" (") + t(SurveyTextSpacingExceeds) + QStringLiteral(")");
-      rows.emplace_back(t(SurveyTextSpacing), spacing);
+    // The grid's p and spacings as the rule gives them today.
+    if (const auto grid = makeGridShape(g)) {
+      if (gridFromCellSize(g.rule)) {
+        rows.emplace_back(t(SurveyTextCellSize), metres(grid->maxCellSize));
+        QString spacing = number(grid->spacingX, 3) + QStringLiteral(" m × ") + metres(grid->spacingY);
+        if (grid->spacingExceedsMax)
+          spacing += QStringLiteral(" (") + t(SurveyTextSpacingExceeds) + QStringLiteral(")");
+        rows.emplace_back(t(SurveyTextSpacing), spacing);
+      }
       if (g.rule == GridRule::RoomIndex) rows.emplace_back(t(SurveyTextRoomIndex), number(grid->roomIndex, 2));
     }
     if (facts_.warmUpMinutes)
@@ -92,25 +128,36 @@ class SurveySection {
     return illuminance ? lux(*item.measured) : q(ratioText(item.measured));
   }
 
-  void verdict(int title, const Verdict& v) {
-    const bool judged = v.outcome != Outcome::None;
+  void verdict(int title, const Verdict& v, const SurveyResults& r) {
     const QString word = t(outcomeText(v.outcome));
     pages_.heading(t(title) + QStringLiteral(": ") + word, 2);
-    if (!judged) return;
-    if (o_.results.open > 0)
-      pages_.paragraph(t(SurveyTextIncomplete, std::to_string(o_.results.open)), kFailColour);
+    if (v.outcome == Outcome::None) return;
+    // Open points: the values so far are shown, but no item passes or
+    // fails before every point is measured, skipped or obstructed.
+    const bool incomplete = v.outcome == Outcome::Incomplete;
+    if (r.open > 0) pages_.paragraph(t(SurveyTextIncomplete, std::to_string(r.open)), kFailColour);
+    if (incomplete && r.withoutLampsOff > 0)
+      pages_.paragraph(t(SurveyTextPointsWithoutLampsOff) + QStringLiteral(": ") +
+                           QString::number(r.withoutLampsOff),
+                       kFailColour);
+    if (v.items.empty()) return;
     std::vector<std::vector<ReportCell>> rows;
     for (const JudgedItem& item : v.items) {
-      ReportCell result = item.advisory ? ReportCell(t(SurveyTextDesirable) + QStringLiteral(" — ") +
-                                                     t(item.passed ? SurveyTextPass : SurveyTextFail),
-                                                 kMuted)
-                                        : ReportCell(t(item.passed ? SurveyTextPass : SurveyTextFail),
-                                                     item.passed ? kPassColour : kFailColour);
+      ReportCell result =
+          incomplete      ? ReportCell(QStringLiteral("—"), kMuted)
+          : item.advisory ? ReportCell(t(SurveyTextDesirable) + QStringLiteral(" — ") +
+                                           t(item.passed ? SurveyTextPass : SurveyTextFail),
+                                       kMuted)
+                          : ReportCell(t(item.passed ? SurveyTextPass : SurveyTextFail),
+                                       item.passed ? kPassColour : kFailColour);
       rows.push_back({t(judgedQuantityText(item.quantity)), requiredText(item), measuredText(item), result});
     }
     pages_.table({{t(SurveyTextQuantity), 3}, {t(SurveyTextRequired), 1.6, Qt::AlignRight},
                   {t(SurveyTextMeasuredValue), 1.6, Qt::AlignRight}, {t(SurveyTextResult), 1.8}},
                  rows);
+    // Points left out are said, with what the verdict covers.
+    if (const int left = r.skipped + r.obstructed; left > 0)
+      pages_.paragraph(tWith(SurveyTextVerdictCovers, {std::to_string(left), std::to_string(r.measured)}));
   }
 
   void requirement() {
@@ -127,10 +174,11 @@ class SurveySection {
                         : r.judging == Judging::EveryPointMinimum  ? SurveyTextJudgedEveryPoint
                                                                    : SurveyTextJudgedSchool;
     rows.emplace_back(t(SurveyTextJudging), t(judging));
-    if (!r.source.empty()) rows.emplace_back(t(SurveyTextSource), q(r.source));
+    if (const std::string& source = requirementSource(r, request_.language); !source.empty())
+      rows.emplace_back(t(SurveyTextSource), q(source));
     pages_.facts(rows);
-    verdict(SurveyTextVerdict, o_.verdict);
-    if (o_.artificialVerdict) verdict(SurveyTextVerdictArtificial, *o_.artificialVerdict);
+    verdict(SurveyTextVerdict, o_.verdict, o_.results);
+    if (o_.artificialVerdict) verdict(SurveyTextVerdictArtificial, *o_.artificialVerdict, *o_.artificial);
   }
 
   void results() {
@@ -183,19 +231,22 @@ class SurveySection {
   void pointTable() {
     pages_.heading(t(SurveyTextPointTable), 2);
     const bool lampsOff = o_.artificial.has_value();
-    std::vector<ReportColumn> columns{{t(SurveyTextNumber), 0.7, Qt::AlignRight},
-                                      {t(SurveyTextRow), 0.5, Qt::AlignRight},
-                                      {t(SurveyTextColumn), 0.5, Qt::AlignRight},
-                                      {t(SurveyTextX), 0.9, Qt::AlignRight},
-                                      {t(SurveyTextY), 0.9, Qt::AlignRight},
+    // The widths leave a reading's date and time (in the survey's zone) one
+    // line, beside the lamps-off columns too.
+    std::vector<ReportColumn> columns{{t(SurveyTextNumber), 0.6, Qt::AlignRight},
+                                      {t(SurveyTextRow), 0.45, Qt::AlignRight},
+                                      {t(SurveyTextColumn), 0.45, Qt::AlignRight},
+                                      {t(SurveyTextX), 0.75, Qt::AlignRight},
+                                      {t(SurveyTextY), 0.75, Qt::AlignRight},
                                       {t(SurveyTextState), 1.1},
-                                      {t(SurveyTextReading), 1.1, Qt::AlignRight},
+                                      {t(SurveyTextReading), 1.0, Qt::AlignRight},
                                       {t(SurveyTextLux), 1.1, Qt::AlignRight}};
     if (lampsOff) {
-      columns.push_back({t(SurveyTextLampsOffLux), 1.45, Qt::AlignRight});
-      columns.push_back({t(SurveyTextArtificialLux), 1.45, Qt::AlignRight});
+      columns.push_back({t(SurveyTextLampsOffLux), 1.5, Qt::AlignRight});
+      columns.push_back({t(SurveyTextArtificialLux), 1.6, Qt::AlignRight});
     }
-    columns.push_back({t(SurveyTextTime), 1.1, Qt::AlignRight});
+    columns.push_back({t(SurveyTextTime) + QStringLiteral(" (") + q(utcOffsetText(zone_)) + QStringLiteral(")"), 2.5,
+                       Qt::AlignRight});
     const std::optional<double> minimum = pointMinimum(facts_.requirement);
     std::vector<std::vector<ReportCell>> rows;
     rows.reserve(o_.points.size());
@@ -219,17 +270,52 @@ class SurveySection {
           row.emplace_back(QString());
         }
       }
-      row.emplace_back(on ? timeText(on->takenAt) : QString());
+      // Date and time kept on one line: the space between them does not break.
+      row.emplace_back(on ? timeText(on->takenAt).replace(QChar(' '), QChar(0x00A0)) : QString());
       rows.push_back(std::move(row));
     }
     pages_.table(columns, rows);
+  }
+
+  // Every survey of the area, this one marked.
+  void history() {
+    if (o_.history.empty()) return;
+    pages_.heading(t(SurveyTextHistory), 2);
+    std::vector<std::vector<ReportCell>> rows;
+    for (const HistoryLine& h : o_.history) {
+      const SurveyResults& r = h.results;
+      const bool any = r.measured > 0;
+      const QString id = QString::number(h.surveyId) + (h.surveyId == o_.survey.id ? QStringLiteral(" *") : QString());
+      rows.push_back({id, q(surveyDateText(h.startedAt, h.zone)), any ? q(luxText(r.mean)) : QStringLiteral("—"),
+                      any ? q(luxText(r.minimum)) : QStringLiteral("—"),
+                      r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"),
+                      ReportCell(t(outcomeText(h.verdict)), outcomeColour(h.verdict))});
+    }
+    pages_.table({{t(SurveyTextSurvey), 0.9, Qt::AlignRight},
+                  {t(SurveyTextDateTime), 2.2},
+                  {QStringLiteral("Ē (lx)"), 1.2, Qt::AlignRight},
+                  {QStringLiteral("E_min (lx)"), 1.2, Qt::AlignRight},
+                  {QStringLiteral("U0"), 0.9, Qt::AlignRight},
+                  {t(SurveyTextVerdict), 1.5}},
+                 rows);
   }
 
   ReportPages& pages_;
   const SurveyReportRequest& request_;
   const SurveyOutcome& o_;
   const SurveyFacts& facts_;
+  const int zone_;  // minutes east of UTC the survey's times are shown in
 };
+
+// Where the report is signed: name, signature and date, each with room to
+// write.
+void signatureBlock(ReportPages& pages, int language) {
+  const auto t = [&](int entry) { return q(surveyText(entry, language)); };
+  pages.heading(t(SurveyTextSignatureTitle), 2);
+  const QString room = QStringLiteral("\n\n\n");
+  pages.table({{t(SurveyTextSignatureName), 2}, {t(SurveyTextSignature), 3}, {t(SurveyTextSignatureDate), 1.5}},
+              {{room, room, room}});
+}
 
 void summary(ReportPages& pages, const SurveyReportRequest& request) {
   const auto t = [&](int entry) { return q(surveyText(entry, request.language)); };
@@ -242,8 +328,7 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
     rows.push_back({q(o.survey.facts.areaName), QString::number(o.survey.id),
                     any ? q(luxText(r.mean)) : QStringLiteral("—"), any ? q(luxText(r.minimum)) : QStringLiteral("—"),
                     r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"),
-                    ReportCell(t(outcomeText(v)),
-                               v == Outcome::Pass ? kPassColour : v == Outcome::Fail ? kFailColour : kMuted)});
+                    ReportCell(t(outcomeText(v)), outcomeColour(v))});
   }
   pages.table({{t(SurveyTextArea), 3},
                {t(SurveyTextSurvey), 0.9, Qt::AlignRight},
@@ -259,24 +344,35 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
 QByteArray surveyReportPdf(const SurveyReportRequest& request) {
   const int language = request.language;
   const QString title = q(surveyText(SurveyTextReportTitle, language));
-  return pdfInMemory(title + QStringLiteral(" — ") + q(request.workbookName), [&](PdfDocument& pdf) {
-    ReportPages pages(pdf, q(surveyText(SurveyTextPage, language, "%1")),
-                      q(surveyText(SurveyTextMadeBy, language, LMV_VERSION_TEXT)));
-    if (!pages.ok()) return false;
-    pages.heading(title, 0);
-    if (request.summary) {
-      pages.paragraph(q(surveyText(SurveyTextWorkbook, language)) + QStringLiteral(": ") + q(request.workbookName));
-      summary(pages, request);
-    }
-    bool first = true;
-    for (const SurveyOutcome& o : request.surveys) {
-      if (!first || request.summary) pages.newPage();
-      first = false;
-      SurveySection(pages, request, o).write();
-    }
-    pages.finish();
-    return true;
-  });
+  // Laid out twice: the first time counts the pages that "Page x of y"
+  // names the second time.
+  int pageCount = 0;
+  QByteArray pdf;
+  for (int pass = 0; pass < 2; ++pass) {
+    pdf = pdfInMemory(title + QStringLiteral(" — ") + q(request.workbookName), [&](PdfDocument& document) {
+      ReportPages pages(document, q(surveyText(SurveyTextPage, language, "%1")),
+                        q(surveyText(SurveyTextMadeBy, language, LMV_VERSION_TEXT)), pageCount);
+      if (!pages.ok()) return false;
+      pages.heading(title, 0);
+      if (request.summary) {
+        pages.paragraph(q(surveyText(SurveyTextWorkbook, language)) + QStringLiteral(": ") + q(request.workbookName));
+        summary(pages, request);
+      }
+      bool first = true;
+      for (const SurveyOutcome& o : request.surveys) {
+        pages.setRunningTitle({});
+        if (!first || request.summary) pages.newPage();
+        first = false;
+        SurveySection(pages, request, o).write();
+      }
+      signatureBlock(pages, language);
+      pages.finish();
+      pageCount = pages.pageCount();
+      return true;
+    });
+    if (pdf.isEmpty()) break;
+  }
+  return pdf;
 }
 
 std::optional<std::string> writeSurveyReport(const std::string& path, const SurveyReportRequest& request) {

@@ -4,9 +4,12 @@
 // point shown as captured lost when the command is killed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -140,6 +143,21 @@ std::string valueOf(const std::string& report, const std::string& key) {
   return "(missing)";
 }
 
+// The first value of a query on the workbook, by SQLite alone.
+std::string queryOne(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string out = "(none)";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+        sqlite3_column_text(s, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 // A meter whose reading steps 400, 500, 600, 700 lx a second apart.
 sim::MeterConfig steppingMeter() {
   sim::MeterConfig config;
@@ -214,6 +232,10 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   EXPECT_EQ(valueOf(r, "e_avg"), mean);
   EXPECT_EQ(valueOf(r, "e_min"), minimum);
   EXPECT_NE(valueOf(r, "verdict"), "none");
+  // The survey was made without a meter: its first capture kept the one
+  // that gave the readings.
+  EXPECT_EQ(queryOne(workbook(), "SELECT meter_model || '/' || meter_serial || '/' || meter_firmware FROM survey"),
+            "LX5810/10000123/1.00");
   // The meter was given back.
   const Strings log = meter.simulator().commandLog();
   ASSERT_FALSE(log.empty());
@@ -259,9 +281,9 @@ TEST_F(SurveyCapture, EachCaptureTakesAReadingOfItsOwnAndEndedInputKeepsTheLastA
   ASSERT_EQ(lineStarting(cli, "captured 1\t").rfind("captured 1\t", 0), 0u) << cli.errorText();
   ASSERT_EQ(lineStarting(cli, "captured 2\t").rfind("captured 2\t", 0), 0u) << cli.errorText();
   ASSERT_EQ(cli.wait(), 0) << cli.errorText();
-  auto opened = SurveyWorkbook::open(workbook());
+  auto opened = SurveyWorkbook::open(workbook(), WorkbookAccess::Read);
   ASSERT_TRUE(opened.ok());
-  const std::vector<StoredPoint> points = opened.value()->points(1);
+  const std::vector<StoredPoint> points = opened.value()->points(1).value();
   ASSERT_TRUE(points[0].latestLampsOn && points[1].latestLampsOn);
   EXPECT_NE(points[0].latestLampsOn->shownText, points[1].latestLampsOn->shownText);
   EXPECT_EQ(points[2].state, PointState::Open);
@@ -297,7 +319,9 @@ TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
   const Strings lines = linesOf(list.out);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 9), "Office\t1\t");
-  EXPECT_EQ(lines[0].substr(lines[0].size() - 7), "\t\t\tnone");
+  EXPECT_EQ(valueOf(report(), "verdict"), "incomplete");
+  // Nothing measured yet against a requirement: incomplete, no verdict.
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 13), "\t\t\tincomplete");
   const CliRun csv = runCli(
       {"survey", "report", workbook(), "--csv", dir_.file("points.csv"), "--settings", dir_.file("none.ini")},
       dir_.path());
@@ -305,6 +329,203 @@ TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
   const std::string text = wholeFile(dir_.file("points.csv"));
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "No,Row,Column,X (m),Y (m),State,Reading,Unit,lx,Time");
   EXPECT_NE(text.find("\r\n6,2,3,3.000,2.000,open,,,,\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace lmv::test
+
+namespace lmv::test {
+namespace {
+
+// SQL run on the workbook by SQLite alone, as another program would.
+void changeBehindTheProgram(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// An archived survey or a colleague's file: listed and reported; capturing
+// and a new survey say that they need write access.
+TEST_F(SurveyCapture, AReadOnlyWorkbookIsListedAndReportedAndCaptureSaysWhyNot) {
+  ASSERT_EQ(::chmod(workbook().c_str(), 0444), 0);
+  const std::string before = wholeFile(workbook());
+  const CliRun list = runCli({"survey", "list", workbook()}, dir_.path());
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out.substr(0, 9), "Office\t1\t");
+  EXPECT_EQ(valueOf(report(), "points"), "6");
+  const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
+  EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
+  const Strings capture{"survey", "capture", workbook(), "--area", "Office", "--port", "/dev/null"};
+  const Strings add{"survey", "new", workbook(), "--area", "Hall", "--length", "9", "--width", "9"};
+  for (const Strings& args : {capture, add}) {
+    const CliRun refused = runCli(args, dir_.path());
+    EXPECT_EQ(refused.exitCode, 3) << args[1];
+    EXPECT_NE(refused.err.find("is read-only"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("need write access"), std::string::npos) << refused.err;
+  }
+  const CliRun japanese = runCli({"survey", "capture", workbook(), "--area", "Office", "--lang", "ja"}, dir_.path());
+  EXPECT_NE(japanese.err.find("読み取り専用"), std::string::npos) << japanese.err;
+  EXPECT_EQ(wholeFile(workbook()), before);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.starts_with("site.lxsv"); }),
+            1);
+}
+
+// While a capture writes the workbook, reports read it; a second capture
+// is refused at once.
+TEST_F(SurveyCapture, ReportsReadWhileACaptureWritesAndASecondCaptureIsRefused) {
+  SimulatedMeter meter(steppingMeter());
+  CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                 CliProcess::WithInput{});
+  ASSERT_EQ(captureAt(cli).rfind("captured 1\t", 0), 0u) << cli.errorText();
+  EXPECT_EQ(valueOf(report(), "measured"), "1");
+  const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
+  EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
+  const CliRun second = runCli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
+                               dir_.path());
+  EXPECT_EQ(second.exitCode, 3);
+  EXPECT_NE(second.err.find("in use by another program"), std::string::npos) << second.err;
+  ASSERT_EQ(captureAt(cli).rfind("captured 2\t", 0), 0u) << cli.errorText();
+  cli.input("q\n");
+  EXPECT_EQ(cli.wait(), 0);
+  EXPECT_EQ(valueOf(report(), "measured"), "2");
+}
+
+// Values no capture gives, put in by another program: refused with the
+// value named, never drawn (a 100000 × 100000 grid took all memory; 1e16
+// and 1e16 + 2 lx made the isolux levels loop for ever).
+TEST_F(SurveyCapture, AWorkbookHoldingValuesItNeverWritesIsRefusedNotDrawn) {
+  const std::string readings =
+      "INSERT INTO reading(survey_id, point_number, pass, value_code, range_index, unit_code, shown_text, lux, "
+      "taken_at) VALUES (1, 1, 'lamps_on', 480, 3, 0, '480', 1e16, '2026-12-13T08:00:00.000Z'), "
+      "(1, 2, 'lamps_on', 480, 3, 0, '480', 1e16 + 2, '2026-12-13T08:00:01.000Z');"
+      "UPDATE point SET state = 'measured' WHERE number IN (1, 2);";
+  const struct {
+    const char* what;
+    std::string sql;
+    const char* named;
+  } cases[] = {
+      {"grid", "UPDATE survey SET columns = 100000, rows = 100000", "(survey 1: columns = 100000)"},
+      {"lux", readings, "(reading 1: lux = 1e+16)"},
+  };
+  const std::string kept = dir_.file("kept.lxsv");
+  std::filesystem::copy_file(workbook(), kept);
+  for (const auto& c : cases) {
+    std::filesystem::copy_file(kept, workbook(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(changeBehindTheProgram(workbook(), c.sql));
+    for (const Strings& args : {Strings{"survey", "report", workbook(), "--pdf", dir_.file("r.pdf")},
+                                Strings{"survey", "report", workbook(), "--all", "--pdf", dir_.file("r.pdf")},
+                                Strings{"survey", "list", workbook()}}) {
+      CliProcess cli(args);
+      const auto status = cli.wait(std::chrono::seconds(60));
+      ASSERT_TRUE(status) << c.what << ": still running";
+      EXPECT_EQ(*status, 3) << c.what << " " << args[1];
+      EXPECT_NE(cli.errorText().find("holds a value this program never writes " + std::string(c.named)),
+                std::string::npos)
+          << cli.errorText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("r.pdf")));
+  }
+}
+
+}  // namespace
+}  // namespace lmv::test
+
+namespace lmv::test {
+namespace {
+
+// A new survey's input refused with its reason, before anything is made.
+TEST(SurveyNew, RefusesInputWithItsReasonAndMakesNothing) {
+  TempDir dir;
+  const struct {
+    Strings options;
+    int exitCode;
+    const char* named;
+  } cases[] = {
+      {{"--area", "Office", "--points", "3x2"}, 2, "--points"},
+      {{"--area", "Office", "--requirement", "jp-office-ordinance-10-general", "--modified"}, 2,
+       "'jp-office-ordinance-10-general' has no modified value"},
+      {{"--area", "Office", "--height", "150"}, 3, "not 150"},
+      {{"--area", "Office", "--rule", "index", "--luminaire-height", "150"}, 3, "not 150"},
+      {{"--area", "Office", "--border", "1.48"}, 3, "a strip of 0.04 m"},
+      {{"--area", " Office"}, 3, "\" Office\""},
+      {{"--area", "Office\t1"}, 3, "\"Office\\t1\""},
+      {{"--area", "Office\n1"}, 3, "\"Office\\n1\""},
+      {{"--area", "Office \xF0\x9F\x99\x82"}, 3, "(U+1F642)"},
+      {{"--area", "Office", "--note", "lamps \xF0\x9F\x94\xA6 checked"}, 3, "(U+1F526)"},
+      {{"--area", "Office", "--calibrated", "2026-02-30"}, 3, "not 2026-02-30"},
+      {{"--area", "Office", "--accuracy-class", "D"}, 2, "L, A, B or C"},
+  };
+  for (const auto& c : cases) {
+    Strings args{"survey", "new", dir.file("site.lxsv"), "--length", "4", "--width", "3", "--border", "0.5"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = runCli(args, dir.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.named << ": " << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.named;
+  }
+}
+
+// Surveys of an area over the years: each states its facts, the area takes
+// the dimensions surveyed last, two surveys are set side by side (and said
+// to differ in their grids), a survey of another area is refused, and the
+// report gives the area's history.
+TEST(SurveyNew, StatesItsFactsAndTheAreasHistoryIsCompared) {
+  TempDir dir;
+  const std::string book = dir.file("site.lxsv");
+  const auto survey = [&](Strings options) {
+    Strings args{"survey", "new", book, "--border", "0", "--rule", "free"};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliRun run = runCli(args, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  };
+  survey({"--area", "Office", "--length", "4", "--width", "3", "--points", "3x2", "--em", "400", "--client",
+          "ACME", "--site", "1-2-3 Marunouchi", "--calibrated", "2026-03-01", "--certificate", "K-0042",
+          "--accuracy-class", "B"});
+  survey({"--area", "Office", "--length", "5", "--width", "3", "--points", "4x2", "--em", "400"});
+  survey({"--area", "Hall", "--length", "9", "--width", "9", "--points", "3x3"});
+  EXPECT_EQ(queryOne(book, "SELECT client || '|' || site_address || '|' || calibration_date || '|' || "
+                           "certificate_number || '|' || accuracy_class FROM survey WHERE id = 1"),
+            "ACME|1-2-3 Marunouchi|2026-03-01|K-0042|B");
+  EXPECT_EQ(queryOne(book, "SELECT length_m || ' x ' || width_m FROM area WHERE name = 'Office'"), "5.0 x 3.0");
+
+  const CliRun compared = runCli({"survey", "compare", book, "--area", "Office"}, dir.path());
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  const Strings lines = linesOf(compared.out);
+  ASSERT_EQ(lines.size(), 7u) << compared.out;
+  EXPECT_EQ(lines[0], "quantity\tsurvey 1\tsurvey 2\tchange");
+  EXPECT_EQ(lines[1].substr(0, 5), "date\t");
+  EXPECT_EQ(lines[2], "e_avg\t\t\t");
+  EXPECT_EQ(lines[5], "verdict\tincomplete\tincomplete\t");
+  EXPECT_EQ(lines[6], "grids differ: size, points");
+  const CliRun hall = runCli({"survey", "compare", book, "--area", "Office", "--survey", "3"}, dir.path());
+  EXPECT_EQ(hall.exitCode, 3);
+  EXPECT_NE(hall.err.find("survey 3 is of the area 'Hall', not of 'Office'"), std::string::npos) << hall.err;
+  const CliRun reported = runCli({"survey", "report", book, "--area", "Office", "--survey", "3"}, dir.path());
+  EXPECT_EQ(reported.exitCode, 3);
+  EXPECT_NE(reported.err.find("survey 3 is of the area 'Hall', not of 'Office'"), std::string::npos) << reported.err;
+
+  const std::string pdf = dir.file("office.pdf");
+  const CliRun history =
+      runCli({"survey", "report", book, "--area", "Office", "--survey", "1", "--pdf", pdf, "--history", "--lang", "en"},
+             dir.path());
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  const std::string text = pdfText(pdf);
+  for (const char* words : {"History of the area", "Client / project", "ACME", "K-0042", "Verified by", "Page 1 of"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+}
+
+TEST(SurveyPresets, SpeakJapanese) {
+  TempDir dir;
+  const CliRun run = runCli({"survey", "presets", "--lang", "ja"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("jp-office-ordinance-10-general\t事務所衛生基準規則 第10条 一般的な事務作業\t全測定点 ≥ 300 lx\t"
+                         "事務所衛生基準規則（2022年12月1日施行）"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("every point"), std::string::npos);
 }
 
 }  // namespace

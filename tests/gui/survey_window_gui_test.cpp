@@ -7,12 +7,14 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include "gui/qt_ui_host.h"
@@ -119,6 +121,13 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   ASSERT_TRUE(waitFor([&] { return w.walk()->finished(); }, std::chrono::minutes(1)));
   for (int n = 5; n <= 9; ++n) EXPECT_EQ(point(w, n).latestLampsOn->lux, 520) << n;
 
+  // The survey was made without the meter: its first capture kept it.
+  {
+    const auto reader = SurveyWorkbook::open(workbookPath(), WorkbookAccess::Read);
+    ASSERT_TRUE(reader.ok());
+    const SurveyFacts facts = reader.value()->survey(1).value()->facts;
+    EXPECT_EQ(facts.meterModel + "/" + facts.meterSerial, "LX5810/10000123");
+  }
   // What the window shows is what the workbook holds.
   const SurveyResults r = w.walk()->outcome().results;
   EXPECT_EQ(r.measured, 8);
@@ -238,6 +247,186 @@ TEST_F(SurveyWindowGui, ARestartGoesOnWhereTheSurveyStopped) {
   key(w, Qt::Key_Return);
   QTest::qWait(300);
   EXPECT_EQ(w.walk()->outcome().results.measured, 2);
+}
+
+// The window holds its workbook as its one writer: reports and sqlite3 read
+// it meanwhile, and it lets go when it is closed (not when the program
+// ends); shown again, it has it back.
+TEST_F(SurveyWindowGui, ReadersGoOnWhileTheWindowWritesAndClosingItLetsGo) {
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_TRUE(w.workbook() && w.workbook()->writable());
+  {
+    auto reader = SurveyWorkbook::open(workbookPath(), WorkbookAccess::Read);
+    ASSERT_TRUE(reader.ok()) << reader.error().message();
+    EXPECT_EQ(reader.value()->points(1)->size(), 9u);
+    const auto writer = SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write);
+    ASSERT_FALSE(writer.ok());
+    EXPECT_EQ(writer.error().problem, SurveyProblem::WorkbookLocked);
+  }
+  w.close();
+  EXPECT_EQ(w.workbook(), nullptr);
+  EXPECT_TRUE(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).ok()) << "still held after closing";
+  gui::SurveyWindow& again = openWindow();
+  ASSERT_TRUE(again.workbook() && again.workbook()->writable());
+  ASSERT_NE(again.walk(), nullptr);
+  EXPECT_FALSE(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).ok());
+}
+
+// A workbook the window cannot write (read-only here, or written by
+// another program) is shown for viewing, and says why; nothing is written.
+TEST_F(SurveyWindowGui, AWorkbookItCannotWriteIsShownForViewing) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  ASSERT_EQ(::chmod(workbookPath().c_str(), 0444), 0);
+  const std::vector<uint8_t> before = fileBytes(workbookPath());
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_TRUE(w.workbook());
+  EXPECT_FALSE(w.workbook()->writable());
+  ASSERT_NE(w.walk(), nullptr);
+  EXPECT_EQ(w.walk()->outcome().points.size(), 9u);
+  const auto says = [&](const char* words) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text().contains(QString::fromUtf8(words)) && l->text().contains(QStringLiteral("open for viewing only")))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(says("is read-only here"));
+  for (QPushButton* b : w.findChildren<QPushButton*>()) {
+    for (const char* name : {"Capture", "Skip", "Obstructed", "Measure Again", "Start Survey"})
+      if (b->accessibleName() == QLatin1String(name)) EXPECT_FALSE(b->isEnabled()) << name;
+  }
+  // The monitor stopped: still the reason it is for viewing, not a call to
+  // start the monitor that would take nothing there.
+  QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !monitoring(); }));
+  QTest::qWait(300);
+  EXPECT_TRUE(says("is read-only here"));
+  // The keys that would write say why they do not.
+  QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return monitoring(); }));
+  w.activateWindow();
+  ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+  ASSERT_TRUE(waitFor([&] { return w.planView()->hasFocus() || (w.planView()->setFocus(), false); }));
+  key(w, Qt::Key_Return);
+  EXPECT_TRUE(says("The workbook "));
+  key(w, Qt::Key_S);
+  QTest::qWait(300);
+  EXPECT_EQ(point(w, 1).state, PointState::Open);
+  EXPECT_EQ(fileBytes(workbookPath()), before);
+  ::chmod(workbookPath().c_str(), 0644);
+}
+
+template <class Widget>
+Widget* named(QWidget& w, const QString& name) {
+  for (Widget* c : w.findChildren<Widget*>())
+    if (c->accessibleName() == name) return c;
+  return nullptr;
+}
+
+// The form judges each preset by its own rule (shown, greyed), offers the
+// modified value where the preset has one, keeps the facts a report needs,
+// and refuses a character the report's fonts lack as it is typed.
+TEST_F(SurveyWindowGui, TheFormJudgesEachPresetByItsRuleAndKeepsTheFactsAReportNeeds) {
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  auto* requirement = named<QComboBox>(w, QStringLiteral("Requirement"));
+  auto* judge = named<QComboBox>(w, QStringLiteral("Judged by"));
+  auto* lux = named<QLineEdit>(w, QStringLiteral("Required illuminance (lx)"));
+  QCheckBox* modified = nullptr;
+  for (QCheckBox* c : w.findChildren<QCheckBox*>())
+    if (c->text().startsWith(QStringLiteral("Use the modified value"))) modified = c;
+  ASSERT_TRUE(requirement && judge && lux && modified);
+  const auto choose = [&](const char* key) {
+    requirement->setCurrentIndex(requirement->findData(QString::fromLatin1(key)));
+  };
+  const struct {
+    const char* key;
+    const char* judged;
+    const char* lux;
+    bool modifiable;
+  } presets[] = {{"jp-office-ordinance-10-general", "Judge every point", "300", false},
+                 {"jp-school-classroom", "Judge the lowest point and max/min", "300", false},
+                 {"en12464-2021-office-writing", "Judge the average", "500", true}};
+  for (const auto& p : presets) {
+    choose(p.key);
+    EXPECT_EQ(judge->currentText(), QString::fromUtf8(p.judged)) << p.key;
+    EXPECT_FALSE(judge->isEnabled()) << p.key;
+    EXPECT_EQ(lux->text(), QString::fromLatin1(p.lux)) << p.key;
+    EXPECT_EQ(modified->isEnabled(), p.modifiable) << p.key;
+  }
+  EXPECT_EQ(modified->text(), QStringLiteral("Use the modified value (1000 lx)"));
+  modified->setChecked(true);
+  EXPECT_EQ(lux->text(), QStringLiteral("1000"));
+
+  w.findChild<QTabWidget*>()->setCurrentIndex(0);
+  const auto type = [&](const char* field, const QString& text) {
+    QLineEdit* e = named<QLineEdit>(w, QString::fromUtf8(field));
+    ASSERT_NE(e, nullptr) << field;
+    e->clear();
+    QTest::keyClicks(e, text);
+  };
+  QComboBox* area = named<QComboBox>(w, QStringLiteral("Area name"));
+  ASSERT_NE(area, nullptr);
+  area->setEditText(QStringLiteral("Conference"));
+  type("Length (m)", QStringLiteral("4"));
+  type("Width (m)", QStringLiteral("3"));
+  type("Border band (m)", QStringLiteral("0"));
+  type("Client / project", QStringLiteral("ACME"));
+  type("Site address", QStringLiteral("1-2-3 Marunouchi"));
+  type("Calibration date (YYYY-MM-DD)", QStringLiteral("2026-03-01"));
+  type("Calibration certificate No.", QStringLiteral("K-0042"));
+  named<QComboBox>(w, QStringLiteral("Accuracy class"))->setCurrentIndex(3);  // B
+  QPushButton* start = named<QPushButton>(w, QStringLiteral("Start Survey"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->isEnabled());
+  QLineEdit* operatorField = named<QLineEdit>(w, QStringLiteral("Operator"));
+  operatorField->setText(QStringLiteral("K. Ito ") + QString::fromUcs4(U"\U0001F642"));
+  EXPECT_FALSE(start->isEnabled());
+  EXPECT_NE(operatorField->toolTip().indexOf(QStringLiteral("U+1F642")), -1) << operatorField->toolTip().toStdString();
+  operatorField->setText(QStringLiteral("K. Ito"));
+  EXPECT_TRUE(start->isEnabled());
+  start->click();
+  ASSERT_NE(w.walk(), nullptr);
+  const SurveyFacts f = w.walk()->survey().facts;
+  EXPECT_EQ(f.areaName, "Conference");
+  ASSERT_TRUE(f.requirement);
+  EXPECT_TRUE(f.requirement->modified);
+  EXPECT_EQ(f.requirement->illuminance, 1000);
+  EXPECT_EQ(f.client, "ACME");
+  EXPECT_EQ(f.siteAddress, "1-2-3 Marunouchi");
+  EXPECT_EQ(f.calibrationDate, "2026-03-01");
+  EXPECT_EQ(f.certificateNumber, "K-0042");
+  EXPECT_EQ(f.accuracyClass, AccuracyClass::B);
+  EXPECT_TRUE(f.utcOffsetMinutes);
+}
+
+// No verdict while a point is open; the school's rule shows E_max/E_min
+// beside E_min; a comparison with a survey of another grid says so.
+TEST_F(SurveyWindowGui, TheVerdictWaitsTheSchoolShowsMaxToMinAndAComparisonWarnsOfAnotherGrid) {
+  {
+    auto book = std::move(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).value());
+    SurveyFacts f;
+    f.areaName = "Meeting room";
+    f.grid = GridRequest{3, 3, 0, GridRule::Free, 4, 3};
+    f.requirement = customRequirement(400, std::nullopt, CustomJudging::Minimum).value();
+    ASSERT_TRUE(book->addSurvey(f).ok());
+    f.areaName = "Classroom 3-1";
+    f.grid = GridRequest{9, 7, 1, GridRule::JapaneseSchool};
+    f.requirement = requirementFromPreset(*findRequirementPreset("jp-school-classroom"));
+    ASSERT_TRUE(book->addSurvey(f).ok());
+  }
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_NE(w.walk(), nullptr);
+  EXPECT_EQ(w.walk()->survey().facts.areaName, "Classroom 3-1");
+  EXPECT_EQ(shown(w, "Verdict"), QStringLiteral("INCOMPLETE"));
+  EXPECT_TRUE(shown(w, "E_max/E_min").startsWith(QStringLiteral("—"))) << shown(w, "E_max/E_min").toStdString();
+  w.openSurvey(2);
+  EXPECT_TRUE(shown(w, "Uniformity U0").startsWith(QStringLiteral("—")));
+  named<QPushButton>(w, QStringLiteral("Compare with earlier"))->click();
+  const QString compared = shown(w, "Compare with earlier");
+  EXPECT_NE(compared.indexOf(QStringLiteral("Verdict: INCOMPLETE → INCOMPLETE")), -1) << compared.toStdString();
+  EXPECT_NE(compared.indexOf(QStringLiteral("The grids differ (points)")), -1) << compared.toStdString();
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"ClassesOfReport", {"report", "x.lxrd", "--class", ""}, {"high", "low", "medium"}, true, {}},
         CompletionCase{"SurveySubcommands",
                        {"survey", ""},
-                       {"capture", "grid", "list", "new", "presets", "report"},
+                       {"capture", "compare", "grid", "list", "new", "presets", "report"},
                        true,
                        {}},
         CompletionCase{"EmergencySubcommands", {"emergency", ""}, {"judge", "test"}, true, {}},

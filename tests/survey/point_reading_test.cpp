@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AcceptedReadings,
                                            // 18.58 fc × 10.764 = 199.99512 lx.
                                            ReadingCase{"FootCandleTwoDecimals", {1858, 2, UnitFootCandle}, 199.99512},
                                            ReadingCase{"FootCandleThreeDecimals", {12, 1, UnitFootCandle}, 0.129168},
-                                           ReadingCase{"FootCandleWhole", {1500, 4, UnitFootCandle}, 16146}),
+                                           ReadingCase{"FootCandleWhole", {1500, 4, UnitFootCandle}, 16146},
+                                           ReadingCase{"LuxTopOfTheMeter", {200000, 5, UnitLux}, 200000},
+                                           ReadingCase{"LuxBelowZeroAtTheTop", {-200000, 5, UnitLux}, -200000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedReadingCase {
@@ -70,7 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedReadingCase{
             "OverNegative", {CodeOverNegative, 2, UnitFootCandle}, SurveyProblem::ReadingOverRange, "(-18.59)"},
         RefusedReadingCase{"NoValidReading", {CodeNoValue, 2, UnitLux}, SurveyProblem::ReadingNoValue, "no valid"},
-        RefusedReadingCase{"NoSensor", {CodeNotConnected, 0, UnitLux}, SurveyProblem::ReadingNoSensor, "No sensor"}),
+        RefusedReadingCase{"NoSensor", {CodeNotConnected, 0, UnitLux}, SurveyProblem::ReadingNoSensor, "No sensor"},
+        // Beyond the highest range's 200000 lx (18590 fc), or of a range or
+        // unit the meter does not have: no reading the meter gives.
+        RefusedReadingCase{"BeyondTheTopRange", {200001, 5, UnitLux}, SurveyProblem::ReadingBeyondMeter, "200001 lx"},
+        RefusedReadingCase{"FarBeyond", {2000000000, 3, UnitLux}, SurveyProblem::ReadingBeyondMeter, "beyond what"},
+        RefusedReadingCase{
+            "FootCandlesBeyond", {18591, 5, UnitFootCandle}, SurveyProblem::ReadingBeyondMeter, "18591 fc"},
+        RefusedReadingCase{"NoSuchRange", {500, 9, UnitLux}, SurveyProblem::ReadingBeyondMeter, "beyond what"},
+        RefusedReadingCase{"NoSuchUnit", {500, 3, 7}, SurveyProblem::ReadingBeyondMeter, "beyond what"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -516,6 +516,32 @@ TEST(SurveyPictures, FindThePointUnderAClickInAPart) {
   EXPECT_EQ(surveyPointAt(corridor, pts, options, false, 640, 300, 2, 2), 0);
 }
 
+// Layouts no survey has (a workbook may hold anything until it is checked)
+// draw nothing rather than take all memory, and areas of any size draw a
+// ruler of a few ticks.
+TEST(SurveyPictures, StayBoundedWhateverTheLayout) {
+  const auto measured = points({{PointState::Measured, 200}, {PointState::Measured, 600}, {PointState::Measured, 200},
+                                {PointState::Measured, 300}});
+  const struct {
+    const char* what;
+    PlanLayout layout;
+  } cases[] = {
+      {"100000 x 100000 points", {4, 3, 0, 100000, 100000}},
+      {"a grid beyond the int range", {4, 3, 0, 2147483647, 2147483647}},
+      {"an area of 1e12 m", {1e12, 1e12, 0, 2, 2}},
+      {"an area of 1e300 m by 1e-300 m", {1e300, 1e-300, 0, 2, 2}},
+      {"an area of 1e-320 m", {1e-320, 1e-320, 0, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    PlanOptions options;
+    const Drawing plan = drawSurveyPlan(c.layout, measured, options, 600, 400);
+    const Drawing map = drawSurveyMap(c.layout, measured, LightBasis::Total, 600, 400, "none");
+    EXPECT_LT(plan.ops.size(), 500u) << c.what;
+    EXPECT_LT(map.ops.size(), 500u) << c.what;
+    EXPECT_EQ(surveyPointAt(c.layout, measured, true, 600, 400, 300, 200) >= 0, true) << c.what;
+  }
+}
+
 TEST(PlanLuxText, KeepsThreeSignificantDigitsOrWholeLux) {
   EXPECT_EQ(planLuxText(1234.4), "1234");
   EXPECT_EQ(planLuxText(99.96), "100");

@@ -102,6 +102,21 @@ TEST(IsoluxLevels, AreRoundStepsStrictlyInsideTheRange) {
   }
 }
 
+// Values so large that a step between them is below their resolution
+// (1e16 and 1e16 + 2 lx: the step 0.5 no longer changes 2e16 + 1) give no
+// level rather than a search that never ends; so do values at the ends of
+// what a double holds.
+TEST(IsoluxLevels, EndWhereTheStepIsBelowTheValuesResolution) {
+  const struct {
+    double low, high;
+  } cases[] = {{1e16, 1e16 + 2}, {-1e300, 1e300}, {1e300, 1.0000000001e300}, {0, 1e-320}, {-1e16, -1e16 + 4}};
+  for (const auto& c : cases) {
+    const auto levels = isoluxLevels(c.low, c.high);
+    EXPECT_LE(levels.size(), 16u) << c.low << ".." << c.high;
+    for (double level : levels) EXPECT_TRUE(level > c.low && level < c.high) << level;
+  }
+}
+
 TEST(FalseColour, RunsFromBlueToRedAndClampsOutside) {
   EXPECT_EQ(falseColour(0), (Rgb{44, 123, 182}));
   EXPECT_EQ(falseColour(1), (Rgb{215, 25, 28}));

@@ -43,9 +43,16 @@ TEST(SurveyResults, LeaveOutSkippedObstructedAndOpenPoints) {
   EXPECT_DOUBLE_EQ(*r.maximumToMinimum, 1.5);
 
   // Ē = 500 meets Ēm = 500 exactly, U0 = 0.8 ≥ 0.60; the modified 1000 fails.
+  // While a point is open, that is no verdict yet: the items are judged
+  // over the points measured so far.
   const Requirement office = preset("en12464-2021-office-writing");
-  const Verdict v = judgeSurvey(r, &office);
+  EXPECT_EQ(judgeSurvey(r, &office).outcome, Outcome::Incomplete);
+  SurveyResults done = r;
+  done.open = 0;  // the open point skipped
+  done.skipped += 1;
+  const Verdict v = judgeSurvey(done, &office);
   EXPECT_EQ(v.outcome, Outcome::Pass);
+  EXPECT_EQ(judgeSurvey(r, &office).items.size(), 2u);
   ASSERT_EQ(v.items.size(), 2u);
   EXPECT_EQ(v.items[0].quantity, JudgedQuantity::Average);
   EXPECT_EQ(v.items[0].required, 500);
@@ -55,8 +62,9 @@ TEST(SurveyResults, LeaveOutSkippedObstructedAndOpenPoints) {
   EXPECT_TRUE(v.items[0].passed && v.items[1].passed);
 
   const Requirement raised = preset("en12464-2021-office-writing", true);
-  const Verdict w = judgeSurvey(r, &raised);
+  const Verdict w = judgeSurvey(done, &raised);
   EXPECT_EQ(w.outcome, Outcome::Fail);
+  EXPECT_EQ(judgeSurvey(r, &raised).outcome, Outcome::Incomplete);
   EXPECT_EQ(w.items[0].required, 1000);
   EXPECT_FALSE(w.items[0].passed);
   EXPECT_TRUE(w.items[1].passed);
@@ -207,17 +215,20 @@ TEST(SurveyResults, LampsOffPassGivesTheArtificialLight) {
   EXPECT_FALSE(lamps.meanToMinimum.has_value());
   EXPECT_FALSE(lamps.maximumToMinimum.has_value());
 
-  // A max/min without a value cannot meet the school's limit.
+  // A max/min without a value cannot meet the school's limit; the verdict on
+  // the artificial light waits for the point without its lamps-off reading.
   const Requirement classroom = preset("jp-school-classroom");
   const Verdict v = judgeSurvey(lamps, &classroom);
-  EXPECT_EQ(v.outcome, Outcome::Fail);
+  EXPECT_EQ(v.outcome, Outcome::Incomplete);
   EXPECT_FALSE(v.items[1].measured.has_value());
   EXPECT_FALSE(v.items[1].passed);
+  points.erase(points.end() - 2);
+  EXPECT_EQ(judgeSurvey(surveyResults(points, LightBasis::Artificial), &classroom).outcome, Outcome::Fail);
 }
 
 TEST(SurveyResults, NoVerdictWithoutRequirementOrMeasuredPoint) {
   const Requirement office = preset("en12464-2021-office-writing");
-  const std::vector<PointValue> none = {skipped(), obstructed(), open()};
+  const std::vector<PointValue> none = {skipped(), obstructed()};
   const std::vector<PointValue> some = {measured(800)};
   EXPECT_EQ(surveyResults(none).measured, 0);
   EXPECT_FALSE(surveyResults(none).uniformity.has_value());
@@ -225,6 +236,15 @@ TEST(SurveyResults, NoVerdictWithoutRequirementOrMeasuredPoint) {
     EXPECT_EQ(v.outcome, Outcome::None);
     EXPECT_TRUE(v.items.empty());
   }
+  // A point still open: incomplete, never a verdict, however the measured
+  // points stand (1 of 9 measured above the requirement, or none yet).
+  std::vector<PointValue> started(9, open());
+  EXPECT_EQ(judgeSurvey(surveyResults(started), &office).outcome, Outcome::Incomplete);
+  started[0] = measured(800);
+  const Verdict first = judgeSurvey(surveyResults(started), &office);
+  EXPECT_EQ(first.outcome, Outcome::Incomplete);
+  ASSERT_EQ(first.items.size(), 2u);
+  EXPECT_TRUE(first.items[0].passed);
 }
 
 TEST(RequirementPresets, AreFoundByTheirKeysAndOfferTheModifiedValueOnlyWhereGiven) {

@@ -25,8 +25,10 @@ struct Walk : testing::Test {
     f.areaName = "Room";
     f.grid = GridRequest{3, 3, 0, GridRule::Free, 3, 3};
     f.requirement = customRequirement(400, std::nullopt, CustomJudging::Minimum).value();
-    survey = *book->survey(book->addSurvey(f).value());
+    survey = *book->survey(book->addSurvey(f).value()).value();
   }
+  // A session over the survey as the workbook holds it now.
+  SurveySession session(const StoredSurvey& of) { return SurveySession(*book, surveyOutcome(*book, of).value()); }
   std::vector<PointState> states(const SurveySession& s) const {
     std::vector<PointState> out;
     for (const StoredPoint& p : s.outcome().points) out.push_back(p.state);
@@ -38,7 +40,7 @@ struct Walk : testing::Test {
 };
 
 TEST_F(Walk, CapturesSkipsMeasuresAgainAndKeepsEveryStepOnDisk) {
-  SurveySession s(*book, survey);
+  SurveySession s = session(survey);
   ASSERT_EQ(s.selected(), 1);
   ASSERT_FALSE(s.capture(reading(500)));
   EXPECT_EQ(s.selected(), 2);
@@ -60,7 +62,7 @@ TEST_F(Walk, CapturesSkipsMeasuresAgainAndKeepsEveryStepOnDisk) {
   ASSERT_FALSE(s.measureAgain());
   EXPECT_FALSE(s.finished());
   ASSERT_FALSE(s.capture(reading(390)));
-  EXPECT_EQ(book->readings(survey.id, 1).size(), 2u);
+  EXPECT_EQ(book->readings(survey.id, 1)->size(), 2u);
   using P = PointState;
   const std::vector<PointState> expected{P::Measured, P::Skipped, P::Obstructed, P::Measured, P::Measured,
                                          P::Measured, P::Measured, P::Measured, P::Measured};
@@ -69,8 +71,8 @@ TEST_F(Walk, CapturesSkipsMeasuresAgainAndKeepsEveryStepOnDisk) {
   // sees the same, and the 390 lx point fails the 400 lx minimum.
   const SurveyResults shown = s.outcome().results;
   book.reset();
-  book = std::move(SurveyWorkbook::open(dir.file("site.lxsv")).value());
-  SurveySession again(*book, survey);
+  book = std::move(SurveyWorkbook::open(dir.file("site.lxsv"), WorkbookAccess::Write).value());
+  SurveySession again = session(survey);
   EXPECT_EQ(again.outcome().results.measured, 7);
   EXPECT_DOUBLE_EQ(again.outcome().results.mean, shown.mean);
   EXPECT_DOUBLE_EQ(again.outcome().results.minimum, 390);
@@ -79,7 +81,7 @@ TEST_F(Walk, CapturesSkipsMeasuresAgainAndKeepsEveryStepOnDisk) {
 }
 
 TEST_F(Walk, TheLampsOffPassWalksTheMeasuredPoints) {
-  SurveySession s(*book, survey);
+  SurveySession s = session(survey);
   ASSERT_FALSE(s.capture(reading(500)));
   ASSERT_FALSE(s.skip());
   ASSERT_FALSE(s.capture(reading(600)));
@@ -102,16 +104,16 @@ TEST_F(Walk, TheLampsOffPassWalksTheMeasuredPoints) {
 
 TEST_F(Walk, AComparisonSetsTheEarlierSurveyOfTheAreaBesideThisOne) {
   {
-    SurveySession first(*book, survey);
+    SurveySession first = session(survey);
     for (int lux : {400, 500, 600}) ASSERT_FALSE(first.capture(reading(lux)));
   }
   SurveyFacts f = survey.facts;
-  const StoredSurvey second = *book->survey(book->addSurvey(f).value());
-  EXPECT_EQ(earlierSurvey(*book, second)->id, survey.id);
-  EXPECT_FALSE(earlierSurvey(*book, survey));
-  SurveySession now(*book, second);
+  const StoredSurvey second = *book->survey(book->addSurvey(f).value()).value();
+  EXPECT_EQ(earlierSurvey(*book, second).value()->id, survey.id);
+  EXPECT_FALSE(earlierSurvey(*book, survey).value());
+  SurveySession now = session(second);
   for (int lux : {450, 500, 550}) ASSERT_FALSE(now.capture(reading(lux)));
-  const auto rows = compareSurveys(surveyOutcome(*book, survey).results, now.outcome().results);
+  const auto rows = compareSurveys(surveyOutcome(*book, survey)->results, now.outcome().results);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].quantity, JudgedQuantity::Average);
   EXPECT_DOUBLE_EQ(*rows[0].change, 0.0);

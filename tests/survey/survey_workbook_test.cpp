@@ -12,56 +12,13 @@
 #include <set>
 #include <string>
 
-#include "monitor/value_codes.h"
-#include "test_files.h"
+#include "workbook_files.h"
 
 namespace lmv {
 namespace {
 
-using test::TempDir;
+using namespace test;
 using namespace std::chrono_literals;
-
-// 2026-12-13 08:00:00 UTC and later.
-const SurveyTime kStart = SurveyTime{std::chrono::seconds(1796803200)};
-
-std::unique_ptr<SurveyWorkbook> createOrFail(const std::string& path) {
-  Checked<std::unique_ptr<SurveyWorkbook>> made = SurveyWorkbook::create(path);
-  EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().message());
-  return made.ok() ? std::move(made.value()) : nullptr;
-}
-
-std::unique_ptr<SurveyWorkbook> openOrFail(const std::string& path) {
-  Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path);
-  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message());
-  return opened.ok() ? std::move(opened.value()) : nullptr;
-}
-
-SurveyFacts officeFacts(int64_t areaId) {
-  SurveyFacts f;
-  f.areaId = areaId;
-  f.areaName = "Office 2.14";
-  f.grid.length = 4;
-  f.grid.width = 3;
-  f.grid.border = 0;
-  f.grid.rule = GridRule::Free;
-  f.grid.freeColumns = 3;
-  f.grid.freeRows = 2;
-  f.planeHeight = 0.75;
-  f.requirement = requirementFromPreset(*findRequirementPreset("en12464-2021-office-writing"), true);
-  f.operatorName = "M. Sato";
-  f.startedAt = kStart;
-  f.meterModel = "LX5811";
-  f.meterSerial = "SN0042";
-  f.meterFirmware = "1.03";
-  f.warmUpMinutes = 20;
-  f.daylightExcluded = false;
-  f.note = "blinds down";
-  return f;
-}
-
-Capture lux(int32_t code, int32_t range, SurveyTime at, SurveyPass pass = SurveyPass::LampsOn) {
-  return Capture{pass, MeterReading{code, range, UnitLux}, std::to_string(code) + " lx", at};
-}
 
 // Rows of a table in a copy of the file, read with SQLite alone.
 int64_t rowsInCopy(const std::string& path, const std::string& copy, const char* table) {
@@ -77,13 +34,6 @@ int64_t rowsInCopy(const std::string& path, const std::string& copy, const char*
   }
   sqlite3_close(db);
   return n;
-}
-
-void runSql(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
 }
 
 TEST(SurveyWorkbook, KeepsEveryFactAndReadingAcrossReopening) {
@@ -111,13 +61,13 @@ TEST(SurveyWorkbook, KeepsEveryFactAndReadingAcrossReopening) {
   }
   auto book = openOrFail(path);
   ASSERT_TRUE(book);
-  ASSERT_EQ(book->areas().size(), 1u);
-  EXPECT_EQ(book->areas()[0].name, "Office 2.14");
+  ASSERT_EQ(book->areas()->size(), 1u);
+  EXPECT_EQ(book->areas()->at(0).name, "Office 2.14");
 
-  const std::optional<StoredSurvey> s = book->survey(surveyId);
+  const std::optional<StoredSurvey> s = book->survey(surveyId).value();
   ASSERT_TRUE(s);
   const SurveyFacts& f = s->facts;
-  const SurveyFacts want = officeFacts(book->areas()[0].id);
+  const SurveyFacts want = officeFacts(book->areas()->at(0).id);
   EXPECT_EQ(s->columns, 3);
   EXPECT_EQ(s->rows, 2);
   EXPECT_EQ(f.areaName, want.areaName);
@@ -143,7 +93,7 @@ TEST(SurveyWorkbook, KeepsEveryFactAndReadingAcrossReopening) {
   EXPECT_EQ(f.requirement->nameJapanese, want.requirement->nameJapanese);
   EXPECT_EQ(f.requirement->source, want.requirement->source);
 
-  const std::vector<StoredPoint> points = book->points(surveyId);
+  const std::vector<StoredPoint> points = book->points(surveyId).value();
   ASSERT_EQ(points.size(), 6u);
   ASSERT_TRUE(points[0].latestLampsOn && points[1].latestLampsOn && points[1].latestLampsOff);
   EXPECT_EQ(points[0].state, PointState::Measured);
@@ -159,7 +109,7 @@ TEST(SurveyWorkbook, KeepsEveryFactAndReadingAcrossReopening) {
   EXPECT_EQ(points[4].state, PointState::Open);
   EXPECT_DOUBLE_EQ(points[5].place.x, 4 - 4.0 / 6);
   EXPECT_DOUBLE_EQ(points[5].place.y, 2.25);
-  const std::vector<StoredReading> first = book->readings(surveyId, 1);
+  const std::vector<StoredReading> first = book->readings(surveyId, 1).value();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].lux, 480);
   EXPECT_EQ(first[1].lux, 520);
@@ -227,19 +177,13 @@ TEST(SurveyWorkbook, RefusesReadingsAndPointsItCannotKeep) {
   noGrid.grid.border = 2;
   EXPECT_EQ(book->addSurvey(noGrid).error().problem, SurveyProblem::BorderLeavesNothing);
 
-  for (const StoredPoint& p : book->points(surveyId)) {
+  const auto points = book->points(surveyId);
+  ASSERT_TRUE(points.ok());
+  for (const StoredPoint& p : *points) {
     EXPECT_EQ(p.state, PointState::Open);
     EXPECT_EQ(p.readingCount, 0);
   }
-  EXPECT_EQ(book->surveys().size(), 1u);
-}
-
-// The folder's names and every file's bytes.
-std::map<std::string, std::vector<uint8_t>> folderContents(const std::string& folder) {
-  std::map<std::string, std::vector<uint8_t>> out;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    out[e.path().filename().string()] = test::fileBytes(e.path().string());
-  return out;
+  EXPECT_EQ(book->surveys()->size(), 1u);
 }
 
 struct RefusedFileCase {
@@ -250,13 +194,6 @@ struct RefusedFileCase {
 };
 
 void PrintTo(const RefusedFileCase& c, std::ostream* os) { *os << c.name; }
-
-void makeWorkbook(const std::string& path) {
-  auto book = createOrFail(path);
-  ASSERT_TRUE(book);
-  const int64_t surveyId = *book->addSurvey(officeFacts(*book->addArea({0, "Office", 4, 3})));
-  ASSERT_FALSE(book->capture(surveyId, 1, lux(480, 3, kStart)));
-}
 
 void overwrite(const std::string& path, size_t from, size_t count, uint8_t byte) {
   std::vector<uint8_t> bytes = test::fileBytes(path);
@@ -274,14 +211,28 @@ TEST_P(RefusedWorkbooks, AreLeftUnchanged) {
   c.prepare(path);
   std::unique_ptr<SurveyWorkbook> holder;
   if (c.problem == SurveyProblem::WorkbookLocked) holder = openOrFail(path);
-  const auto before = folderContents(dir.path());
-  const Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path);
-  ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error().problem, c.problem);
-  const std::string message = opened.error().message();
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_NE(message.find(c.named), std::string::npos) << message;
-  EXPECT_EQ(folderContents(dir.path()), before);
+  // What only a writer is refused for (a read-only file, one another
+  // program writes) lets a reader in; the rest refuses readers too.
+  const bool writersOnly = c.problem == SurveyProblem::WorkbookLocked || c.problem == SurveyProblem::WorkbookReadOnly;
+  for (const WorkbookAccess access : {WorkbookAccess::Write, WorkbookAccess::Read}) {
+    const bool reading = access == WorkbookAccess::Read;
+    const auto before = folderContents(dir.path());
+    {
+      const Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path, access);
+      if (reading && writersOnly) {
+        ASSERT_TRUE(opened.ok()) << opened.error().message();
+        EXPECT_FALSE(opened.value()->writable());
+        EXPECT_EQ(opened.value()->points(1)->at(0).latestLampsOn->lux, 480);
+      } else {
+        ASSERT_FALSE(opened.ok()) << (reading ? "reading" : "writing");
+        EXPECT_EQ(opened.error().problem, c.problem);
+        const std::string message = opened.error().message();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+      }
+    }
+    EXPECT_EQ(folderContents(dir.path()), before) << (reading ? "reading" : "writing");
+  }
   ::chmod(path.c_str(), 0644);  // for the folder's removal
 }
 
@@ -316,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFileCase{"NewerLayout",
                                       [](const std::string& p) {
                                         makeWorkbook(p);
-                                        runSql(p, "PRAGMA user_version=2");
+                                        runSql(p, "PRAGMA user_version=3");
                                       },
-                                      SurveyProblem::WorkbookNewer, "(layout 2; this one reads up to 1)"},
+                                      SurveyProblem::WorkbookNewer, "(layout 3; this one reads up to 2)"},
                       RefusedFileCase{"DamagedPage",
                                       [](const std::string& p) {
                                         makeWorkbook(p);
@@ -354,7 +305,7 @@ TEST(SurveyWorkbook, RefusesAWorkbookHeldByAnotherProcess) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    Checked<std::unique_ptr<SurveyWorkbook>> book = SurveyWorkbook::open(path);
+    Checked<std::unique_ptr<SurveyWorkbook>> book = SurveyWorkbook::open(path, WorkbookAccess::Write);
     const char ok = book.ok() ? 'y' : 'n';
     char ignored;
     if (::write(held[1], &ok, 1) != 1 || ::read(release[0], &ignored, 1) < 0) ::_exit(2);
@@ -364,7 +315,7 @@ TEST(SurveyWorkbook, RefusesAWorkbookHeldByAnotherProcess) {
   ASSERT_EQ(::read(held[0], &childOpened, 1), 1);
   EXPECT_EQ(childOpened, 'y');
   const auto before = folderContents(dir.path());
-  const Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path);
+  const Checked<std::unique_ptr<SurveyWorkbook>> opened = SurveyWorkbook::open(path, WorkbookAccess::Write);
   EXPECT_EQ(folderContents(dir.path()), before);
   const char go = 'g';
   EXPECT_EQ(::write(release[1], &go, 1), 1);
@@ -386,35 +337,12 @@ TEST(SurveyWorkbook, NeverReplacesAnExistingFile) {
   EXPECT_EQ(made.error().problem, SurveyProblem::WorkbookExists);
   EXPECT_EQ(test::fileBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 
-  const Checked<std::unique_ptr<SurveyWorkbook>> missing = SurveyWorkbook::open(dir.file("none.lmvw"));
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().problem, SurveyProblem::WorkbookCannotOpen);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("none.lmvw")));
-}
-
-}  // namespace
-}  // namespace lmv
-
-namespace lmv {
-namespace {
-
-// Times a hostile or damaged workbook holds read as no time, never as an
-// overflow of the clock's arithmetic.
-TEST(SurveyWorkbook, TimesBeyondTheClockReadAsNoTime) {
-  TempDir dir;
-  const std::string path = dir.file("book.lmvw");
-  makeWorkbook(path);
-  runSql(path,
-         "UPDATE survey SET started_at = '3025-12-13T07:10:33.292Z';"
-         "UPDATE reading SET taken_at = '2026-12-13T05:50:32.9999999999999999999999Z';");
-  auto book = openOrFail(path);
-  ASSERT_TRUE(book);
-  const auto surveys = book->surveys();
-  ASSERT_EQ(surveys.size(), 1u);
-  EXPECT_EQ(surveys[0].facts.startedAt, SurveyTime{});
-  const auto readings = book->readings(surveys[0].id, 1);
-  ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(readings[0].takenAt, SurveyTime{});
+  for (const WorkbookAccess access : {WorkbookAccess::Read, WorkbookAccess::Write}) {
+    const Checked<std::unique_ptr<SurveyWorkbook>> missing = SurveyWorkbook::open(dir.file("none.lmvw"), access);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().problem, SurveyProblem::WorkbookCannotOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.lmvw")));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "draw/text_extent.h"
 #include "monitor/shown_value.h"
 #include "survey/map_texts.h"
+#include "survey/survey_grid.h"
 
 namespace lmv {
 namespace {
@@ -91,7 +92,8 @@ int balanced(int count, int most) {
 
 bool drawableLayout(const PlanLayout& l) {
   return std::isfinite(l.length) && std::isfinite(l.width) && std::isfinite(l.border) && l.length > 0 && l.width > 0 &&
-         l.border >= 0 && 2 * l.border < std::min(l.length, l.width) && l.columns > 0 && l.rows > 0;
+         l.border >= 0 && 2 * l.border < std::min(l.length, l.width) && l.columns > 0 && l.rows > 0 &&
+         int64_t{l.columns} * int64_t{l.rows} <= kMaxGridPoints;
 }
 
 AreaPart shownPart(const PlanLayout& layout, const AreaPart& part) {
@@ -130,6 +132,9 @@ PictureFrame placed(const PlanLayout& layout, const AreaPart& part, std::vector<
   f.scale = std::min(roomW / partW, roomH / partH);
   f.left = f.room.left + (roomW - partW * f.scale) / 2 - part.left * f.scale;
   f.top = f.room.top + (roomH - partH * f.scale) / 2 - part.top * f.scale;
+  // An area the pixels cannot express (a scale that is not a finite number
+  // above zero) is not drawn.
+  if (!std::isfinite(f.scale) || f.scale <= 0 || !std::isfinite(f.left) || !std::isfinite(f.top)) return f;
   f.area = {int(std::lround(f.px(part.left))), int(std::lround(f.py(part.top))), int(std::lround(f.px(part.right))),
             int(std::lround(f.py(part.bottom)))};
   const double cellW = (layout.length - 2 * layout.border) / layout.columns * f.scale;

@@ -20,7 +20,7 @@ std::string metresText(double metres) {
   if (std::abs(metres) < 1e-9) return "0";  // never "-0"
   char buf[32];
   const bool whole = std::abs(metres - std::round(metres)) < 1e-9;
-  std::snprintf(buf, sizeof buf, whole ? "%.0f" : "%.1f", metres);
+  std::snprintf(buf, sizeof buf, std::abs(metres) >= 1e6 ? "%g" : whole ? "%.0f" : "%.1f", metres);
   return buf;
 }
 
@@ -116,13 +116,18 @@ PixelRect drawArea(Drawing& d, const PlanLayout& l, const PictureFrame& f) {
   if (l.border > 0) d.ops.push_back(DrawOp::fill(area, kBand));
   if (!empty(measured)) d.ops.push_back(DrawOp::fill(measured, kWhite));
 
-  double step = 100;
-  for (double s : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
-    if (s * f.scale >= 48) {
-      step = s;
+  // The first of 0.1, 0.2, 0.5, 1, 2, 5, 10 ... metres at least 48 pixels
+  // long: a tick about every 48 pixels, whatever the area's size.
+  const double wanted = 48 / f.scale;
+  const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+  double step = 10 * power;
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= wanted) {
+      step = m * power;
       break;
     }
   }
+  step = std::max(step, 0.1);
   const int rulerTop = area.top - 4;
   double unitLeft = area.right + 6;  // the unit, right of the last figure
   for (double k = std::ceil(f.part.left / step - 1e-9); k * step <= f.part.right + 1e-9; ++k) {

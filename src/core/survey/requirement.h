@@ -28,6 +28,7 @@ struct RequirementPreset {
   std::optional<double> desirableIlluminance;  // shown beside the verdict, never decides it
   std::optional<double> desirableMaxToMin;     // likewise
   std::string_view source;
+  std::string_view sourceJapanese;
 };
 
 // Every preset, in the order a list offers them. Custom values are not a
@@ -45,6 +46,7 @@ struct Requirement {
   std::string nameEnglish;
   std::string nameJapanese;
   std::string source;     // empty for custom values
+  std::string sourceJapanese;
   bool modified = false;  // the preset's modified Ēm is used
   Judging judging = Judging::AverageAndUniformity;
   double illuminance = 0.0;

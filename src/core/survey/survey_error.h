@@ -1,5 +1,5 @@
 #pragma once
-// Why the survey logic refuses an input or a reading, in a form the caller
+// Why the survey logic refuses an input, a reading or a workbook, in a form the caller
 // can show: the problem, the values it names, and the text built from them.
 // All texts live in survey_messages.cpp so that they can move into the
 // program's two-language table as a whole.
@@ -35,6 +35,16 @@ enum class SurveyProblem {
   NoSuchArea,                  // values: area id
   NoSuchPoint,                 // values: survey id, point number
   PointWithoutReading,         // values: point number
+  ReadingBeyondMeter,          // values: the reading with its unit
+  TextTooLong,                 // values: the text's beginning, its length in bytes, the limit
+  WorkbookViewOnly,            // values: path
+  WorkbookValueInvalid,        // values: path, the value and where it is ("survey 3: columns = 100000")
+  WorkbookReadFailed,          // values: path, SQLite's reason
+  CalibrationDateInvalid,      // values: the date given
+  AreaNameInvalid,             // values: the name (tabs and line breaks shown as \t and \n)
+  PlaneHeightInvalid,          // values: height
+  BorderLeavesTooLittle,       // values: border, the narrower strip left, the smallest cell
+  TextUndrawable,              // values: the text, the characters the report's fonts lack
 };
 
 struct SurveyError {

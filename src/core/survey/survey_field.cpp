@@ -200,9 +200,16 @@ std::vector<double> isoluxLevels(double low, double high, int wanted) {
       break;
     }
   }
-  for (double k = std::floor(low / step) + 1; k * step < high; ++k) {
+  // The levels are counted, not stepped to: where the step is below the
+  // values' own resolution (1e16 and 1e16 + 2), adding one to k would no
+  // longer change it. Between low and high lie at most about wanted + 1
+  // steps; a step the values cannot tell apart gives no level.
+  const double first = std::floor(low / step) + 1;
+  const double last = std::ceil(high / step) - 1;
+  if (!(last - first <= 2.0 * (wanted + 2)) || first + 1 == first) return levels;
+  for (double k = first; k <= last; ++k) {
     const double level = k * step;
-    if (level > low) levels.push_back(level);
+    if (level > low && level < high) levels.push_back(level);
   }
   return levels;
 }

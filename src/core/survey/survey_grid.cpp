@@ -64,7 +64,7 @@ int roomIndexMinimumPoints(double k, RoomIndexAccuracy accuracy) {
   return fine ? 8 : 4;
 }
 
-Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
+Checked<MeasuringGrid> makeGridShape(const GridRequest& r) {
   if (!positive(r.length)) return error(SurveyProblem::LengthInvalid, {r.length});
   if (!positive(r.width)) return error(SurveyProblem::WidthInvalid, {r.width});
   if (!std::isfinite(r.border) || r.border < 0.0) return error(SurveyProblem::BorderInvalid, {r.border});
@@ -118,6 +118,24 @@ Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
   g.spacingX = g.measuredLength / g.columns;
   g.spacingY = g.measuredWidth / g.rows;
   g.spacingExceedsMax = !atLeast(g.maxCellSize, g.spacingX) || !atLeast(g.maxCellSize, g.spacingY);
+  return g;
+}
+
+std::optional<SurveyError> gridInputFault(const GridRequest& r) {
+  if (r.rule == GridRule::RoomIndex && std::isfinite(r.luminaireHeight) && r.luminaireHeight > kMaxHeight)
+    return error(SurveyProblem::LuminaireHeightInvalid, {r.luminaireHeight});
+  if (std::isfinite(r.border) && r.border > 0) {
+    const double strip = std::min(r.length, r.width) - 2.0 * r.border;
+    if (strip > 0.0 && strip < kMinCellSize * (1.0 - kRelativeSlack))
+      return error(SurveyProblem::BorderLeavesTooLittle, {r.border, std::round(strip * 1e6) / 1e6, kMinCellSize});
+  }
+  return std::nullopt;
+}
+
+Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
+  Checked<MeasuringGrid> shape = makeGridShape(r);
+  if (!shape) return shape;
+  MeasuringGrid& g = shape.value();
   g.points.reserve(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows));
   for (int j = 1; j <= g.rows; ++j) {
     for (int i = 1; i <= g.columns; ++i) {
@@ -126,7 +144,7 @@ Checked<MeasuringGrid> makeGrid(const GridRequest& r) {
                                    r.border + (j - 0.5) * g.measuredWidth / g.rows});
     }
   }
-  return g;
+  return shape;
 }
 
 }  // namespace lmv

@@ -4,6 +4,7 @@
 // of equal cells. x runs along the length (columns), y across the width
 // (rows); both are metres from the area's corner.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "survey/survey_error.h"
@@ -29,6 +30,11 @@ enum class RoomIndexAccuracy { Within10Percent, Within5Percent };
 
 inline constexpr double kDefaultBorder = 0.5;  // metres, along walls
 inline constexpr int64_t kMaxGridPoints = 10000;
+// Heights above the floor or the working plane a survey takes, metres.
+inline constexpr double kMaxHeight = 100.0;
+// The narrowest strip a border may leave to measure, metres: a cell no
+// wider than the meter's sensor head is no place of its own.
+inline constexpr double kMinCellSize = 0.1;
 
 struct GridRequest {
   double length = 0.0;  // L, metres
@@ -84,5 +90,14 @@ int roomIndexMinimumPoints(double k, RoomIndexAccuracy accuracy);
 
 // The grid of the request, or why there is none.
 Checked<MeasuringGrid> makeGrid(const GridRequest& request);
+
+// The same without its points (points stays empty): what a grid's size is
+// checked against without making up to 10,000 points.
+Checked<MeasuringGrid> makeGridShape(const GridRequest& request);
+
+// What a new survey's grid is refused for beyond makeGrid's reasons: a
+// border that leaves a strip narrower than kMinCellSize, a luminaire height
+// beyond kMaxHeight. (Surveys kept before are read as they were made.)
+std::optional<SurveyError> gridInputFault(const GridRequest& request);
 
 }  // namespace lmv

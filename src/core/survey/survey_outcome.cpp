@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "monitor/format_value.h"
@@ -9,8 +10,10 @@
 
 namespace lmv {
 
-SurveyOutcome surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
-  return surveyOutcome(survey, workbook.points(survey.id));
+Checked<SurveyOutcome> surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+  Checked<std::vector<StoredPoint>> points = workbook.points(survey.id);
+  if (!points) return points.error();
+  return surveyOutcome(survey, std::move(points.value()));
 }
 
 SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points) {
@@ -48,29 +51,64 @@ std::vector<SurveyComparison> compareSurveys(const SurveyResults& earlier, const
   return rows;
 }
 
-std::optional<StoredSurvey> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+GridDifference gridDifference(const StoredSurvey& a, const StoredSurvey& b) {
+  const GridRequest& x = a.facts.grid;
+  const GridRequest& y = b.facts.grid;
+  GridDifference d;
+  d.rule = x.rule != y.rule;
+  d.size = x.length != y.length || x.width != y.width || x.border != y.border;
+  d.points = a.columns != b.columns || a.rows != b.rows;
+  return d;
+}
+
+Checked<std::vector<HistoryLine>> areaHistory(const SurveyWorkbook& workbook, int64_t areaId) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
+  std::vector<HistoryLine> lines;
+  for (const StoredSurvey& s : *surveys) {
+    if (s.facts.areaId != areaId) continue;
+    const Checked<SurveyOutcome> o = surveyOutcome(workbook, s);
+    if (!o) return o.error();
+    lines.push_back({s.id, s.facts.startedAt, surveyZone(s.facts), o->results, o->verdict.outcome});
+  }
+  return lines;
+}
+
+Checked<std::optional<StoredSurvey>> earlierSurvey(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> found;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (s.facts.areaId == survey.facts.areaId && s.id < survey.id && (!found || s.id > found->id)) found = s;
   return found;
 }
 
-std::optional<AreaRecord> findArea(const SurveyWorkbook& workbook, const std::string& name) {
-  for (const AreaRecord& area : workbook.areas())
-    if (area.name == name) return area;
-  return std::nullopt;
+MeterFacts meterFactsOf(const MeterIdentity& identity) {
+  return {kModelNames[identity.modelIndex == 1 ? 1 : 0], identity.serialNumberText, identity.firmwareVersionText};
 }
 
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId) {
+Checked<std::optional<AreaRecord>> findArea(const SurveyWorkbook& workbook, const std::string& name) {
+  const Checked<std::vector<AreaRecord>> areas = workbook.areas();
+  if (!areas) return areas.error();
+  for (const AreaRecord& area : *areas)
+    if (area.name == name) return std::optional<AreaRecord>(area);
+  return std::optional<AreaRecord>();
+}
+
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook, int64_t areaId) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (s.facts.areaId == areaId && (!latest || s.id > latest->id)) latest = s;
   return latest;
 }
 
-std::optional<StoredSurvey> latestSurvey(const SurveyWorkbook& workbook) {
+Checked<std::optional<StoredSurvey>> latestSurvey(const SurveyWorkbook& workbook) {
+  const Checked<std::vector<StoredSurvey>> surveys = workbook.surveys();
+  if (!surveys) return surveys.error();
   std::optional<StoredSurvey> latest;
-  for (const StoredSurvey& s : workbook.surveys())
+  for (const StoredSurvey& s : *surveys)
     if (!latest || s.id > latest->id) latest = s;
   return latest;
 }
@@ -107,27 +145,47 @@ std::optional<double> pointMinimum(const std::optional<Requirement>& requirement
 
 namespace {
 
-std::tm localTime(SurveyTime time) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
+std::tm zoneTime(SurveyTime time, int zoneMinutes) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time) + std::time_t{zoneMinutes} * 60;
+  std::tm t{};
+  gmtime_r(&seconds, &t);
+  return t;
 }
 
 }  // namespace
 
-std::string surveyDateText(SurveyTime time) {
-  const std::tm t = localTime(time);
+int localUtcOffsetMinutes(SurveyTime time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+int surveyZone(const SurveyFacts& facts) {
+  return facts.utcOffsetMinutes.value_or(localUtcOffsetMinutes(facts.startedAt));
+}
+
+std::string utcOffsetText(int minutes) {
+  if (minutes == 0) return "UTC";
+  char buf[32];
+  const int a = std::abs(minutes);
+  std::snprintf(buf, sizeof buf, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', a / 60, a % 60);
+  return buf;
+}
+
+std::string surveyDateText(SurveyTime time, int zoneMinutes) {
+  const std::tm t = zoneTime(time, zoneMinutes);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                 t.tm_min);
   return buf;
 }
 
-std::string surveyClockText(SurveyTime time) {
-  const std::tm t = localTime(time);
+std::string surveyTimeText(SurveyTime time, int zoneMinutes) {
+  const std::tm t = zoneTime(time, zoneMinutes);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
   return buf;
 }
 

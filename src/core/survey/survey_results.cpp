@@ -77,7 +77,10 @@ SurveyResults surveyResults(std::span<const PointValue> points, LightBasis basis
 
 Verdict judgeSurvey(const SurveyResults& results, const Requirement* requirement) {
   Verdict v;
-  if (requirement == nullptr || results.measured == 0) return v;
+  if (requirement == nullptr) return v;
+  const bool complete = results.open == 0 && results.withoutLampsOff == 0;
+  if (!complete) v.outcome = Outcome::Incomplete;
+  if (results.measured == 0) return v;
   const Requirement& q = *requirement;
   if (q.judging == Judging::AverageAndUniformity) {
     v.items.push_back(judged(JudgedQuantity::Average, Bound::AtLeast, q.illuminance, results.mean, false));
@@ -100,7 +103,7 @@ Verdict judgeSurvey(const SurveyResults& results, const Requirement* requirement
   }
   const bool allPassed =
       std::all_of(v.items.begin(), v.items.end(), [](const JudgedItem& i) { return i.advisory || i.passed; });
-  v.outcome = allPassed ? Outcome::Pass : Outcome::Fail;
+  if (complete) v.outcome = allPassed ? Outcome::Pass : Outcome::Fail;
   return v;
 }
 

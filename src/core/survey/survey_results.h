@@ -57,7 +57,10 @@ SurveyResults surveyResults(std::span<const PointValue> points, LightBasis basis
 
 enum class JudgedQuantity { Average, Minimum, Uniformity, MaximumToMinimum };
 enum class Bound { AtLeast, AtMost };
-enum class Outcome { None, Pass, Fail };
+// Incomplete: points are still open (or, on the artificial light, measured
+// points still lack their lamps-off reading); no verdict is given until
+// every point is measured, skipped or obstructed.
+enum class Outcome { None, Pass, Fail, Incomplete };
 
 struct JudgedItem {
   JudgedQuantity quantity;
@@ -69,8 +72,12 @@ struct JudgedItem {
 };
 
 struct Verdict {
-  Outcome outcome = Outcome::None;  // None without a requirement or without a measured point
-  std::vector<JudgedItem> items;    // in the requirement's order; empty when outcome is None
+  // None without a requirement or without a measured point; Incomplete while
+  // points are open, whatever the points measured so far give.
+  Outcome outcome = Outcome::None;
+  // In the requirement's order, over the points measured so far; empty
+  // without a measured point.
+  std::vector<JudgedItem> items;
 };
 
 Verdict judgeSurvey(const SurveyResults& results, const Requirement* requirement);

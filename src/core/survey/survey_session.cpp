@@ -4,15 +4,17 @@
 
 namespace lmv {
 
-SurveySession::SurveySession(SurveyWorkbook& workbook, const StoredSurvey& survey, SurveyPass pass)
-    : workbook_(workbook), pass_(pass) {
-  outcome_.survey = survey;
-  reload();
-  selected_ = 0;
+SurveySession::SurveySession(SurveyWorkbook& workbook, SurveyOutcome outcome, SurveyPass pass)
+    : workbook_(workbook), pass_(pass), outcome_(std::move(outcome)) {
   selectNextToTake();
 }
 
-void SurveySession::reload() { outcome_ = surveyOutcome(workbook_, outcome_.survey); }
+std::optional<SurveyError> SurveySession::reload() {
+  Checked<SurveyOutcome> read = surveyOutcome(workbook_, outcome_.survey);
+  if (!read) return read.error();
+  outcome_ = std::move(read.value());
+  return std::nullopt;
+}
 
 void SurveySession::setPass(SurveyPass pass) {
   pass_ = pass;
@@ -81,7 +83,7 @@ std::optional<SurveyError> SurveySession::capture(const Capture& c) {
   kept.pass = pass_;
   if (auto error = workbook_.capture(outcome_.survey.id, selected_, kept)) return error;
   again_.erase(std::remove(again_.begin(), again_.end(), selected_), again_.end());
-  reload();
+  if (auto error = reload()) return error;
   selectNextToTake();
   return std::nullopt;
 }
@@ -89,8 +91,7 @@ std::optional<SurveyError> SurveySession::capture(const Capture& c) {
 std::optional<SurveyError> SurveySession::setState(PointState state) {
   if (!selectedPoint()) return SurveyError{SurveyProblem::NoSuchPoint, {std::to_string(outcome_.survey.id), "0"}};
   if (auto error = workbook_.setPointState(outcome_.survey.id, selected_, state)) return error;
-  reload();
-  return std::nullopt;
+  return reload();
 }
 
 std::optional<SurveyError> SurveySession::skip() {

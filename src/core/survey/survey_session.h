@@ -15,9 +15,10 @@ namespace lmv {
 
 class SurveySession {
  public:
-  // The survey must be in the workbook; the session keeps no copy of the
-  // workbook's readings beyond what it last read.
-  SurveySession(SurveyWorkbook& workbook, const StoredSurvey& survey, SurveyPass pass = SurveyPass::LampsOn);
+  // A survey of the workbook as last read from it (surveyOutcome); the
+  // session keeps no copy of the workbook's readings beyond what it last
+  // read.
+  SurveySession(SurveyWorkbook& workbook, SurveyOutcome outcome, SurveyPass pass = SurveyPass::LampsOn);
 
   const StoredSurvey& survey() const { return outcome_.survey; }
   SurveyPass pass() const { return pass_; }
@@ -44,7 +45,8 @@ class SurveySession {
 
   // Keeps the reading at the selected point and selects the next point to
   // take. The error (over range, no sensor, a write that failed) leaves
-  // everything as it was.
+  // everything as it was; one reading the workbook back after a change
+  // that was kept leaves the points as they were read before.
   std::optional<SurveyError> capture(const Capture& capture);
   // Marks the selected point skipped or obstructed (lamps-on pass only) and
   // moves on.
@@ -59,7 +61,7 @@ class SurveySession {
   bool toTake(const StoredPoint& point) const;
 
  private:
-  void reload();
+  std::optional<SurveyError> reload();
   std::optional<SurveyError> setState(PointState state);
 
   SurveyWorkbook& workbook_;

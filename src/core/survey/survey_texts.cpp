@@ -85,7 +85,7 @@ constexpr std::string_view kJapanese[] = {
     "測定済み",
     "省略",
     "障害物",
-    "%1 ページ",
+    "%1 / %2 ページ",
     "Lumetrevisor %1 で作成",
     "EN 12464-1:2021",
     "EN 12464-1:2011",
@@ -93,7 +93,7 @@ constexpr std::string_view kJapanese[] = {
     "任意の格子",
     "室指数法",
     "学校環境衛生基準（9 点法）",
-    "判定は測定済みの点だけによるものです（未測定 %1 点）。",
+    "未測定の点が %1 点あるため、まだ判定していません（測定、省略または障害物の指定が必要です）。",
     "照度分布測定(&U)...",
     "照度分布測定",
     "ワークブック(&W)...",
@@ -143,6 +143,35 @@ constexpr std::string_view kJapanese[] = {
     "均斉度 U0",
     "この測定場所には以前の測定がありません。",
     "測定 %1 との比較",
+    "このワークブックは読み取り専用のため、閲覧のみで開いています（測定値の取り込みと新しい測定はできません）。",
+    "このワークブックは他のプログラムが書き込み中のため、閲覧のみで開いています（測定値の取り込みと新しい測定はできません）。",
+    "測定未完了",
+    "%1 点を省略または障害物として除外しました。判定は測定した残りの %2 点によるものです。",
+    "依頼者・案件",
+    "所在地",
+    "校正日",
+    "校正証明書番号",
+    "精度等級",
+    "%1（DIN 5032-7、総合誤差 %2 % 以内）",
+    "確認",
+    "氏名",
+    "署名",
+    "日付",
+    "%1（続き）",
+    "この測定場所の履歴",
+    "変化",
+    "格子が異なります（%1）。同じ測定点での比較ではありません。",
+    "配置基準",
+    "寸法",
+    "測定点",
+    "依頼者・案件",
+    "所在地",
+    "校正日 (YYYY-MM-DD)",
+    "校正証明書番号",
+    "精度等級",
+    "記入なし",
+    "修正値を使う",
+    "最低照度と最大／最小照度比で判定",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -225,7 +254,7 @@ constexpr std::string_view kEnglish[] = {
     "measured",
     "skipped",
     "obstructed",
-    "Page %1",
+    "Page %1 of %2",
     "Made with Lumetrevisor %1",
     "EN 12464-1:2021",
     "EN 12464-1:2011",
@@ -233,7 +262,7 @@ constexpr std::string_view kEnglish[] = {
     "free grid",
     "room index",
     "Japanese school standard, 9 points",
-    "The verdict covers the measured points only; not measured yet: %1.",
+    "No verdict yet: %1 points are still open (to be measured, skipped or marked obstructed).",
     "Lighting S&urvey...",
     "Lighting Survey",
     "&Workbook...",
@@ -283,6 +312,35 @@ constexpr std::string_view kEnglish[] = {
     "Uniformity U0",
     "This area has no earlier survey.",
     "Compared with survey %1",
+    "This workbook is read-only here: it is open for viewing only (no capturing, no new survey).",
+    "Another program writes this workbook: it is open for viewing only (no capturing, no new survey).",
+    "INCOMPLETE",
+    "%1 points were skipped or obstructed: the verdict covers the other %2 points measured.",
+    "Client / project",
+    "Site address",
+    "Calibration date",
+    "Calibration certificate No.",
+    "Accuracy class",
+    "%1 (DIN 5032-7, total error up to %2 %)",
+    "Verified by",
+    "Name",
+    "Signature",
+    "Date",
+    "%1 (continued)",
+    "History of the area",
+    "Change",
+    "The grids differ (%1): the surveys were not measured at the same points.",
+    "rule",
+    "size",
+    "points",
+    "Client / project",
+    "Site address",
+    "Calibration date (YYYY-MM-DD)",
+    "Calibration certificate No.",
+    "Accuracy class",
+    "not stated",
+    "Use the modified value",
+    "Judge the lowest point and max/min",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);
@@ -297,6 +355,82 @@ const TextTable& surveyTexts() {
 
 std::string surveyText(int entry, int language, std::string_view value) {
   return withValue(surveyTexts().text(entry, language), value);
+}
+
+std::string surveyTextWith(int entry, int language, std::initializer_list<std::string_view> values) {
+  const std::string_view pattern = surveyTexts().text(entry, language);
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const size_t n = size_t(pattern[i + 1] - '1');
+      if (n < values.size()) out += values.begin()[n];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string presetValuesText(const RequirementPreset& p, int language) {
+  const bool ja = language == kLanguageJapanese;
+  const auto lux = [](double v) { return surveyNumberText(v) + " lx"; };
+  const auto ratio = [](double v) { return surveyNumberText(v); };
+  // The words of each language around the values.
+  const char* atLeast = ja ? " ≥ " : " >= ";
+  const char* atMost = ja ? " ≤ " : " <= ";
+  const char* and_ = ja ? "、" : ", ";
+  // A value beside another: "（修正値 1000 lx）", " (500 lx desirable)".
+  const auto aside = [&](const char* en, const char* jp, const std::string& v) {
+    if (ja) return std::string("（") + jp + " " + v + "）";
+    return std::string(" (") + v + (*en ? std::string(" ") + en : "") + ")";
+  };
+  std::string text;
+  switch (p.judging) {
+    case Judging::AverageAndUniformity:
+      text = std::string(ja ? "平均照度" : "E_avg") + atLeast + lux(p.illuminance);
+      if (p.modifiedIlluminance) {
+        const std::string v = lux(*p.modifiedIlluminance);
+        text += ja ? aside("", "修正値", v) : " (modified " + v + ")";
+      }
+      if (p.uniformity) text += and_ + std::string(ja ? "均斉度 U0" : "U0") + atLeast + ratio(*p.uniformity);
+      break;
+    case Judging::EveryPointMinimum:
+      text = std::string(ja ? "全測定点" : "every point") + atLeast + lux(p.illuminance);
+      break;
+    case Judging::SchoolMinimumAndRatio:
+      text = std::string(ja ? "最低照度" : "E_min") + atLeast + lux(p.illuminance);
+      if (p.desirableIlluminance) text += aside("desirable", "望ましい値", lux(*p.desirableIlluminance));
+      if (p.maxToMin)
+        text += and_ + std::string(ja ? "最大／最小照度比" : "E_max/E_min") + atMost + ratio(*p.maxToMin);
+      if (p.desirableMaxToMin) text += aside("desirable", "望ましい値", ratio(*p.desirableMaxToMin));
+      break;
+  }
+  return text;
+}
+
+const std::string& requirementSource(const Requirement& r, int language) {
+  return language == kLanguageJapanese && !r.sourceJapanese.empty() ? r.sourceJapanese : r.source;
+}
+
+std::string_view accuracyClassName(AccuracyClass accuracy) {
+  switch (accuracy) {
+    case AccuracyClass::L: return "L";
+    case AccuracyClass::A: return "A";
+    case AccuracyClass::B: return "B";
+    case AccuracyClass::C: return "C";
+  }
+  return "C";
+}
+
+int accuracyClassPercent(AccuracyClass accuracy) {
+  switch (accuracy) {
+    case AccuracyClass::L: return 3;
+    case AccuracyClass::A: return 5;
+    case AccuracyClass::B: return 10;
+    case AccuracyClass::C: return 20;
+  }
+  return 20;
 }
 
 int gridRuleText(GridRule rule) {
@@ -325,6 +459,7 @@ int outcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::Pass: return SurveyTextPass;
     case Outcome::Fail: return SurveyTextFail;
+    case Outcome::Incomplete: return SurveyTextIncompleteWord;
     case Outcome::None: break;
   }
   return SurveyTextNotJudged;

@@ -3,11 +3,13 @@
 // labels and words, looked up by entry number in the program's language or
 // a language of the caller's choice (a report may be made in the other).
 // "%1" stands for a value filled in with surveyText(entry, language, value).
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "survey/survey_grid.h"
 #include "survey/survey_results.h"
+#include "survey/survey_workbook.h"
 #include "ui/text_table.h"
 
 namespace lmv {
@@ -150,6 +152,35 @@ enum SurveyText : int {
   SurveyTextNameUniformity,
   SurveyTextNoEarlier,
   SurveyTextComparedWith,
+  SurveyTextViewingReadOnly,
+  SurveyTextViewingInUse,
+  SurveyTextIncompleteWord,
+  SurveyTextVerdictCovers,
+  SurveyTextClient,
+  SurveyTextSiteAddress,
+  SurveyTextCalibrationDate,
+  SurveyTextCertificate,
+  SurveyTextAccuracyClass,
+  SurveyTextAccuracyValue,
+  SurveyTextSignatureTitle,
+  SurveyTextSignatureName,
+  SurveyTextSignature,
+  SurveyTextSignatureDate,
+  SurveyTextContinued,
+  SurveyTextHistory,
+  SurveyTextChange,
+  SurveyTextGridsDiffer,
+  SurveyTextDiffRule,
+  SurveyTextDiffSize,
+  SurveyTextDiffPoints,
+  SurveyTextClientField,
+  SurveyTextSiteAddressField,
+  SurveyTextCalibrationDateField,
+  SurveyTextCertificateField,
+  SurveyTextAccuracyClassField,
+  SurveyTextNotStated,
+  SurveyTextModifiedCheck,
+  SurveyTextJudgeSchool,
   SurveyTextCount
 };
 
@@ -159,6 +190,21 @@ const TextTable& surveyTexts();
 // Entry in the language (kLanguageJapanese or kLanguageEnglish), "%1"
 // replaced by value.
 std::string surveyText(int entry, int language, std::string_view value = {});
+// The same with "%1", "%2", ... replaced by the values in order.
+std::string surveyTextWith(int entry, int language, std::initializer_list<std::string_view> values);
+
+// The values a preset judges, as a list of presets shows them:
+// "E_avg >= 500 lx (modified 1000 lx), U0 >= 0.6", or in Japanese
+// "平均照度 ≥ 500 lx（修正値 1000 lx）、均斉度 U0 ≥ 0.6".
+std::string presetValuesText(const RequirementPreset& preset, int language);
+
+// A requirement's source in the language.
+const std::string& requirementSource(const Requirement& requirement, int language);
+
+// An accuracy class as DIN 5032-7 names it, "L", "A", "B" or "C", and its
+// total error in percent: 3, 5, 10, 20.
+std::string_view accuracyClassName(AccuracyClass accuracy);
+int accuracyClassPercent(AccuracyClass accuracy);
 
 // Words for the enumerations.
 int gridRuleText(GridRule rule);

@@ -2,9 +2,15 @@
 // The survey workbook: one SQLite file holding areas, their surveys with
 // every fact a report states, the grid points and every reading taken. Each
 // change is committed before the call returns, so a crash loses nothing the
-// surveyor has seen accepted. A workbook is held exclusively while open.
-// Files that are read-only, held by another program, not a workbook, of a
-// newer version or damaged are refused and left exactly as they are.
+// surveyor has seen accepted.
+//
+// One program writes a workbook at a time (it holds the writer's lock from
+// opening to closing), and any number read it meanwhile: this program's
+// lists and reports, or sqlite3. Reading needs no write access, so an
+// archived or a colleague's read-only workbook lists and reports. A file
+// that is not a workbook, of a newer version or damaged is refused and left
+// exactly as it is, and so is one that holds a value this program never
+// writes (see workbook_checks.h): every value is checked as it is read.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,13 +23,16 @@
 #include "survey/survey_error.h"
 #include "survey/survey_grid.h"
 #include "survey/survey_results.h"
+#include "survey/workbook_file.h"
 
 struct sqlite3;
 
 namespace lmv {
 
-// The layout version this program writes (PRAGMA user_version).
-inline constexpr int kWorkbookVersion = 1;
+// The layout version this program writes (PRAGMA user_version). A
+// workbook of layout 1 is read as it is, and brought to this layout (every
+// reading kept) when it is opened for writing.
+inline constexpr int kWorkbookVersion = 2;
 
 using SurveyTime = std::chrono::system_clock::time_point;
 
@@ -32,6 +41,17 @@ struct AreaRecord {
   std::string name;
   double length = 0.0;  // metres
   double width = 0.0;
+};
+
+// The meter's accuracy class after DIN 5032-7: a total error of at most
+// 3 % (L), 5 % (A), 10 % (B) or 20 % (C).
+enum class AccuracyClass { L, A, B, C };
+
+// The meter as it identified itself.
+struct MeterFacts {
+  std::string model;
+  std::string serial;
+  std::string firmware;
 };
 
 // What a survey states beside its values.
@@ -49,6 +69,14 @@ struct SurveyFacts {
   std::optional<double> warmUpMinutes;  // lamp warm-up before the first point
   bool daylightExcluded = false;
   std::string note;
+  std::string client;             // the client or the project
+  std::string siteAddress;
+  std::string calibrationDate;    // the meter's last calibration, "YYYY-MM-DD"; empty when not stated
+  std::string certificateNumber;  // of that calibration
+  std::optional<AccuracyClass> accuracyClass;
+  // Minutes east of UTC where the survey is taken, at its start: its times
+  // are shown there. None for a survey kept by layout 1.
+  std::optional<int> utcOffsetMinutes;
 };
 
 struct StoredSurvey {
@@ -66,6 +94,9 @@ struct Capture {
   MeterReading reading;
   std::string shownText;  // as the window showed it, unit included if wanted
   SurveyTime takenAt{};
+  // The meter that gave it: kept with the survey by its first capture when
+  // the survey states none.
+  std::optional<MeterFacts> meter;
 };
 
 struct StoredReading {
@@ -88,46 +119,73 @@ struct StoredPoint {
 // The point as the results take it: the latest readings count.
 PointValue pointValue(const StoredPoint& point);
 
+enum class WorkbookAccess {
+  Read,   // lists, reports, viewing: the file and its folder may be read-only
+  Write,  // capturing and new surveys: the writer's lock is held while open
+};
+
 class SurveyWorkbook {
  public:
-  // A new workbook at path; an existing file is never replaced.
+  // A new workbook at path, open for writing; an existing file is never
+  // replaced, and a program killed while making it leaves no file at path.
   static Checked<std::unique_ptr<SurveyWorkbook>> create(const std::string& path);
-  // An existing workbook, held until the object goes.
-  static Checked<std::unique_ptr<SurveyWorkbook>> open(const std::string& path);
+  // An existing workbook. For writing it is refused when the file or its
+  // folder is read-only or another program writes it.
+  static Checked<std::unique_ptr<SurveyWorkbook>> open(const std::string& path, WorkbookAccess access);
 
   ~SurveyWorkbook();
   SurveyWorkbook(const SurveyWorkbook&) = delete;
   SurveyWorkbook& operator=(const SurveyWorkbook&) = delete;
 
   const std::string& path() const { return path_; }
+  // Opened for writing; the changes below are refused (WorkbookViewOnly)
+  // otherwise.
+  bool writable() const { return lock_.held(); }
 
   Checked<int64_t> addArea(const AreaRecord& area);
-  std::vector<AreaRecord> areas() const;
 
   // Makes the grid of facts.grid and adds the survey with all its points
-  // open; refused when the grid is.
+  // open; refused when the grid is, or a text is too long to keep. With
+  // facts.areaId 0 the survey is of the area named facts.areaName, which is
+  // added (with the survey's dimensions) when the workbook has none of that
+  // name: area and survey in one transaction, so that no area is ever left
+  // without its first survey.
   Checked<int64_t> addSurvey(const SurveyFacts& facts);
-  std::vector<StoredSurvey> surveys() const;
-  std::optional<StoredSurvey> survey(int64_t surveyId) const;
 
   // Keeps the reading (in lux, converted from foot-candles where shown so)
   // and, for the lamps-on pass, marks the point measured. Over-range,
-  // no-value and no-sensor readings are refused and nothing is kept.
+  // no-value, no-sensor and impossible readings are refused and nothing is
+  // kept.
   std::optional<SurveyError> capture(int64_t surveyId, int pointNumber, const Capture& capture);
 
   // Marks a point skipped, obstructed or open again; its readings stay.
   // Measured is accepted only for a point with a lamps-on reading.
   std::optional<SurveyError> setPointState(int64_t surveyId, int pointNumber, PointState state);
 
-  std::vector<StoredPoint> points(int64_t surveyId) const;
-  std::vector<StoredReading> readings(int64_t surveyId, int pointNumber) const;
+  // What the workbook holds, each value checked: a value the program never
+  // writes, or a read that fails part way, refuses the whole answer with its
+  // reason instead of giving part of it.
+  Checked<std::vector<AreaRecord>> areas() const;
+  Checked<std::vector<StoredSurvey>> surveys() const;
+  // The survey of that id; none when the workbook has no such survey.
+  Checked<std::optional<StoredSurvey>> survey(int64_t surveyId) const;
+  // The points of a survey in their order, with their latest readings.
+  Checked<std::vector<StoredPoint>> points(int64_t surveyId) const;
+  Checked<std::vector<StoredReading>> readings(int64_t surveyId, int pointNumber) const;
 
  private:
-  SurveyWorkbook(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+  SurveyWorkbook(std::string path, sqlite3* db, WorkbookWriterLock lock, int version)
+      : path_(std::move(path)), db_(db), lock_(std::move(lock)), version_(version) {}
   std::optional<SurveyError> writeFailed() const;
+  SurveyError readFailed() const;
+  SurveyError invalid(const std::string& fault) const;
+  std::optional<SurveyError> viewOnly() const;
+  Checked<std::vector<StoredSurvey>> readSurveys(const char* where, int64_t id) const;
 
   std::string path_;
   sqlite3* db_;
+  WorkbookWriterLock lock_;
+  int version_ = kWorkbookVersion;  // the layout read: 1 only while opened for reading
 };
 
 }  // namespace lmv

@@ -22,6 +22,13 @@ constexpr std::array<std::pair<Judging, std::string_view>, 3> kJudgingKeys = {{
     {Judging::SchoolMinimumAndRatio, "minimum and max/min"},
 }};
 
+constexpr std::array<std::pair<AccuracyClass, std::string_view>, 4> kAccuracyKeys = {{
+    {AccuracyClass::L, "L"},
+    {AccuracyClass::A, "A"},
+    {AccuracyClass::B, "B"},
+    {AccuracyClass::C, "C"},
+}};
+
 template <class E, size_t N>
 std::string_view keyOf(const std::array<std::pair<E, std::string_view>, N>& table, E value) {
   for (const auto& [e, key] : table)
@@ -42,5 +49,12 @@ std::string_view gridRuleKey(GridRule rule) { return keyOf(kRuleKeys, rule); }
 std::optional<GridRule> gridRuleFromKey(std::string_view key) { return valueOf(kRuleKeys, key); }
 std::string_view judgingKey(Judging judging) { return keyOf(kJudgingKeys, judging); }
 std::optional<Judging> judgingFromKey(std::string_view key) { return valueOf(kJudgingKeys, key); }
+std::string_view accuracyClassKey(AccuracyClass accuracy) { return keyOf(kAccuracyKeys, accuracy); }
+std::optional<AccuracyClass> accuracyClassFromKey(std::string_view key) { return valueOf(kAccuracyKeys, key); }
+
+std::string surveyColumns(int version) {
+  return std::string(kSurveyColumnsVersion1) + ", " +
+         (version >= 2 ? kSurveyColumnsAdded : kSurveyColumnsAddedVersion1);
+}
 
 }  // namespace lmv

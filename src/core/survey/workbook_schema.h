@@ -3,17 +3,19 @@
 // enumerations. Only the workbook's own code uses this.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "survey/requirement.h"
 #include "survey/survey_grid.h"
+#include "survey/survey_workbook.h"
 
 namespace lmv {
 
 // PRAGMA application_id of a workbook: "LMVS".
 inline constexpr int64_t kWorkbookApplicationId = 0x4C4D5653;
 
-// The tables of layout version 1. Every reading is kept; a point's value is
+// The tables of layout version 2. Every reading is kept; a point's value is
 // its latest reading of each pass (the highest id).
 inline constexpr const char* kWorkbookSchema = R"sql(
 CREATE TABLE area (
@@ -53,7 +55,14 @@ CREATE TABLE survey (
   required_uniformity REAL,
   required_max_to_min REAL,
   desirable_lux REAL,
-  desirable_max_to_min REAL
+  desirable_max_to_min REAL,
+  client TEXT NOT NULL DEFAULT '',
+  site_address TEXT NOT NULL DEFAULT '',
+  calibration_date TEXT NOT NULL DEFAULT '',
+  certificate_number TEXT NOT NULL DEFAULT '',
+  accuracy_class TEXT NOT NULL DEFAULT '' CHECK (accuracy_class IN ('', 'L', 'A', 'B', 'C')),
+  utc_offset_minutes INTEGER,
+  requirement_source_ja TEXT
 );
 CREATE TABLE point (
   survey_id INTEGER NOT NULL REFERENCES survey(id),
@@ -81,18 +90,44 @@ CREATE TABLE reading (
 CREATE INDEX reading_of_point ON reading(survey_id, point_number);
 )sql";
 
-// Columns in the order of kInsertSurvey's placeholders, also read back in
-// this order.
-inline constexpr const char* kSurveyColumns =
+// Layout 2 adds to layout 1's surveys (at the end of the table, where the
+// migration puts them) the client, the site's address, the meter's
+// calibration and accuracy class, the time zone of the survey and the
+// requirement's source in Japanese. The migration keeps every row.
+inline constexpr const char* kMigrateToVersion2 = R"sql(
+ALTER TABLE survey ADD COLUMN client TEXT NOT NULL DEFAULT '';
+ALTER TABLE survey ADD COLUMN site_address TEXT NOT NULL DEFAULT '';
+ALTER TABLE survey ADD COLUMN calibration_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE survey ADD COLUMN certificate_number TEXT NOT NULL DEFAULT '';
+ALTER TABLE survey ADD COLUMN accuracy_class TEXT NOT NULL DEFAULT ''
+  CHECK (accuracy_class IN ('', 'L', 'A', 'B', 'C'));
+ALTER TABLE survey ADD COLUMN utc_offset_minutes INTEGER;
+ALTER TABLE survey ADD COLUMN requirement_source_ja TEXT;
+)sql";
+
+// The survey's columns of layout 1, then those layout 2 adds: in the order
+// of the insert's placeholders, also read back in this order.
+inline constexpr const char* kSurveyColumnsVersion1 =
     "area_id, area_name, length_m, width_m, border_m, plane_height_m, grid_rule, columns, rows, "
     "luminaire_height_m, room_index_accuracy_percent, operator, started_at, meter_model, meter_serial, "
     "meter_firmware, warm_up_minutes, daylight_excluded, note, requirement_key, requirement_name_en, "
     "requirement_name_ja, requirement_source, requirement_modified, requirement_judging, required_lux, "
     "required_uniformity, required_max_to_min, desirable_lux, desirable_max_to_min";
+inline constexpr const char* kSurveyColumnsAdded =
+    "client, site_address, calibration_date, certificate_number, accuracy_class, utc_offset_minutes, "
+    "requirement_source_ja";
+// What a survey of layout 1 reads as in their place.
+inline constexpr const char* kSurveyColumnsAddedVersion1 = "'', '', '', '', '', NULL, NULL";
+inline constexpr int kSurveyColumnCount = 37;
+
+// The survey's columns as a select list of a workbook of the given layout.
+std::string surveyColumns(int version);
 
 std::string_view gridRuleKey(GridRule rule);
 std::optional<GridRule> gridRuleFromKey(std::string_view key);
 std::string_view judgingKey(Judging judging);
 std::optional<Judging> judgingFromKey(std::string_view key);
+std::string_view accuracyClassKey(AccuracyClass accuracy);
+std::optional<AccuracyClass> accuracyClassFromKey(std::string_view key);
 
 }  // namespace lmv

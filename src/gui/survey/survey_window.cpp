@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -41,6 +42,7 @@
 #include "link/meter_session.h"
 #include "monitor/shown_value.h"
 #include "render/survey_report.h"
+#include "render/text_coverage.h"
 #include "survey/survey_texts.h"
 #include "ui/window_placement.h"
 
@@ -138,6 +140,13 @@ void SurveyWindow::buildSetup(QWidget* page) {
   warmUp_ = new QLineEdit(page);
   daylight_ = new QCheckBox(page);
   note_ = new QLineEdit(page);
+  modified_ = new QCheckBox(page);
+  client_ = new QLineEdit(page);
+  siteAddress_ = new QLineEdit(page);
+  calibrationDate_ = new QLineEdit(page);
+  calibrationDate_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+  certificate_ = new QLineEdit(page);
+  accuracyClass_ = new QComboBox(page);
   gridPreview_ = new QLabel(page);
   gridPreview_->setWordWrap(true);
   start_ = new QPushButton(page);
@@ -147,9 +156,11 @@ void SurveyWindow::buildSetup(QWidget* page) {
     box->setMinimumContentsLength(16);
   }
   // Each field with its caption, whose text applyTexts sets.
-  QWidget* fields[] = {area_,  length_, width_,       border_,      planeHeight_, rule_,    columns_,
-                       rows_,  luminaireHeight_, requirement_, requiredLux_, requiredU0_, judge_,
-                       operator_, warmUp_, daylight_, note_};
+  QWidget* fields[] = {area_,     length_,      width_,           border_,          planeHeight_,
+                       rule_,     columns_,     rows_,            luminaireHeight_, requirement_,
+                       modified_, requiredLux_, requiredU0_,      judge_,           operator_,
+                       warmUp_,   daylight_,    note_,            client_,          siteAddress_,
+                       calibrationDate_, certificate_, accuracyClass_};
   for (QWidget* field : fields) {
     auto* caption = new QLabel(page);
     caption->setBuddy(field);
@@ -162,13 +173,18 @@ void SurveyWindow::buildSetup(QWidget* page) {
   connect(rule_, &QComboBox::currentIndexChanged, this, &SurveyWindow::updateGridPreview);
   connect(columns_, &QSpinBox::valueChanged, this, &SurveyWindow::updateGridPreview);
   connect(rows_, &QSpinBox::valueChanged, this, &SurveyWindow::updateGridPreview);
-  connect(requirement_, &QComboBox::currentIndexChanged, this, &SurveyWindow::updateGridPreview);
+  connect(requirement_, &QComboBox::currentIndexChanged, this, &SurveyWindow::showRequirement);
+  connect(modified_, &QCheckBox::toggled, this, &SurveyWindow::showRequirement);
   connect(start_, &QPushButton::clicked, this, &SurveyWindow::startSurvey);
+  for (QLineEdit* e : {operator_, note_, client_, siteAddress_, certificate_})
+    connect(e, &QLineEdit::textChanged, this, &SurveyWindow::updateGridPreview);
+  connect(area_, &QComboBox::editTextChanged, this, &SurveyWindow::updateGridPreview);
   connect(area_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!workbook_) return;
-    if (const auto a = findArea(*workbook_, name.toStdString())) {
-      length_->setText(QString::number(a->length));
-      width_->setText(QString::number(a->width));
+    const auto a = findArea(*workbook_, name.toStdString());
+    if (a && *a) {
+      length_->setText(QString::number((*a)->length));
+      width_->setText(QString::number((*a)->width));
     }
   });
 }
@@ -300,18 +316,31 @@ void SurveyWindow::applyTexts() {
   const int captions[] = {SurveyTextAreaName,          SurveyTextLengthField,       SurveyTextWidthField,
                           SurveyTextBorderField,       SurveyTextPlaneHeightField,  SurveyTextGridRule,
                           SurveyTextColumnsField,      SurveyTextRowsField,         SurveyTextLuminaireHeightField,
-                          SurveyTextRequirement,       SurveyTextRequiredIlluminanceField,
+                          SurveyTextRequirement,       -1,                          SurveyTextRequiredIlluminanceField,
                           SurveyTextRequiredUniformityField, SurveyTextJudging, SurveyTextOperator,
-                          SurveyTextWarmUpField,       SurveyTextDaylight,          SurveyTextNote};
+                          SurveyTextWarmUpField,       SurveyTextDaylight,          SurveyTextNote,
+                          SurveyTextClientField,       SurveyTextSiteAddressField,  SurveyTextCalibrationDateField,
+                          SurveyTextCertificateField,  SurveyTextAccuracyClassField};
   for (int row = 0; row < int(std::size(captions)); ++row) {
     if (auto* label = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget())) {
-      label->setText(t(captions[row]));
+      // (-1: a check box that says it all.)
+      label->setText(captions[row] < 0 ? QString() : t(captions[row]));
+      if (captions[row] < 0) continue;
       // A check box is named by its own caption.
       QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget();
       if (field && !qobject_cast<QCheckBox*>(field)) field->setAccessibleName(t(captions[row]));
     }
   }
   daylight_->setText(t(SurveyTextDaylightExcludedCheck));
+  {
+    const int at = accuracyClass_->currentIndex();
+    accuracyClass_->clear();
+    accuracyClass_->addItem(t(SurveyTextNotStated));
+    for (const AccuracyClass c : {AccuracyClass::L, AccuracyClass::A, AccuracyClass::B, AccuracyClass::C})
+      accuracyClass_->addItem(q(surveyTextWith(SurveyTextAccuracyValue, surveyTexts().language().get(),
+                                               {accuracyClassName(c), std::to_string(accuracyClassPercent(c))})));
+    accuracyClass_->setCurrentIndex(at < 0 ? 0 : at);
+  }
   start_->setText(t(SurveyTextStartSurvey));
   {
     const int at = rule_->currentIndex();
@@ -333,8 +362,10 @@ void SurveyWindow::applyTexts() {
     judge_->clear();
     judge_->addItem(t(SurveyTextJudgeAverage));
     judge_->addItem(t(SurveyTextJudgeMinimum));
+    judge_->addItem(t(SurveyTextJudgeSchool));
     judge_->setCurrentIndex(at < 0 ? 0 : at);
   }
+  showRequirement();
   liveGroup_->setTitle(t(SurveyTextLiveReading));
   live_->setAccessibleName(t(SurveyTextLiveReading));
   pointCaption_->setText(t(SurveyTextSelectedPoint));
@@ -383,15 +414,35 @@ void SurveyWindow::applyTexts() {
 void SurveyWindow::showWindow() {
   place_.show();
   timer_->start(kTickMilliseconds);
+  // The workbook it showed when it was closed, if it can still be opened.
+  if (!workbook_ && !reopenPath_.isEmpty()) {
+    const QString path = std::exchange(reopenPath_, QString());
+    const int64_t survey = std::exchange(reopenSurvey_, 0);
+    if (openWorkbookFile(path, false, true) && survey != 0) openSurvey(survey);
+  }
 }
-
 
 void SurveyWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
   timer_->stop();
   captureAfter_.reset();
+  // The workbook is let go while the window is closed: another program
+  // (or a report of the command line) may then write it. A report being
+  // written works on its own copy of the survey.
+  if (workbook_) {
+    reopenPath_ = q(workbook_->path());
+    reopenSurvey_ = walk_ ? walk_->survey().id : 0;
+  }
+  walk_.reset();
+  workbook_.reset();
   QWidget::closeEvent(event);
 }
+
+void SurveyWindow::warn(const SurveyError& error) {
+  QMessageBox::warning(this, windowTitle(), q(error.message(surveyTexts().language().get())));
+}
+
+bool SurveyWindow::writing() const { return workbook_ && workbook_->writable(); }
 
 void SurveyWindow::chooseWorkbook() {
   const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextWorkbook)), QString(),
@@ -401,36 +452,89 @@ void SurveyWindow::chooseWorkbook() {
     openWorkbook(path.endsWith(QLatin1String(".lxsv")) ? path : path + QStringLiteral(".lxsv"), true);
 }
 
-bool SurveyWindow::openWorkbook(const QString& path, bool create) {
-  auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(path.toStdString())
-                                                   : SurveyWorkbook::open(path.toStdString());
+bool SurveyWindow::openWorkbook(const QString& path, bool create) { return openWorkbookFile(path, create, false); }
+
+bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet) {
+  const std::string file = path.toStdString();
+  // The workbook the window has open already is opened anew (it may be
+  // writable now): the window's own hold would refuse it otherwise.
+  std::error_code ignored;
+  if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
+    walk_.reset();
+    workbook_.reset();
+    refresh();
+  }
+  auto opened = create && !QFileInfo::exists(path) ? SurveyWorkbook::create(file)
+                                                   : SurveyWorkbook::open(file, WorkbookAccess::Write);
+  // A workbook that cannot be written here is still shown: its plan, map,
+  // results, history, report and table need no writing.
+  std::optional<SurveyError> viewing;
+  if (!opened && (opened.error().problem == SurveyProblem::WorkbookReadOnly ||
+                  opened.error().problem == SurveyProblem::WorkbookLocked)) {
+    viewing = opened.error();
+    opened = SurveyWorkbook::open(file, WorkbookAccess::Read);
+  }
+  // What the window shows is read before it lets go of the workbook it has:
+  // a workbook that cannot be read whole is refused whole.
+  std::optional<SurveyError> refused;
+  std::vector<AreaRecord> areas;
+  std::optional<StoredSurvey> latest;
   if (!opened) {
-    QMessageBox::warning(this, windowTitle(), q(opened.error().message(surveyTexts().language().get())));
+    refused = opened.error();
+  } else {
+    const auto readAreas = opened.value()->areas();
+    const auto readLatest = latestSurvey(*opened.value());
+    if (!readAreas) refused = readAreas.error();
+    else if (!readLatest) refused = readLatest.error();
+    else if (*readLatest) {
+      if (const auto outcome = surveyOutcome(*opened.value(), **readLatest); !outcome) refused = outcome.error();
+    }
+    if (!refused) {
+      areas = *readAreas;
+      latest = *readLatest;
+    }
+  }
+  if (refused) {
+    if (quiet) {
+      say([e = *refused](int language) { return q(e.message(language)); });
+    } else {
+      warn(*refused);
+    }
     return false;
   }
   walk_.reset();
   workbook_ = std::move(opened.value());
-  // What was said about no workbook, or another one, holds no more.
-  say(nullptr);
+  // What was said about no workbook, or another one, holds no more; a
+  // workbook for viewing says why it is.
+  if (viewing) {
+    sayEntry(viewing->problem == SurveyProblem::WorkbookLocked ? SurveyTextViewingInUse : SurveyTextViewingReadOnly);
+  } else {
+    say(nullptr);
+  }
   workbookLabel_->setText(QDir::toNativeSeparators(path));
   area_->clear();
-  for (const AreaRecord& a : workbook_->areas()) area_->addItem(q(a.name));
+  for (const AreaRecord& a : areas) area_->addItem(q(a.name));
   // The latest survey goes on where it stopped.
-  if (const auto latest = latestSurvey(*workbook_)) {
+  if (latest) {
     openSurvey(latest->id);
   } else {
     tabs_->setCurrentIndex(0);
   }
   refreshHistory();
   applyTexts();
+  updateGridPreview();
   return true;
 }
 
 void SurveyWindow::openSurvey(int64_t surveyId) {
   if (!workbook_) return;
   const auto survey = workbook_->survey(surveyId);
-  if (!survey) return;
-  walk_ = std::make_unique<SurveySession>(*workbook_, *survey);
+  if (!survey) return warn(survey.error());
+  if (!*survey) return;
+  auto outcome = surveyOutcome(*workbook_, **survey);
+  if (!outcome) return warn(outcome.error());
+  walk_ = std::make_unique<SurveySession>(*workbook_, std::move(outcome.value()));
+  comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
   captureAfter_.reset();
@@ -449,16 +553,64 @@ std::optional<double> SurveyWindow::number(QLineEdit* edit) const {
   return v;
 }
 
+void SurveyWindow::showRequirement() {
+  if (!judge_ || judge_->count() < 3) return;
+  const bool custom = requirement_->currentData().toString() == QLatin1String(kCustomRequirementKey);
+  const RequirementPreset* preset = findRequirementPreset(requirement_->currentData().toString().toStdString());
+  for (QWidget* w : {static_cast<QWidget*>(requiredLux_), static_cast<QWidget*>(requiredU0_),
+                     static_cast<QWidget*>(judge_)})
+    w->setEnabled(custom);
+  // The modified value, where the preset has one (as --modified).
+  const bool modifiable = preset && preset->modifiedIlluminance;
+  modified_->setEnabled(modifiable);
+  if (!modifiable) modified_->setChecked(false);
+  QString modifiedText = q(text(SurveyTextModifiedCheck));
+  if (modifiable) modifiedText += QStringLiteral(" (%1 lx)").arg(q(surveyNumberText(*preset->modifiedIlluminance)));
+  modified_->setText(modifiedText);
+  modified_->setAccessibleName(spoken(modifiedText));
+  if (preset) {
+    // What the preset judges, by its own rule: shown, not edited.
+    const Requirement r = requirementFromPreset(*preset, modified_->isChecked());
+    requiredLux_->setText(q(surveyNumberText(r.illuminance)));
+    requiredU0_->setText(r.uniformity ? q(surveyNumberText(*r.uniformity)) : QString());
+    judge_->setCurrentIndex(r.judging == Judging::AverageAndUniformity ? 0
+                            : r.judging == Judging::EveryPointMinimum ? 1
+                                                                      : 2);
+  } else if (judge_->currentIndex() > 1) {
+    judge_->setCurrentIndex(0);  // a requirement of one's own judges the average or every point
+  }
+  updateGridPreview();
+}
+
+bool SurveyWindow::markUndrawableTexts() {
+  // Characters the report's fonts lack are refused as they are typed: the
+  // field is marked with them named (its tooltip, and what a screen reader
+  // adds to its name).
+  bool ok = true;
+  QLineEdit* area = area_->lineEdit();
+  for (QLineEdit* field : {area, operator_, note_, client_, siteAddress_, certificate_}) {
+    if (!field) continue;
+    const std::vector<char32_t> missing = render::undrawableCharacters(field->text());
+    const QString reason =
+        missing.empty() ? QString()
+                        : q(SurveyError{SurveyProblem::TextUndrawable,
+                                        {field->text().toStdString(), render::characterList(missing)}}
+                                .message(surveyTexts().language().get()));
+    field->setStyleSheet(missing.empty() ? QString() : QStringLiteral("border: 2px solid #c00000"));
+    field->setToolTip(reason);
+    if (field != area) field->setAccessibleDescription(reason);
+    ok = ok && missing.empty();
+  }
+  return ok;
+}
+
 void SurveyWindow::updateGridPreview() {
   if (!gridPreview_) return;
+  const bool textsOk = markUndrawableTexts();
   const GridRule rule = kRules[std::max(0, rule_->currentIndex())];
   columns_->setEnabled(rule == GridRule::Free);
   rows_->setEnabled(rule == GridRule::Free);
   luminaireHeight_->setEnabled(rule == GridRule::RoomIndex);
-  const bool custom = requirement_->currentData().toString() == QLatin1String(kCustomRequirementKey);
-  for (QWidget* w : {static_cast<QWidget*>(requiredLux_), static_cast<QWidget*>(requiredU0_),
-                     static_cast<QWidget*>(judge_)})
-    w->setEnabled(custom);
   GridRequest request;
   request.length = number(length_).value_or(std::nan(""));
   request.width = number(width_).value_or(std::nan(""));
@@ -472,7 +624,10 @@ void SurveyWindow::updateGridPreview() {
     start_->setEnabled(false);
     return;
   }
-  const auto grid = makeGrid(request);
+  Checked<MeasuringGrid> grid = makeGrid(request);
+  if (grid) {
+    if (auto fault = gridInputFault(request)) grid = *fault;
+  }
   // A value that makes no grid is marked at its field, the reason its
   // tooltip and what a screen reader adds to the field's name.
   QWidget* faulty = nullptr;
@@ -481,7 +636,8 @@ void SurveyWindow::updateGridPreview() {
       case SurveyProblem::LengthInvalid: faulty = length_; break;
       case SurveyProblem::WidthInvalid: faulty = width_; break;
       case SurveyProblem::BorderInvalid:
-      case SurveyProblem::BorderLeavesNothing: faulty = border_; break;
+      case SurveyProblem::BorderLeavesNothing:
+      case SurveyProblem::BorderLeavesTooLittle: faulty = border_; break;
       case SurveyProblem::ColumnsInvalid: faulty = columns_; break;
       case SurveyProblem::RowsInvalid: faulty = rows_; break;
       case SurveyProblem::LuminaireHeightInvalid: faulty = luminaireHeight_; break;
@@ -504,17 +660,18 @@ void SurveyWindow::updateGridPreview() {
     return;
   }
   gridPreview_->setStyleSheet(QString());
-  QString preview = QStringLiteral("%1 × %2 = %3 · p = %4 m · %5 × %6 m")
-                        .arg(grid->columns)
-                        .arg(grid->rows)
-                        .arg(grid->points.size())
-                        .arg(grid->maxCellSize, 0, 'f', 3)
-                        .arg(grid->spacingX, 0, 'f', 3)
-                        .arg(grid->spacingY, 0, 'f', 3);
-  if (grid->spacingExceedsMax) preview += QStringLiteral(" (") + q(text(SurveyTextSpacingExceeds)) + QStringLiteral(")");
+  // p, and the spacings against it, belong to the rules that lay a grid
+  // from p (EN 12464-1, DIN 5035-6).
+  const bool fromCellSize = rule == GridRule::En12464_2021 || rule == GridRule::En12464_2011 ||
+                            rule == GridRule::Din5035_6;
+  QString preview = QStringLiteral("%1 × %2 = %3").arg(grid->columns).arg(grid->rows).arg(grid->points.size());
+  if (fromCellSize) preview += QStringLiteral(" · p = %1 m").arg(grid->maxCellSize, 0, 'f', 3);
+  preview += QStringLiteral(" · %1 × %2 m").arg(grid->spacingX, 0, 'f', 3).arg(grid->spacingY, 0, 'f', 3);
+  if (fromCellSize && grid->spacingExceedsMax)
+    preview += QStringLiteral(" (") + q(text(SurveyTextSpacingExceeds)) + QStringLiteral(")");
   gridPreview_->setText(preview);
   gridPreview_->setAccessibleDescription(preview);
-  start_->setEnabled(workbook_ != nullptr && !area_->currentText().trimmed().isEmpty());
+  start_->setEnabled(writing() && textsOk && !area_->currentText().trimmed().isEmpty());
 }
 
 QString SurveyWindow::gridPreviewText() const { return gridPreview_->text(); }
@@ -543,35 +700,46 @@ void SurveyWindow::startSurvey() {
     }
     f.requirement = custom.value();
   } else if (const RequirementPreset* preset = findRequirementPreset(key)) {
-    f.requirement = requirementFromPreset(*preset);
+    f.requirement = requirementFromPreset(*preset, modified_->isChecked());
   }
   f.operatorName = operator_->text().toStdString();
   f.startedAt = std::chrono::system_clock::now();
-  const MeterIdentity identity = meter_.identity();
+  f.utcOffsetMinutes = localUtcOffsetMinutes(f.startedAt);
   if (meter_.meterConnected) {
-    f.meterModel = kModelNames[identity.modelIndex == 1 ? 1 : 0];
-    f.meterSerial = identity.serialNumberText;
-    f.meterFirmware = identity.firmwareVersionText;
+    const MeterFacts meter = meterFactsOf(meter_.identity());
+    f.meterModel = meter.model;
+    f.meterSerial = meter.serial;
+    f.meterFirmware = meter.firmware;
   }
   f.warmUpMinutes = number(warmUp_);
   f.daylightExcluded = daylight_->isChecked();
   f.note = note_->text().toStdString();
-  std::optional<AreaRecord> area = findArea(*workbook_, f.areaName);
-  if (!area) {
-    auto added = workbook_->addArea({0, f.areaName, f.grid.length, f.grid.width});
-    if (!added) {
-      QMessageBox::warning(this, windowTitle(), q(added.error().message(surveyTexts().language().get())));
-      return;
-    }
-    area = AreaRecord{added.value(), f.areaName, f.grid.length, f.grid.width};
-    area_->addItem(name);
-  }
-  f.areaId = area->id;
-  const auto survey = workbook_->addSurvey(f);
+  f.client = client_->text().toStdString();
+  f.siteAddress = siteAddress_->text().toStdString();
+  f.calibrationDate = calibrationDate_->text().trimmed().toStdString();
+  f.certificateNumber = certificate_->text().toStdString();
+  if (const int accuracy = accuracyClass_->currentIndex(); accuracy > 0)
+    f.accuracyClass = static_cast<AccuracyClass>(accuracy - 1);
+  // The area of that name, added with its first survey when there is none.
+  f.areaId = 0;
+  std::optional<SurveyError> refused = render::undrawableFact(f);
+  Checked<int64_t> survey = refused ? Checked<int64_t>(*refused) : workbook_->addSurvey(f);
   if (!survey) {
-    QMessageBox::warning(this, windowTitle(), q(survey.error().message(surveyTexts().language().get())));
+    // Said, and the field it is about takes the focus.
+    const SurveyError& e = survey.error();
+    warn(e);
+    const std::pair<SurveyProblem, QWidget*> fields[] = {
+        {SurveyProblem::AreaNameInvalid, area_}, {SurveyProblem::PlaneHeightInvalid, planeHeight_},
+        {SurveyProblem::CalibrationDateInvalid, calibrationDate_}};
+    for (const auto& [problem, field] : fields)
+      if (e.problem == problem) field->setFocus();
+    if (e.problem == SurveyProblem::TextUndrawable || e.problem == SurveyProblem::TextTooLong) {
+      for (QLineEdit* field : {operator_, note_, client_, siteAddress_, certificate_})
+        if (e.values.at(0) == field->text().toStdString().substr(0, e.values.at(0).size())) field->setFocus();
+    }
     return;
   }
+  if (area_->findText(name) < 0) area_->addItem(name);
   refreshHistory();
   openSurvey(survey.value());
 }
@@ -605,6 +773,7 @@ void SurveyWindow::act(std::optional<SurveyError> error) {
 
 void SurveyWindow::requestCapture() {
   if (!walk_ || !walk_->selectedPoint()) return;
+  if (!writing()) return act(SurveyError{SurveyProblem::WorkbookViewOnly, {workbook_->path()}});
   if (!meter_.meterConnected) {
     sayEntry(SurveyTextMonitorStopped);
     return;
@@ -621,13 +790,14 @@ void SurveyWindow::onTick() {
     captureAfter_.reset();
     steady_.restart();
     captureButton_->setEnabled(false);
-    if (walk_ && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
+    // (A workbook open for viewing keeps saying why: nothing is taken there.)
+    if (walk_ && writing() && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
     return;
   }
   if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
-  captureButton_->setEnabled(walk_ && walk_->selectedPoint());
+  captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
   showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
@@ -635,7 +805,7 @@ void SurveyWindow::onTick() {
     capture(value);
     return;
   }
-  if (steadyCheck_->isChecked() && walk_ && !walk_->finished()) {
+  if (steadyCheck_->isChecked() && walk_ && writing() && !walk_->finished()) {
     const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
     const std::optional<double> lux =
         reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt;
@@ -651,6 +821,7 @@ void SurveyWindow::capture(const HandOverValue& value) {
   c.reading = {value.valueCode, value.rangeIndex, value.unitCode};
   c.shownText = value.recordCopy.valueText;
   c.takenAt = std::chrono::system_clock::now();
+  c.meter = meterFactsOf(meter_.identity());
   if (const auto error = walk_->capture(c)) {
     say([e = *error](int language) { return q(e.message(language)); });
     steady_.restart();
@@ -671,12 +842,12 @@ void SurveyWindow::capture(const HandOverValue& value) {
 
 void SurveyWindow::refresh() {
   const bool open = walk_ != nullptr;
-  for (QWidget* w : {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(obstructButton_),
-                     static_cast<QWidget*>(againButton_),
-                     static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
+  for (QWidget* w : {static_cast<QWidget*>(csvButton_), static_cast<QWidget*>(pass_),
                      static_cast<QWidget*>(compareButton_)})
     w->setEnabled(open);
-  captureButton_->setEnabled(open && walk_->selectedPoint() && meter_.meterConnected);
+  // Viewing only: nothing that writes.
+  for (QWidget* w : {skipButton_, obstructButton_, againButton_}) w->setEnabled(open && writing());
+  captureButton_->setEnabled(open && writing() && walk_->selectedPoint() && meter_.meterConnected);
   reportButton_->setEnabled(open && !reportThread_);
   QString title = q(text(SurveyTextWindowTitle));
   if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();
@@ -684,7 +855,8 @@ void SurveyWindow::refresh() {
   if (!open) {
     for (QLabel* r : results_) showValue(r, QStringLiteral("—"));
     showValue(point_, QStringLiteral("—"));
-    if (!workbook_) sayEntry(SurveyTextNoWorkbook);
+    // Without a workbook: what went wrong with the last one, else what to do.
+    if (!workbook_ && (!said_ || saying_ >= 0)) sayEntry(SurveyTextNoWorkbook);
     return;
   }
   const SurveyOutcome& o = walk_->outcome();
@@ -705,11 +877,19 @@ void SurveyWindow::refresh() {
   showValue(results_[0], any ? q(luxText(r.mean)) + QStringLiteral(" lx") : QStringLiteral("—"));
   showValue(results_[1], any ? q(luxText(r.minimum)) + QStringLiteral(" lx") : QStringLiteral("—"));
   showValue(results_[2], any ? q(luxText(r.maximum)) + QStringLiteral(" lx") : QStringLiteral("—"));
-  showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : QStringLiteral("—"));
+  // Each requirement shown by its own rule: the school's sets E_max/E_min
+  // beside E_min, where the others have U0.
+  const std::optional<Requirement>& requirement = o.survey.facts.requirement;
+  const bool school = requirement && requirement->judging == Judging::SchoolMinimumAndRatio;
+  resultCaptions_[3]->setText(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextUniformity)));
+  results_[3]->setAccessibleName(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextNameUniformity)));
+  const std::optional<double>& ratio = school ? r.maximumToMinimum : r.uniformity;
+  showValue(results_[3], ratio ? q(ratioText(ratio)) : QStringLiteral("—"));
   showValue(results_[4], q(text(outcomeText(v.outcome))));
-  results_[4]->setStyleSheet(v.outcome == Outcome::Pass   ? QStringLiteral("color: #007832; font-weight: bold")
-                             : v.outcome == Outcome::Fail ? QStringLiteral("color: #c81414; font-weight: bold")
-                                                          : QString());
+  results_[4]->setStyleSheet(v.outcome == Outcome::Pass         ? QStringLiteral("color: #007832; font-weight: bold")
+                             : v.outcome == Outcome::Fail       ? QStringLiteral("color: #c81414; font-weight: bold")
+                             : v.outcome == Outcome::Incomplete ? QStringLiteral("color: #8a5a00; font-weight: bold")
+                                                                : QString());
   if (const StoredPoint* p = walk_->selectedPoint()) {
     QString where = q(surveyText(SurveyTextPointPlace, surveyTexts().language().get(), std::to_string(p->place.number))) +
                     QStringLiteral(" — %1 %2, %3 %4 — x %5 m, y %6 m")
@@ -730,10 +910,17 @@ void SurveyWindow::refresh() {
 void SurveyWindow::refreshHistory() {
   history_->clear();
   if (!workbook_) return;
+  const auto areas = workbook_->areas();
+  const auto surveys = workbook_->surveys();
+  if (!areas || !surveys) {
+    const SurveyError e = !areas ? areas.error() : surveys.error();
+    return say([e](int language) { return q(e.message(language)); });
+  }
   std::map<int64_t, std::string> names;
-  for (const AreaRecord& a : workbook_->areas()) names[a.id] = a.name;
-  for (const StoredSurvey& s : workbook_->surveys()) {
-    history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) + q(surveyDateText(s.facts.startedAt)),
+  for (const AreaRecord& a : *areas) names[a.id] = a.name;
+  for (const StoredSurvey& s : *surveys) {
+    history_->addItem(q(names[s.facts.areaId]) + QStringLiteral(" — #%1 — ").arg(s.id) +
+                          q(surveyDateText(s.facts.startedAt, surveyZone(s.facts))),
                       QVariant::fromValue<qlonglong>(s.id));
   }
   history_->setCurrentIndex(history_->count() - 1);
@@ -741,15 +928,20 @@ void SurveyWindow::refreshHistory() {
 
 void SurveyWindow::compare() {
   if (!walk_ || !workbook_) return;
-  const auto earlier = earlierSurvey(*workbook_, walk_->survey());
+  const auto found = earlierSurvey(*workbook_, walk_->survey());
+  if (!found) return warn(found.error());
+  const std::optional<StoredSurvey>& earlier = *found;
   if (!earlier) {
+    comparison_->setStyleSheet(QString());
     showValue(comparison_, q(text(SurveyTextNoEarlier)));
     return;
   }
+  const auto before = surveyOutcome(*workbook_, *earlier);
+  if (!before) return warn(before.error());
   const int language = surveyTexts().language().get();
   QStringList lines{q(surveyText(SurveyTextComparedWith, language, std::to_string(earlier->id)))};
   const int names[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameUniformity};
-  const auto rows = compareSurveys(surveyOutcome(*workbook_, *earlier).results, walk_->outcome().results);
+  const auto rows = compareSurveys(before->results, walk_->outcome().results);
   for (size_t i = 0; i < rows.size(); ++i) {
     const bool ratio = rows[i].quantity == JudgedQuantity::Uniformity;
     const auto value = [&](const std::optional<double>& v) {
@@ -763,6 +955,19 @@ void SurveyWindow::compare() {
               value(rows[i].change) + QStringLiteral(")");
     lines << line;
   }
+  lines << q(text(SurveyTextVerdict)) + QStringLiteral(": ") + q(text(outcomeText(before->verdict.outcome))) +
+               QStringLiteral(" → ") + q(text(outcomeText(walk_->outcome().verdict.outcome)));
+  // Values of grids laid out otherwise are not of the same points: said,
+  // and the comparison shown in red.
+  const GridDifference d = gridDifference(*earlier, walk_->survey());
+  if (d.any()) {
+    QStringList what;
+    for (const auto& [differs, word] : {std::pair{d.rule, SurveyTextDiffRule}, std::pair{d.size, SurveyTextDiffSize},
+                                        std::pair{d.points, SurveyTextDiffPoints}})
+      if (differs) what << q(text(word));
+    lines << q(surveyText(SurveyTextGridsDiffer, language, what.join(QStringLiteral(", ")).toStdString()));
+  }
+  comparison_->setStyleSheet(d.any() ? QStringLiteral("color: #c81414") : QString());
   showValue(comparison_, lines.join(QLatin1Char('\n')));
 }
 
@@ -779,6 +984,10 @@ void SurveyWindow::saveReportTo(const QString& path) {
   request.workbookName = QFileInfo(q(workbook_->path())).fileName().toStdString();
   request.language = surveyTexts().language().get();
   request.surveys.push_back(walk_->outcome());
+  // An area surveyed before: the report gives its history.
+  const auto history = areaHistory(*workbook_, walk_->survey().facts.areaId);
+  if (!history) return warn(history.error());
+  if (history->size() > 1) request.surveys.back().history = *history;
   // A long survey's report takes a while: drawn on a thread of its own from
   // a copy of the survey, while the window goes on.
   auto error = std::make_shared<std::optional<std::string>>();

@@ -49,7 +49,9 @@ class SurveyWindow : public QWidget {
   // The texts in the program's language.
   void applyTexts();
   // Opens the workbook at path (with create, makes it when nothing is
-  // there); says why not in a message box.
+  // there); says why not in a message box. A workbook this program cannot
+  // write (read-only, or written by another program) is opened for
+  // viewing, and the status line says why.
   bool openWorkbook(const QString& path, bool create = false);
   // Opens a stored survey of the workbook to go on with.
   void openSurvey(int64_t surveyId);
@@ -62,8 +64,10 @@ class SurveyWindow : public QWidget {
   // The character set of the points CSV.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
 
-  // For tests: the walk, nullptr before a survey is open.
+  // For tests: the walk, nullptr before a survey is open; the workbook,
+  // nullptr while none is open (and while the window is closed).
   SurveySession* walk() { return walk_.get(); }
+  const SurveyWorkbook* workbook() const { return workbook_.get(); }
   PlanView* planView() { return plan_; }
   // The setup form's grid preview (or the reason there is no grid).
   QString gridPreviewText() const;
@@ -80,9 +84,19 @@ class SurveyWindow : public QWidget {
   void capture(const HandOverValue& value);
   void startSurvey();
   void updateGridPreview();
+  // The chosen requirement's judging and values in the form (greyed for a
+  // preset), and whether it offers a modified value.
+  void showRequirement();
+  // Marks the text fields whose characters the report's fonts lack; false
+  // when any is marked.
+  bool markUndrawableTexts();
   void refresh();
   void refreshHistory();
   void act(std::optional<SurveyError> error);
+  bool openWorkbookFile(const QString& path, bool create, bool quiet);
+  // Says why the workbook could not be read, in a message box.
+  void warn(const SurveyError& error);
+  bool writing() const;
   // The status line: what it says, made in the language of the moment, and
   // made again when the language changes (nullptr: nothing). sayEntry says
   // one fixed text, remembered as saying_.
@@ -101,6 +115,10 @@ class SurveyWindow : public QWidget {
   Preferences* preferences_;
   std::unique_ptr<SurveyWorkbook> workbook_;
   std::unique_ptr<SurveySession> walk_;
+  // The workbook and survey the window showed when it was closed (it lets
+  // go of the file then), opened again when it is shown.
+  QString reopenPath_;
+  int64_t reopenSurvey_ = 0;
   SteadyReading steady_;
   // A capture asked for: the first reading handed over after this number.
   std::optional<uint64_t> captureAfter_;
@@ -132,6 +150,12 @@ class SurveyWindow : public QWidget {
   QLineEdit* warmUp_ = nullptr;
   QCheckBox* daylight_ = nullptr;
   QLineEdit* note_ = nullptr;
+  QCheckBox* modified_ = nullptr;
+  QLineEdit* client_ = nullptr;
+  QLineEdit* siteAddress_ = nullptr;
+  QLineEdit* calibrationDate_ = nullptr;
+  QLineEdit* certificate_ = nullptr;
+  QComboBox* accuracyClass_ = nullptr;
   QLabel* gridPreview_ = nullptr;
   QPushButton* start_ = nullptr;
   PlanView* plan_ = nullptr;
