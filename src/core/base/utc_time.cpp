@@ -113,6 +113,17 @@ std::optional<int64_t> utcMillisecondsOfLocal(const CalendarTime& local) {
   return static_cast<int64_t>(t) * 1000;
 }
 
+OleDate oleDateOfUtc(int64_t utcMilliseconds) {
+  const auto f = localFieldsOf(utcMilliseconds);
+  if (!f) return {0.0, OleDate::Invalid};
+  OleDate d = oleDateFromFields(*f);
+  if (d.status == OleDate::Valid) {
+    const int64_t milli = utcMilliseconds - floorSeconds(utcMilliseconds) * 1000;
+    d.value += static_cast<double>(milli) / 86400000.0;
+  }
+  return d;
+}
+
 std::optional<int64_t> localMidnightAtOrBefore(int64_t utcMilliseconds) {
   auto f = localFieldsOf(utcMilliseconds);
   if (!f) return std::nullopt;

@@ -25,6 +25,10 @@ std::optional<int64_t> parseUtcIsoText(std::string_view text);
 // and back; empty when the fields form no time.
 std::optional<int64_t> utcMillisecondsOfLocal(const CalendarTime& local);
 std::optional<CalendarTime> localFieldsOf(int64_t utcMilliseconds);
+// The local time as the recordings keep times (days since 1899-12-30,
+// local), to the millisecond; invalid when it cannot be shown.
+OleDate oleDateOfUtc(int64_t utcMilliseconds);
+
 // The local date's midnight at or before a time.
 std::optional<int64_t> localMidnightAtOrBefore(int64_t utcMilliseconds);
 

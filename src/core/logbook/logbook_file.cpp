@@ -160,6 +160,20 @@ int lockForWriting(const std::string& path, bool& inUse) {
 
 }  // namespace
 
+bool isLogbookFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[72] = {};
+  const ssize_t n = ::read(fd, header, sizeof header);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+  // The application id: bytes 68 to 71, big-endian.
+  const int64_t id = int64_t{header[68]} << 24 | int64_t{header[69]} << 16 | int64_t{header[70]} << 8 | header[71];
+  return id == kLogbookApplicationId;
+}
+
 LogbookFile::~LogbookFile() {
   if (db_) sqlite3_close(db_);
   if (lockFd_ >= 0) ::close(lockFd_);

@@ -12,6 +12,11 @@ struct sqlite3;
 
 namespace lmv {
 
+// Whether the file's first bytes are those of a logbook (an SQLite file of
+// the logbook's application id): how the commands that take a record file
+// or a logbook tell them apart. Read before any connection to it is made.
+bool isLogbookFile(const std::string& path);
+
 class LogbookFile {
  public:
   // A logbook to write: made when path does not exist, else continued.
