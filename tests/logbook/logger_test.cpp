@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -230,6 +231,42 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
   }
   EXPECT_EQ(a.simulator().commandLog().back(), ":SYST:GTL");
   EXPECT_EQ(b.simulator().commandLog().back(), ":SYST:GTL");
+}
+
+// As the systemd unit starts it: every setting from a configuration file,
+// stopped with SIGINT.
+TEST(LogCli, RunsFromItsConfigurationFile) {
+  test::TempDir dir;
+  test::SimulatedMeter meter(meterConfig("U0000006", 420));
+  const std::string path = dir.file("unit.lxlg");
+  const std::string config = dir.file("gallery.conf");
+  test::writeFileBytes(config, {});
+  {
+    std::ofstream out(config);
+    out << "# the gallery's log\n\n  logbook = " << path << "\nport = " << meter.path()
+        << "=gallery 3 ☀\r\nfast = 3\nlang = ja\n";
+  }
+  test::CliProcess log({"log", "--config", config});
+  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
+  ASSERT_TRUE(eventually([&] {
+    auto book = Logbook::open(path);
+    return book && book.value()->meterCount() == 1 && book.value()->series(0).sampleCount() >= 5;
+  }));
+  log.signal(SIGINT);
+  ASSERT_EQ(log.wait(), 0) << log.errorText();
+  EXPECT_NE(log.errorText().find("gallery 3 ☀: LX5810（シリアル番号 U0000006）に"), std::string::npos) << log.errorText();
+  auto book = Logbook::open(path);
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book.value()->series(0).meter().name, "gallery 3 ☀");
+  EXPECT_EQ(meter.simulator().commandLog().back(), ":SYST:GTL");
+
+  // A mistake in the file is a usage error, which the unit does not retry.
+  for (const char* bad : {"logbook = a.lxlg\nport = /dev/null\nspeed = 3\n", "just words\n",
+                          "port = /dev/null=\ttab\n"}) {
+    std::ofstream(config, std::ios::trunc) << bad;
+    test::CliProcess wrong({"log", "--config", config});
+    EXPECT_EQ(wrong.wait(), 2) << bad;
+  }
 }
 
 }  // namespace
