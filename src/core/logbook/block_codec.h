@@ -28,9 +28,14 @@
 
 namespace lmv {
 
-// A block is closed when it holds this many samples or would span more
-// than kLongestBlockMilliseconds (its offsets then still fit 32 bits).
-inline constexpr size_t kBlockSamples = 1024;
+// A block is closed when its bytes reach kBlockBytes, so that each block's
+// samples fill one page of the file (4,096 bytes; a larger block would waste
+// the rest of its last page, a smaller one would share pages badly, and a
+// commit rewrites the open block's one page only), when it holds
+// kBlockSamples samples or would span more than kLongestBlockMilliseconds
+// (its offsets then still fit 32 bits).
+inline constexpr size_t kBlockBytes = 3968;
+inline constexpr size_t kBlockSamples = 4096;
 inline constexpr int64_t kLongestBlockMilliseconds = int64_t{1} << 31;
 inline constexpr size_t kChunkSamples = 128;
 inline constexpr uint8_t kBlockFormat = 1;
@@ -42,6 +47,9 @@ class BlockEncoder {
   // The sample's time must not lie before the previous sample's.
   void add(const LogSample& sample);
   size_t count() const { return count_; }
+  // Whether another sample may not fit kBlockBytes any more (a sample takes
+  // at most 26 bytes).
+  bool full() const { return bytes_.size() + 26 > kBlockBytes || count_ >= kBlockSamples; }
   int64_t intervalMilliseconds() const { return interval_; }
   const std::string& bytes() const { return bytes_; }
 

@@ -175,7 +175,10 @@ size_t LogSeries::memoryBytes() const {
   return bytes;
 }
 
-Logbook::~Logbook() = default;
+Logbook::~Logbook() {
+  // The prepared statement goes before the connection it belongs to.
+  readData_.reset();
+}
 
 LogbookResult<std::unique_ptr<Logbook>> Logbook::open(const std::string& path) {
   auto file = LogbookFile::openForReading(path);
@@ -188,10 +191,14 @@ LogbookResult<std::unique_ptr<Logbook>> Logbook::open(const std::string& path) {
 bool Logbook::readBlock(int64_t blockId, uint32_t samples, std::vector<LogSample>& out) const {
   std::lock_guard lock(cacheMutex_);  // one reader of the connection at a time
   out.clear();
-  SqlStatement s(file_->db(), "SELECT data FROM block_data WHERE block_id = ?");
+  if (!readData_) readData_ = std::make_unique<SqlStatement>(file_->db(), "SELECT data FROM block_data WHERE block_id = ?");
+  SqlStatement& s = *readData_;
+  s.reset();
   s.bind(1, blockId);
-  if (s.step() != SQLITE_ROW || s.type(0) != SQLITE_BLOB) return false;
-  return decodeBlock(s.blob(0), out, samples) && out.size() == samples;
+  const bool ok = s.step() == SQLITE_ROW && s.type(0) == SQLITE_BLOB && decodeBlock(s.blob(0), out, samples) &&
+                  out.size() == samples;
+  s.reset();
+  return ok;
 }
 
 std::optional<size_t> Logbook::findMeter(const std::string& nameOrSerial) const {

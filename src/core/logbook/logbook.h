@@ -23,6 +23,7 @@
 #include "logbook/logbook_error.h"
 #include "logbook/logbook_file.h"
 #include "logbook/logbook_records.h"
+#include "logbook/sql_statement.h"
 
 namespace lmv {
 
@@ -114,6 +115,8 @@ class Logbook {
   mutable std::mutex cacheMutex_;
   mutable std::list<std::pair<int64_t, std::shared_ptr<const std::vector<LogSample>>>> cache_;
   mutable std::unordered_map<int64_t, decltype(cache_)::iterator> cacheIndex_;
+  // The block read, prepared once (under cacheMutex_).
+  mutable std::unique_ptr<SqlStatement> readData_;
 };
 
 }  // namespace lmv

@@ -69,7 +69,9 @@ struct FdCloser {
   int release() { return std::exchange(fd, -1); }
 };
 
-void configure(sqlite3* db) {
+// cacheKiB: the page cache. A reader keeps more of a large logbook at hand
+// (a graph revisits its blocks); the writer touches its open blocks only.
+void configure(sqlite3* db, int cacheKiB) {
   sqlite3_busy_timeout(db, 2000);
   // A logbook may come from anywhere: its schema never runs functions of
   // its own, and damage is found where it is read, not taken for data.
@@ -77,7 +79,7 @@ void configure(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlExec(db, "PRAGMA cell_size_check=ON");
   sqlExec(db, "PRAGMA mmap_size=0");
-  sqlExec(db, "PRAGMA cache_size=-16384");
+  sqlExec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKiB)).c_str());
 }
 
 // Who wrote the file and in which layout, and whether every table and
@@ -201,7 +203,7 @@ LogbookResult<std::unique_ptr<LogbookFile>> LogbookFile::openForReading(const st
   DbCloser db{raw};
   if (rc != SQLITE_OK)
     return problem(LogbookProblem::CannotOpen, {path, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)});
-  configure(db.db);
+  configure(db.db, 16384);
   if (auto refused = checkLayout(db.db, path)) return *refused;
   return std::unique_ptr<LogbookFile>(new LogbookFile(path, db.release(), -1, false));
 }
@@ -252,7 +254,7 @@ LogbookResult<std::unique_ptr<LogbookFile>> LogbookFile::openForWriting(const st
     removeNew();
     return problem(LogbookProblem::CannotOpen, {path, reason});
   }
-  configure(db.db);
+  configure(db.db, 2048);
   sqlExec(db.db, "PRAGMA foreign_keys=ON");
   if (created) {
     const std::string layout = std::string("BEGIN EXCLUSIVE;") + kLogbookSchema + "PRAGMA application_id=" +

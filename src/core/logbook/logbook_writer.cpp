@@ -145,7 +145,7 @@ int64_t LogbookWriter::append(int64_t meterId, LogSample sample, int64_t interva
   } else {
     st.clockBehind = false;
   }
-  if (st.open && (st.open->samples.size() >= kBlockSamples ||
+  if (st.open && (st.open->encoder.full() ||
                   sample.utcMilliseconds - st.open->samples.front().utcMilliseconds >= kLongestBlockMilliseconds ||
                   st.open->encoder.intervalMilliseconds() != std::max<int64_t>(0, intervalMilliseconds))) {
     st.full.push_back(std::move(*st.open));
