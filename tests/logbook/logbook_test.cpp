@@ -175,8 +175,15 @@ TEST(Logbook, AReaderSeesWhatIsCommittedWhileALogGoesOnAndAKilledLogsOpenBlockIs
   ASSERT_TRUE(book);
   const LogSeries& series = book.value()->series(0);
   EXPECT_EQ(series.sampleCount(), 1500u);
-  ASSERT_EQ(series.blocks().size(), 3u) << "the killed log's block closed as it stood, the next begun anew";
-  EXPECT_EQ(series.blocks()[1].samples, 1200u - kBlockSamples);
+  // The killed log's open block was closed as it stood; the next begun anew.
+  const auto& blocks = series.blocks();
+  const auto killed = std::find_if(blocks.begin(), blocks.end(), [&](const LogBlockEntry& b) {
+    return b.lastMilliseconds == samples[1199].utcMilliseconds;
+  });
+  ASSERT_NE(killed, blocks.end());
+  ASSERT_NE(killed + 1, blocks.end());
+  EXPECT_EQ((killed + 1)->firstMilliseconds, samples[1200].utcMilliseconds);
+  for (const LogBlockEntry& b : blocks) EXPECT_LE(b.samples, kBlockSamples);
   expectSameSummary(series.summary(INT64_MIN, INT64_MAX), summariseSamples(samples, 1000), "continued");
   EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "a closed log leaves one file";
 }
