@@ -354,7 +354,11 @@ std::optional<LogbookError> Logbook::load() {
     }
     if (rc != SQLITE_DONE) return damaged(sqlite3_errmsg(db));
   }
-  for (auto& series : series_) series->buildPyramid();
+  for (auto& series : series_) {
+    series->blocks_.shrink_to_fit();
+    series->chunks_.shrink_to_fit();
+    series->buildPyramid();
+  }
   return std::nullopt;
 }
 

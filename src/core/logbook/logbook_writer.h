@@ -60,6 +60,9 @@ class LogbookWriter {
 
  private:
   struct Block {
+    // Written out: clang cannot default-construct a nested class with member
+    // initializers while the enclosing class is incomplete.
+    Block() {}
     int64_t id = 0;  // 0 until inserted
     BlockEncoder encoder;
     std::vector<LogSample> samples;
