@@ -124,6 +124,35 @@ OleDate oleDateOfUtc(int64_t utcMilliseconds) {
   return d;
 }
 
+namespace {
+
+// Local calendar fields, normalised by mktime (a 32nd day is the next
+// month's first), to UTC milliseconds.
+std::optional<int64_t> normalisedLocal(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(t) * 1000;
+}
+
+}  // namespace
+
+std::optional<int64_t> localMidnightAfterDays(int64_t localMidnight, int days) {
+  const auto f = localFieldsOf(localMidnight);
+  if (!f) return std::nullopt;
+  return normalisedLocal(f->year, f->month, f->day + days);
+}
+
+std::optional<int64_t> localMonthStartAfter(int64_t utcMilliseconds, int months) {
+  const auto f = localFieldsOf(utcMilliseconds);
+  if (!f) return std::nullopt;
+  return normalisedLocal(f->year, f->month + months, 1);
+}
+
 std::optional<int64_t> localMidnightAtOrBefore(int64_t utcMilliseconds) {
   auto f = localFieldsOf(utcMilliseconds);
   if (!f) return std::nullopt;

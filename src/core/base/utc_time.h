@@ -29,6 +29,14 @@ std::optional<CalendarTime> localFieldsOf(int64_t utcMilliseconds);
 // local), to the millisecond; invalid when it cannot be shown.
 OleDate oleDateOfUtc(int64_t utcMilliseconds);
 
+// The local midnight `days` days after the local midnight of a day (days
+// may run over months and years; a change of daylight saving time between
+// them is taken into account).
+std::optional<int64_t> localMidnightAfterDays(int64_t localMidnight, int days);
+// The local midnight of the first day of the month `months` months after
+// the month of a time.
+std::optional<int64_t> localMonthStartAfter(int64_t utcMilliseconds, int months);
+
 // The local date's midnight at or before a time.
 std::optional<int64_t> localMidnightAtOrBefore(int64_t utcMilliseconds);
 

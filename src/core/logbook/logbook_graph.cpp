@@ -243,16 +243,22 @@ void drawTimeAxis(Drawing& d, const Scale& s, const LogbookGraphRequest& r) {
   if (step < kMillisecondsPerDay) {
     for (int64_t t = *midnight; t <= s.end && ticks.size() < 400; t += step)
       if (t >= s.start) ticks.push_back(t);
-  } else {
-    const int64_t days = step / kMillisecondsPerDay;
-    auto f = localFieldsOf(*midnight);
-    for (int64_t k = 0; f && ticks.size() < 400; k += days) {
-      CalendarTime day = *f;
-      day.day += static_cast<int>(k);  // mktime normalises the overflow into months and years
-      const auto t = utcMillisecondsOfLocal(day);
-      if (!t || *t > s.end) break;
+  } else if (step < 28 * kMillisecondsPerDay) {
+    const int days = static_cast<int>(step / kMillisecondsPerDay);
+    for (auto t = midnight; t && *t <= s.end && ticks.size() < 400; t = localMidnightAfterDays(*t, days))
       if (*t >= s.start) ticks.push_back(*t);
+  } else {
+    // Months from the first of one: a quarter and a half year a tick where
+    // they have room.
+    int months = 1;
+    for (const int m : {1, 2, 3, 6, 12, 24, 60}) {
+      months = m;
+      if (plotWidth * 30.44 * kMillisecondsPerDay * m / span >= kTimeLabelWidth) break;
     }
+    step = months * 30 * kMillisecondsPerDay;
+    for (auto t = localMonthStartAfter(*midnight, 0); t && *t <= s.end && ticks.size() < 400;
+         t = localMonthStartAfter(*t, months))
+      if (*t >= s.start) ticks.push_back(*t);
   }
   for (const int64_t t : ticks) {
     const auto f = localFieldsOf(t);
