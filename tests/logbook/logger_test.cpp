@@ -196,6 +196,7 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
     return {n, book.value()->lastMilliseconds().value_or(0)};
   };
   std::pair<uint64_t, int64_t> seen;
+  std::string said;
   {
     test::CliProcess log(args);
     ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
@@ -213,6 +214,7 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
     log.signal(SIGINT);
     ASSERT_EQ(log.wait(), 0) << log.errorText();
     EXPECT_TRUE(log.readLine()->starts_with("Stopped after"));
+    said = log.errorText();
   }
   EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "a stopped log leaves one file";
   auto book = Logbook::open(path);

@@ -166,6 +166,28 @@ TEST(MeterSet, AMeterPulledAndPluggedInElsewhereIsFoundAgainByItsSerialNumber) {
   EXPECT_TRUE(givenBack(other));
 }
 
+TEST(MeterSet, AMeterThatStopsAnsweringIsGivenBackBeforeItIsLookedForAgain) {
+  // One reply that never comes: the pass times out, the port is closed and
+  // the meter counts as lost, though it is still there and still locked.
+  test::SimulatedMeter meter(meterConfig("M0000013", 300));
+  Recorder recorder;
+  MeterSet set(recorder.observer(), ChannelTiming{100ms});
+  ASSERT_FALSE(set.add({meter.path(), "", ""}));
+  set.start();
+  ASSERT_TRUE(recorder.waitFor([&] { return recorder.readingCount(0) >= 1; }));
+  meter.simulator().addFault({sim::FaultKind::NoReply, ":STAT?", -1, 1});
+  ASSERT_TRUE(recorder.waitFor([&] { return recorder.eventCount(0, ChannelEventKind::Back) == 1; }));
+  set.stop();
+  const auto log = meter.simulator().commandLog();
+  // After the first :SYST:LLO, the next lock comes only after a give-back.
+  const auto firstLock = std::find(log.begin(), log.end(), ":SYST:LLO");
+  ASSERT_NE(firstLock, log.end());
+  const auto secondLock = std::find(firstLock + 1, log.end(), ":SYST:LLO");
+  ASSERT_NE(secondLock, log.end());
+  EXPECT_NE(std::find(firstLock, secondLock, ":SYST:GTL"), secondLock) << "locked twice without a give-back";
+  EXPECT_EQ(log.back(), ":SYST:GTL");
+}
+
 TEST(MeterSet, AMeterOfAnotherSerialNumberIsNotTakenForTheOneAskedFor) {
   test::SimulatedMeter meter(meterConfig("E0000005", 300));
   Recorder recorder;

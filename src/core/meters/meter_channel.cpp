@@ -235,27 +235,39 @@ bool MeterChannel::connectFound(int32_t baud) {
     std::lock_guard lock(mutex_);
     lost_ = false;
   }
+  lockedDevice_ = resolveDevice();
   if (!measurement_->start()) {
-    port.close();
+    giveBack();
     return false;
   }
   session_.meterConnected = 1;
   return true;
 }
 
-void MeterChannel::disconnect(bool giveBack) {
+void MeterChannel::disconnect() {
   measurement_->stopAndJoin();
-  SerialPort& port = session_.port;
-  if (giveBack) {
-    // A pass that timed out closed the port; the meter may still be there
-    // and locked to the program: the port is opened once more for it.
-    if (!port.isOpen()) port.open(kChannelPortNumber);
-    command(port, ":SYST:GTL");
-  }
-  port.close();
+  giveBack();
   session_.meterConnected = 0;
   std::lock_guard lock(mutex_);
   posted_.clear();
+}
+
+void MeterChannel::giveBack() {
+  SerialPort& port = session_.port;
+  if (!lockedDevice_.empty()) {
+    // A pass that timed out closed the port, and a meter that stopped
+    // answering may be there still: the port is opened once more for it,
+    // on the device it was locked on.
+    if (!port.isOpen()) {
+      {
+        std::lock_guard lock(mutex_);
+        device_ = lockedDevice_;
+      }
+      port.open(kChannelPortNumber);
+    }
+    if (command(port, ":SYST:GTL") == LineReceived) lockedDevice_.clear();
+  }
+  port.close();
 }
 
 void MeterChannel::run() {
@@ -277,14 +289,14 @@ void MeterChannel::run() {
       std::lock_guard lock(mutex_);
       if (lost_ || stopping()) break;
     }
-    if (stopping()) {
-      disconnect(true);
-      break;
-    }
-    disconnect(false);
+    disconnect();
+    if (stopping()) break;
     state_ = ChannelState::Searching;
     emit(ChannelEventKind::Lost);
   }
+  // Stopped while looking for a meter that was locked and lost: it may be
+  // back on its device without having answered yet.
+  giveBack();
   state_ = ChannelState::Stopped;
 }
 

@@ -111,7 +111,11 @@ class MeterChannel {
   // Finds and connects the meter; false when it is not there (or refused).
   bool search();
   bool connectFound(int32_t baud);
-  void disconnect(bool giveBack);
+  // Ends measuring and gives the meter back.
+  void disconnect();
+  // ":SYST:GTL" to a meter that was locked and not given back since (also
+  // one that stopped answering: it may only have been slow); best effort.
+  void giveBack();
   void emit(ChannelEventKind kind, std::string detail = {});
   std::string resolveDevice() const;
 
@@ -129,6 +133,9 @@ class MeterChannel {
   bool lost_ = false;
   bool nudged_ = false;
 
+  // The device of a meter locked to the program (":SYST:LLO") and not
+  // given back since; supervisor thread only.
+  std::string lockedDevice_;
   std::atomic<ChannelState> state_{ChannelState::Searching};
   std::atomic<bool> stopRequested_{false};
   std::unique_ptr<Host> host_;
