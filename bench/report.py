@@ -152,6 +152,11 @@ def main():
             f"{survey['cpu'] * 1e3:.1f} µs CPU ({survey['real'] * 1e3:.1f} µs wall)",
             survey["cpu"] < 1.0 and survey_lamps["cpu"] < 1.0,
             f"over the artificial light of a lamps-off pass: {survey_lamps['cpu'] * 1e3:.1f} µs CPU")
+    judged = get("MainsFailureJudgement", 108000)
+    if judged:
+        row("judging a 3-hour mains-failure test at the fast interval (108,000 samples)", "< 10 ms",
+            f"{judged['cpu']:.2f} ms CPU ({judged['real']:.2f} ms wall)", judged["cpu"] < 10.0,
+            "every sample visited")
     stats, stats_records = get("RunStatistics"), get("RunStatisticsFromRecords")
     row("whole-run statistics of 1,048,576 samples (median, percentiles, time above thresholds)", "≤ 30 ms",
         f"{stats['cpu']:.1f} ms CPU from the summary; {stats_records['cpu']:.1f} ms CPU from the records",

@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in a release build configured with
 # CMAKE_INSTALL_PREFIX=/usr (scripts/package.sh does both). Its
 # dependencies come from the shared libraries the programs link
-# (dpkg-shlibdeps).
+# (dpkg-shlibdeps), and the fonts of its PDFs.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${LMV_PACKAGE_NAME})
@@ -34,6 +34,12 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${LMV_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The PDFs (reports, manuals) are set in these faces, which no library
+# names: Noto Sans CJK JP for the Japanese letters, DejaVu Sans for the
+# Latin ones (src/render/fonts.h). Without them a PDF is refused.
+if(TARGET lumetrevisor_render)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-dejavu-core")
+endif()
 # The spreadsheet link drives LibreOffice Calc when the user has it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst)

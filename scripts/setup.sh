@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev udev
   libsqlite3-dev sqlite3 systemd
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n shared-mime-info libglib2.0-bin fonts-noto-cjk fonts-dejavu-core poppler-utils
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n shared-mime-info libglib2.0-bin fonts-noto-cjk fonts-dejavu-core fontconfig poppler-utils
   libreoffice-calc libreoffice-dev
   gnuplot-nox python3-pandas
   librsvg2-bin man-db desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream dpkg-dev lintian

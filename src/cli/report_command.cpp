@@ -13,6 +13,7 @@
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
 #include "program_settings.h"
+#include "render/fonts.h"
 #include "render/recording_report.h"
 #include "span_options.h"
 #include "ui/language_table.h"
@@ -122,7 +123,7 @@ int runReport(const std::vector<std::string>& args) {
       *language};
   if (const auto error = render::writeRecordingReport(pdfPath, request)) {
     printMessage(*error);
-    return ExitFileError;
+    return render::missingFontMessage(request.language) ? ExitFailed : ExitFileError;
   }
   return ExitOk;
 }

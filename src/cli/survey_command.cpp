@@ -16,6 +16,7 @@
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
 #include "program_settings.h"
+#include "render/fonts.h"
 #include "render/survey_report.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
@@ -420,7 +421,7 @@ int runReport(const std::vector<std::string>& args) {
     request.surveys = std::move(outcomes);
     if (const auto error = render::writeSurveyReport(pdfPath, request)) {
       printMessage(*error);
-      return ExitFileError;
+      return render::missingFontMessage(request.language) ? ExitFailed : ExitFileError;
     }
     return ExitOk;
   };

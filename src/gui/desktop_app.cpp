@@ -31,6 +31,7 @@
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
 #include "gui/analysis/analysis_window.h"
+#include "gui/emergency/emergency_window.h"
 #include "gui/survey/survey_window.h"
 #include "simulator.h"
 #include "ui/main_window_controls.h"
@@ -252,11 +253,13 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     if (paste_) paste_->dialog().applyTexts();
     if (survey_) survey_->applyTexts();
     if (analysis_) analysis_->applyTexts();
+    if (emergency_) emergency_->applyTexts();
     // Every window of the program is the main window's child.
     renameSpoken(window_.get());
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
   hooks.showAnalysisWindow = [this] { showAnalysisWindow(); };
+  hooks.showEmergencyWindow = [this] { showEmergencyWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -329,6 +332,13 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
   }
   analysis_->showWindow();
   return *analysis_;
+}
+
+EmergencyWindow& DesktopApp::showEmergencyWindow() {
+  // A child of the main window: it goes with it.
+  if (!emergency_) emergency_ = new EmergencyWindow(session_, preferences_.get(), window_.get());
+  emergency_->showWindow();
+  return *emergency_;
 }
 
 void DesktopApp::placeMainWindow(std::optional<IntRect> stored) {

@@ -35,6 +35,7 @@ namespace lmv::gui {
 
 class AboutWindow;
 class AnalysisWindow;
+class EmergencyWindow;
 class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
@@ -103,6 +104,9 @@ class DesktopApp : public QObject {
   AnalysisWindow* analysisWindow() { return analysis_; }
   // Shows the analysis window, made the first time.
   AnalysisWindow& showAnalysisWindow();
+  // Made by the first Option > Emergency Lighting Test.
+  EmergencyWindow* emergencyWindow() { return emergency_; }
+  EmergencyWindow& showEmergencyWindow();
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -155,6 +159,7 @@ class DesktopApp : public QObject {
   SurveyWindow* survey_ = nullptr;
   QtTranslation qtTranslation_;
   AnalysisWindow* analysis_ = nullptr;
+  EmergencyWindow* emergency_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;

@@ -88,6 +88,7 @@ void MainWindowWidget::buildMenu() {
   option->addSeparator();
   command(option, kMenuLightingSurvey, "");
   command(option, kMenuAnalyzeRecords, "");
+  command(option, kMenuEmergencyTest, "");
   QMenu* language = bar->addMenu(QString());
   command(language, kMenuJapanese, "日本語(&J)")->setCheckable(true);
   command(language, kMenuEnglish, "English(&E)")->setCheckable(true);

@@ -1,5 +1,6 @@
 #include "render/fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
@@ -72,6 +73,22 @@ double widthScale(const QFont& font, int averageWidth) {
   const double natural = QFontMetricsF(font).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
   if (natural <= 0 || averageWidth <= 0) return 1.0;
   return std::min(1.0, averageWidth / natural);
+}
+
+std::vector<MissingFont> missingDocumentFonts() {
+  const QStringList installed = QFontDatabase::families();
+  std::vector<MissingFont> missing;
+  for (const MissingFont face : {MissingFont{kFontFamily, kFontPackage}, MissingFont{kLatinFamily, kLatinPackage}}) {
+    const QString family = QString::fromLatin1(face.family.data(), qsizetype(face.family.size()));
+    if (!installed.contains(family, Qt::CaseInsensitive)) missing.push_back(face);
+  }
+  return missing;
+}
+
+std::optional<std::string> missingFontMessage(int language) {
+  const std::vector<MissingFont> missing = missingDocumentFonts();
+  if (missing.empty()) return std::nullopt;
+  return missingFontsText(missing, language);
 }
 
 QFont fontFitting(const QFont& font, const QString& sample, int width) {

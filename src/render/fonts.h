@@ -6,6 +6,11 @@
 // matcher would pick another (condensed) family for it.
 #include <QFont>
 #include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/font_texts.h"
 
 namespace lmv::render {
 
@@ -17,6 +22,21 @@ inline constexpr const char* kFontFamily = "Noto Sans CJK JP";
 // (digits among them) no Unicode mapping, so that a value could not be
 // copied or searched for in a report.
 inline constexpr const char* kLatinFamily = "DejaVu Sans";
+
+// The Debian packages of the two faces (the program's package depends on
+// both).
+inline constexpr const char* kFontPackage = "fonts-noto-cjk";
+inline constexpr const char* kLatinPackage = "fonts-dejavu-core";
+
+// The faces printed pages are set in that this machine lacks, each with its
+// package; empty when both are there. Without them Qt would set the text
+// in whatever face it finds, or as empty boxes.
+std::vector<MissingFont> missingDocumentFonts();
+
+// Why no PDF can be made here, in the language (kLanguageJapanese or
+// kLanguageEnglish); nullopt when every face is there. Every PDF writer of
+// the program refuses with it rather than print boxes.
+std::optional<std::string> missingFontMessage(int language);
 
 // The program's face at the given pixel size, upright or italic.
 QFont programFont(int pixelSize, bool italic = false);

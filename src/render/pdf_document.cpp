@@ -1,6 +1,7 @@
 #include "render/pdf_document.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,24 +17,40 @@ constexpr int kDotsPerInch = 300;
 
 }  // namespace
 
-PdfDocument::PdfDocument(const QString& path, const QString& title) : writer_(path) { setUp(title); }
+PdfDocument::PdfDocument(const QString& path, const QString& title) : path_(path) { setUp(title); }
 
-PdfDocument::PdfDocument(QIODevice* device, const QString& title) : writer_(device) { setUp(title); }
+PdfDocument::PdfDocument(QIODevice* device, const QString& title) : device_(device) { setUp(title); }
 
-void PdfDocument::setUp(const QString& title) {
-  writer_.setPageSize(QPageSize(QPageSize::A4));
-  writer_.setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
-                         QPageLayout::Millimeter);
-  writer_.setResolution(kDotsPerInch);
-  writer_.setTitle(title);
-  writer_.setCreator(QStringLiteral("Lumetrevisor"));
+PdfDocument::~PdfDocument() {
+  // The painter has ended the file; the writer has nothing more to add.
+  writer_.reset();
+  buffer_.close();
+  const QByteArray bytes = withTextMaps(bytes_, letters_);
+  if (device_) {
+    device_->write(bytes);
+    return;
+  }
+  QFile file(path_);
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
 }
 
-QRectF PdfDocument::pageRect() const { return writer_.pageLayout().paintRectPixels(writer_.resolution()); }
+void PdfDocument::setUp(const QString& title) {
+  buffer_.open(QIODevice::WriteOnly);
+  writer_ = std::make_unique<QPdfWriter>(&buffer_);
+  writer_->setPageSize(QPageSize(QPageSize::A4));
+  writer_->setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+                          QPageLayout::Millimeter);
+  writer_->setResolution(kDotsPerInch);
+  writer_->setTitle(title);
+  writer_->setCreator(QStringLiteral("Lumetrevisor"));
+}
+
+QRectF PdfDocument::pageRect() const { return writer_->pageLayout().paintRectPixels(writer_->resolution()); }
 
 QFont PdfDocument::font(qreal pointSize) { return documentFont(pointSize); }
 
 QByteArray pdfInMemory(const QString& title, const std::function<bool(PdfDocument&)>& draw) {
+  if (!missingDocumentFonts().empty()) return {};
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

@@ -3,6 +3,7 @@
 #include "analysis/analysis_texts.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
+#include "render/fonts.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
@@ -109,6 +110,7 @@ QByteArray recordingReportPdf(const RecordingReportRequest& request) {
 }
 
 std::optional<std::string> writeRecordingReport(const std::string& path, const RecordingReportRequest& request) {
+  if (auto missing = missingFontMessage(request.language)) return missing;
   return writePdfFile(path, recordingReportPdf(request));
 }
 

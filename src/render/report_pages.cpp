@@ -58,11 +58,16 @@ void ReportPages::footer() {
   painter_.setPen(QColor(90, 90, 90));
   const qreal h = QFontMetricsF(font, &pdf_.writer()).height();
   const QRectF line(0, page_.bottom() - h, page_.width(), h);
-  painter_.drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter), QString(footerLeft_).replace(QStringLiteral("%1"), QString::number(pageNumber_)));
-  painter_.drawText(line, int(Qt::AlignRight | Qt::AlignVCenter), footerRight_);
+  drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter), QString(footerLeft_).replace(QStringLiteral("%1"), QString::number(pageNumber_)));
+  drawText(line, int(Qt::AlignRight | Qt::AlignVCenter), footerRight_);
   painter_.setPen(QPen(kRule, 2));
   painter_.drawLine(QPointF(0, line.top() - dots(1)), QPointF(page_.width(), line.top() - dots(1)));
   painter_.restore();
+}
+
+void ReportPages::drawText(const QRectF& rect, int flags, const QString& text) {
+  pdf_.laidOut(text);
+  painter_.drawText(rect, flags, text);
 }
 
 void ReportPages::finish() {
@@ -90,7 +95,7 @@ void ReportPages::heading(const QString& text, int level) {
   y_ += y_ > 0 ? above : 0;
   painter_.setFont(font);
   painter_.setPen(Qt::black);
-  painter_.drawText(QRectF(0, y_, page_.width(), h), kTextFlags, text);
+  drawText(QRectF(0, y_, page_.width(), h), kTextFlags, text);
   y_ += h;
   if (level < 2) {
     painter_.setPen(QPen(level == 0 ? Qt::black : kRule, level == 0 ? 4 : 2));
@@ -107,7 +112,7 @@ void ReportPages::paragraph(const QString& text, const QColor& color) {
   ensure(h);
   painter_.setFont(font);
   painter_.setPen(color);
-  painter_.drawText(QRectF(0, y_, page_.width(), h), kTextFlags, text);
+  drawText(QRectF(0, y_, page_.width(), h), kTextFlags, text);
   y_ += h + dots(1);
 }
 
@@ -123,9 +128,9 @@ void ReportPages::facts(const std::vector<std::pair<QString, QString>>& rows) {
     ensure(h + gap);
     painter_.setPen(Qt::black);
     painter_.setFont(labelFont);
-    painter_.drawText(QRectF(0, y_, labelWidth - dots(2), h), kTextFlags, label);
+    drawText(QRectF(0, y_, labelWidth - dots(2), h), kTextFlags, label);
     painter_.setFont(font);
-    painter_.drawText(QRectF(labelWidth, y_, valueWidth, h), kTextFlags, value);
+    drawText(QRectF(labelWidth, y_, valueWidth, h), kTextFlags, value);
     y_ += h + gap;
   }
   y_ += dots(1);
@@ -150,7 +155,7 @@ void ReportPages::drawRow(const std::vector<ReportColumn>& columns, const std::v
   for (size_t c = 0; c < columns.size(); ++c) {
     const ReportCell cell = c < cells.size() ? cells[c] : ReportCell();
     painter_.setPen(cell.color);
-    painter_.drawText(QRectF(x + dots(1), y_ + dots(0.6), columnWidths_[c] - dots(2), h - dots(1.2)),
+    drawText(QRectF(x + dots(1), y_ + dots(0.6), columnWidths_[c] - dots(2), h - dots(1.2)),
                       int(kTextFlags | columns[c].align | Qt::AlignVCenter), cell.text);
     x += columnWidths_[c];
   }
@@ -247,6 +252,8 @@ void ReportPages::picture(const Drawing& drawing, const QString& title) {
   const QSizeF size(drawing.width * scale, drawing.height * scale);
   ensure(titleHeight + size.height());
   if (!title.isEmpty()) heading(title, 2);
+  for (const DrawOp& op : drawing.ops)
+    if (op.kind == DrawKind::Text) pdf_.laidOut(QString::fromStdString(op.text));
   drawDrawing(painter_, drawing, QRectF(QPointF(0, y_), size));
   y_ += size.height() + dots(2);
 }

@@ -63,6 +63,8 @@ class ReportPages {
   // Starts a new page unless height dots still fit on this one.
   void ensure(qreal height);
   qreal textHeight(const QString& text, const QFont& font, qreal width) const;
+  // Draws text with the painter and tells the document it is laid out.
+  void drawText(const QRectF& rect, int flags, const QString& text);
   void layOutColumns(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows,
                      const QFont& font, const QFont& headerFont);
   void drawRow(const std::vector<ReportColumn>& columns, const std::vector<ReportCell>& cells, const QFont& font,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "render/fonts.h"
 #include "render/report_pages.h"
 #include "survey/survey_texts.h"
 
@@ -305,6 +306,7 @@ QByteArray surveyReportPdf(const SurveyReportRequest& request) {
 }
 
 std::optional<std::string> writeSurveyReport(const std::string& path, const SurveyReportRequest& request) {
+  if (auto missing = missingFontMessage(request.language)) return missing;
   return writePdfFile(path, surveyReportPdf(request));
 }
 

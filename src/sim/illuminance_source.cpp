@@ -61,6 +61,19 @@ IlluminanceSource IlluminanceSource::steps(std::vector<double> values, double se
   return s;
 }
 
+IlluminanceSource IlluminanceSource::failure(double atSeconds, double delaySeconds, double riseSeconds, double normal,
+                                             double dark, double emergency) {
+  IlluminanceSource s;
+  s.kind_ = Kind::Failure;
+  s.a_ = normal;
+  s.b_ = dark;
+  s.c_ = emergency;
+  s.at_ = atSeconds;
+  s.delay_ = delaySeconds;
+  s.rise_ = riseSeconds;
+  return s;
+}
+
 std::optional<IlluminanceSource> IlluminanceSource::parse(std::string_view spec, std::string* error) {
   auto fail = [error](std::string message) -> std::optional<IlluminanceSource> {
     if (error) *error = std::move(message);
@@ -96,6 +109,14 @@ std::optional<IlluminanceSource> IlluminanceSource::parse(std::string_view spec,
     s.a_ = (*n)[0];
     s.b_ = (*n)[1];
     s.period_ = (*n)[2];
+  } else if (kind == "failure") {
+    auto n = numbers(3);
+    if (!n) n = numbers(6);
+    if (!n || (*n)[1] < 0 || (*n)[2] < 0)
+      return fail("failure needs the drop time, the delay and the rise (not negative), optionally the normal, dark "
+                  "and emergency lux, e.g. failure:5:0.5:1 or failure:5:0.5:1:500:0.3:1.5");
+    const std::vector<double>& v = *n;
+    s = v.size() == 3 ? failure(v[0], v[1], v[2]) : failure(v[0], v[1], v[2], v[3], v[4], v[5]);
   } else if (kind == "steps" || kind == "file") {
     auto [list, seconds] = splitSeconds(rest);
     if (seconds && *seconds < 0) return fail("the step time must not be negative");
@@ -124,7 +145,7 @@ std::optional<IlluminanceSource> IlluminanceSource::parse(std::string_view spec,
     s = steps(std::move(values), seconds.value_or(0));
   } else {
     return fail("unknown source '" + std::string(spec) +
-                           "' (constant, ramp, sine, steps or file)");
+                           "' (constant, ramp, sine, steps, file or failure)");
   }
   s.description_ = std::string(spec);
   return s;
@@ -138,6 +159,11 @@ double IlluminanceSource::peek(double seconds) const {
       return a_ + (b_ - a_) * (std::fmod(seconds, period_) / period_);
     case Kind::Sine:
       return a_ + b_ * std::sin(2 * std::numbers::pi * seconds / period_);
+    case Kind::Failure:
+      if (seconds < at_) return a_;
+      if (seconds < at_ + delay_) return b_;
+      if (seconds >= at_ + delay_ + rise_) return c_;
+      return b_ + (c_ - b_) * (seconds - at_ - delay_) / rise_;
     case Kind::Steps:
       if (period_ > 0)
         return values_[static_cast<size_t>(std::floor(seconds / period_)) % values_.size()];

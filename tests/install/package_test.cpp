@@ -52,10 +52,11 @@ TEST(DebianPackage, BuildsPassesLintianInstallsRunsAndIsRemoved) {
   ASSERT_TRUE(fs::is_regular_file(deb)) << made.out;
   EXPECT_EQ(deb.filename().string().rfind("lumetrevisor_" LMV_PROJECT_VERSION "-", 0), 0u) << deb;
 
-  // Dependencies from the shared libraries the programs link.
+  // Dependencies from the shared libraries the programs link, and the fonts
+  // the PDFs are set in.
   const ShellRun depends = runShell("dpkg-deb -f " + shellQuoted(deb.string()) + " Depends");
-  for (const char* library : {"libc6", "libstdc++6", "libudev1", "libuno-cppu3"})
-    EXPECT_NE(depends.out.find(library), std::string::npos) << library << " in " << depends.out;
+  for (const char* package : {"libc6", "libstdc++6", "libudev1", "libuno-cppu3", "fonts-noto-cjk", "fonts-dejavu-core"})
+    EXPECT_NE(depends.out.find(package), std::string::npos) << package << " in " << depends.out;
   if (kHaveDesktopProgram) {
     EXPECT_NE(depends.out.find("libqt6widgets6"), std::string::npos) << depends.out;
   }

@@ -34,6 +34,14 @@ TEST(IlluminanceSource, ValuesOverTime) {
       {"steps:10,20,30:2", 0, 10},
       {"steps:10,20,30:2", 3, 20},
       {"steps:10,20,30:2", 7, 10},
+      // A mains failure at 5 s: dark for half a second, then a second's rise.
+      {"failure:5:0.5:1", 4.99, 500},
+      {"failure:5:0.5:1", 5, 0.3},
+      {"failure:5:0.5:1", 5.49, 0.3},
+      {"failure:5:0.5:1", 6, 0.9},
+      {"failure:5:0.5:1", 6.5, 1.5},
+      {"failure:5:0.5:1", 3600, 1.5},
+      {"failure:2:0:0:800:0:16", 2, 16},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -75,7 +83,8 @@ TEST(IlluminanceSource, ReadsValuesFromAFile) {
 TEST(IlluminanceSource, RefusesWhatItCannotRead) {
   for (const char* spec : {"", "bright", "constant", "constant:x", "ramp:0:10", "ramp:0:10:0",
                            "sine:1:2:-3", "steps:", "steps:1,,2", "steps:1,2:-1", "file:/nonexistent/lux",
-                           "500lx", "nan", "inf"}) {
+                           "500lx", "nan", "inf", "failure:5", "failure:5:0.5", "failure:5:-1:1",
+                           "failure:5:0.5:1:500"}) {
     std::string error;
     EXPECT_FALSE(IlluminanceSource::parse(spec, &error)) << spec;
     EXPECT_FALSE(error.empty()) << spec;

@@ -14,12 +14,13 @@ namespace lmv::test {
 
 struct Pdf {
   QByteArray bytes;
-  QString text;  // pdftotext -layout, pages apart by form feeds
+  QString text;  // pdftotext -layout, pages apart by form feeds, NFKC
+  QString exact;  // the same as pdftotext gives it
   int pages() const { return int(text.count(QChar('\f'))); }
 };
 
 inline Pdf readBack(const QByteArray& bytes) {
-  Pdf pdf{bytes, {}};
+  Pdf pdf{bytes, {}, {}};
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("r.pdf"));
   QFile file(path);
@@ -31,14 +32,10 @@ inline Pdf readBack(const QByteArray& bytes) {
   QProcess p;
   p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
   EXPECT_TRUE(p.waitForFinished(60000));
-  // Compatibility forms read as their letters: full-width brackets as
-  // brackets, and the Kangxi radicals as the letters they look like (the
-  // CJK face draws 一 with the glyph of the radical ⼀, which the PDF writer
-  // maps back to the radical). 斉 comes back as the radical ⻫, which has no
-  // such form.
-  pdf.text = QString::fromUtf8(p.readAllStandardOutput())
-                 .normalized(QString::NormalizationForm_KC)
-                 .replace(QChar(0x2EEB), QChar(0x6589));
+  // text reads compatibility forms as their letters: full-width brackets
+  // as brackets, ℃ as °C.
+  pdf.exact = QString::fromUtf8(p.readAllStandardOutput());
+  pdf.text = pdf.exact.normalized(QString::NormalizationForm_KC);
   return pdf;
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_texts.h"
 #include "base/paths.h"
+#include "emergency/emergency_texts.h"
 #include "link/port_list.h"
 #include "record/record_controls.h"
 #include "record/time_text.h"
@@ -52,6 +53,9 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, A
   });
   commands_.on(kMenuAnalyzeRecords, [this] {
     if (hooks_.showAnalysisWindow) hooks_.showAnalysisWindow();
+  });
+  commands_.on(kMenuEmergencyTest, [this] {
+    if (hooks_.showEmergencyWindow) hooks_.showEmergencyWindow();
   });
 }
 
@@ -161,6 +165,7 @@ void MainWindow::applyMainWindowTexts() {
   ui_.setMenuText(kMenuPasteToExcel, t[TextMenuPasteToExcel]);
   ui_.setMenuText(kMenuLightingSurvey, std::string(surveyTexts().text(SurveyTextMenuSurvey)));
   ui_.setMenuText(kMenuAnalyzeRecords, std::string(analysisTexts().text(AnalysisTextMenu)));
+  ui_.setMenuText(kMenuEmergencyTest, std::string(emergencyTexts().text(EmergencyTextMenu)));
   ui_.setMenuEnabled(kMenuReadMemory, monitoring && !recording && !capturing);
 
   ui_.setMenuText(kMenuPdfManual, t[TextMenuPdfManual]);

@@ -55,6 +55,8 @@ struct MainWindowHooks {
   std::function<void()> showSurveyWindow;
   // Option > Analyze Records: shows the analysis window.
   std::function<void()> showAnalysisWindow;
+  // Option > Emergency Lighting Test: shows the emergency-lighting window.
+  std::function<void()> showEmergencyWindow;
   // Start-up, once the settings are read and before any text is shown:
   // the record pages' initial state (list, empty graph on its plot).
   std::function<void()> initialisePages;

@@ -49,6 +49,7 @@ inline constexpr int kMenuAbout = 32781;
 // The program's own windows beyond the original menu.
 inline constexpr int kMenuLightingSurvey = 33001;
 inline constexpr int kMenuAnalyzeRecords = 33002;
+inline constexpr int kMenuEmergencyTest = 33003;
 
 // Record list page controls the main window captions.
 inline constexpr int kRecordListLuxLabel = 1132;

@@ -21,7 +21,9 @@
 #include <set>
 #include <vector>
 
+#include "render/fonts.h"
 #include "render/pdf_document.h"
+#include "ui/text_table.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ std::vector<int> strandedHeadings(const QTextDocument& doc) {
 // Prints the laid-out pages one by one, each with its number at the foot,
 // as QTextDocument::print does only for a document it lays out itself.
 void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
+  pdf.laidOut(doc.toRawText());
   QPainter painter(&pdf.writer());
   const QRectF area = pdf.pageRect();
   const QSizeF page = doc.pageSize();
@@ -122,6 +125,7 @@ void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
     painter.setFont(lmv::render::PdfDocument::font(kCaptionPoints));
+    pdf.laidOut(QString::number(i + 1));
     painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, QString::number(i + 1));
   }
 }
@@ -129,6 +133,10 @@ void printPages(const QTextDocument& doc, lmv::render::PdfDocument& pdf) {
 }  // namespace
 
 bool printManual(const QString& markdownPath, const QString& pdfPath, const QString& picturesDirectory) {
+  if (const auto missing = lmv::render::missingFontMessage(lmv::kLanguageEnglish)) {
+    std::fprintf(stderr, "cannot print %s: %s\n", qPrintable(pdfPath), missing->c_str());
+    return false;
+  }
   QFile in(markdownPath);
   if (!in.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "cannot read %s\n", qPrintable(markdownPath));
