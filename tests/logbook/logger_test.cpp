@@ -231,8 +231,12 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
               0);
     for (size_t k = 1; k < samples.size(); ++k) ASSERT_LE(samples[k - 1].utcMilliseconds, samples[k].utcMilliseconds);
   }
-  EXPECT_EQ(a.simulator().commandLog().back(), ":SYST:GTL");
-  EXPECT_EQ(b.simulator().commandLog().back(), ":SYST:GTL");
+  for (test::SimulatedMeter* m : {&a, &b}) {
+    const auto commands = m->simulator().commandLog();
+    std::string last;
+    for (size_t k = commands.size() > 16 ? commands.size() - 16 : 0; k < commands.size(); ++k) last += commands[k] + " ";
+    EXPECT_EQ(commands.back(), ":SYST:GTL") << last << "\n" << said;
+  }
 }
 
 // As the systemd unit starts it: every setting from a configuration file,

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "meters/meter_set.h"
 #include "meters/reading_merge.h"
@@ -186,6 +187,49 @@ TEST(MeterSet, AMeterThatStopsAnsweringIsGivenBackBeforeItIsLookedForAgain) {
   ASSERT_NE(secondLock, log.end());
   EXPECT_NE(std::find(firstLock, secondLock, ":SYST:GTL"), secondLock) << "locked twice without a give-back";
   EXPECT_EQ(log.back(), ":SYST:GTL");
+}
+
+TEST(MeterSet, AStaleReplyAheadOfTheIdentificationIsNoOldMeter) {
+  // The meter still answers a command of a program that was killed: that
+  // late reply comes in ahead of the answer to the first "QPID", so every
+  // reply after it is one behind and "*IDN?" gets the model's name.
+  test::PtyPeer peer;
+  std::atomic<bool> done{false};
+  std::atomic<int> identifications{0};
+  std::thread meter([&] {
+    bool first = true;
+    while (!done) {
+      const std::string line = peer.receiveLine();
+      if (line == "QPID\r\n") {
+        peer.send(first ? "1234,1234,2\r\nLX5810\r\n" : "LX5810\r\n");
+        first = false;
+      } else if (line == "*IDN?\r\n") {
+        ++identifications;
+        peer.send("TAVEK,LX5810,P0000014,Ver 1.00\r\n");
+      } else if (line == ":STAT?\r\n") {
+        peer.send("000010010000\r\n");
+      } else if (line == ":MEASCNTDISP?\r\n") {
+        peer.send("1234,1234,2\r\n");
+      } else if (line == ":SYST:RANGE?\r\n") {
+        peer.send("2k\r\n");
+      } else if (!line.empty()) {
+        peer.send("OK\r\n");
+      }
+    }
+  });
+  Recorder recorder;
+  {
+    MeterSet set(recorder.observer(), ChannelTiming{100ms});
+    ASSERT_FALSE(set.add({peer.path(), "", ""}));
+    set.start();
+    EXPECT_TRUE(recorder.waitFor([&] { return recorder.eventCount(0, ChannelEventKind::Connected) == 1; }));
+    EXPECT_EQ(recorder.eventCount(0, ChannelEventKind::Refused), 0u) << "taken for a meter of no firmware";
+    EXPECT_EQ(set.view(0).identity.serialNumberText, "P0000014");
+    EXPECT_GE(identifications.load(), 2) << "asked again after the reply out of step";
+    set.stop();
+  }
+  done = true;
+  meter.join();
 }
 
 TEST(MeterSet, AMeterOfAnotherSerialNumberIsNotTakenForTheOneAskedFor) {

@@ -194,7 +194,10 @@ bool MeterChannel::search() {
       device_ = candidate;
     }
     const auto found = identifyMeter(session_.port, kChannelPortNumber, firstBaud, aborted);
-    if (!found) continue;
+    // A meter names its firmware: a reply without one is a reply out of
+    // step (the late answer to a command of a program that was killed came
+    // in first), not an old meter. The next pass asks again.
+    if (!found || found->identity.firmwareVersionText.empty()) continue;
     if (!serial.empty() && found->identity.serialNumberText != serial) {
       if (candidate == spec_.device) emit(ChannelEventKind::WrongMeter, found->identity.serialNumberText);
       continue;
