@@ -121,7 +121,7 @@ int parse(const Command& command, const std::vector<std::string>& args, LogOptio
     }
   }
   if (o.logbook.empty()) return usageError(command, "no logbook given");
-  if (o.meters.empty()) return usageError(command, "no meter given: name each with --port DEVICE[=NAME]");
+  if (o.meters.empty()) return usageError(command, "no meter given: name each with --port DEVICE or --port DEVICE=NAME");
   if (o.interval && o.fastTenths) return usageError(command, "give only one of '--interval' and '--fast'");
   return ExitOk;
 }
@@ -172,7 +172,7 @@ int runLog(const Command& command, const std::vector<std::string>& args) {
 const Command kLogCommand{
     "log",
     "log several meters into a logbook (.lxlg) until stopped",
-    "Usage: lumetrevisor-cli log LOGBOOK.lxlg --port DEVICE[=NAME] [--port DEVICE[=NAME]]...\n"
+    "Usage: lumetrevisor-cli log LOGBOOK.lxlg --port DEVICE [--port DEVICE]...\n"
     "                           [--interval H:M:S | --fast TENTHS] [--lang en|ja]\n"
     "       lumetrevisor-cli log --config FILE\n"
     "\n"
@@ -187,8 +187,9 @@ const Command kLogCommand{
     "gap are events of the logbook. On the way out every meter is given back\n"
     "(\":SYST:GTL\").\n"
     "\n"
-    "  --port DEVICE[=NAME]  a meter's device and the name it is logged under\n"
-    "                        (default: its serial number); repeatable\n"
+    "  --port DEVICE         a meter's device; DEVICE=NAME also gives the name it\n"
+    "                        is logged under (default: its serial number);\n"
+    "                        repeatable\n"
     "  --interval H:M:S      the interval, at least one second (default 0:0:1)\n"
     "  --fast TENTHS         an interval of TENTHS x 100 ms (1..100)\n"
     "  --lang en|ja          language of the messages (default en)\n"

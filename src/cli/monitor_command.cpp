@@ -62,7 +62,7 @@ const Command kMonitorCommand{
     "monitor",
     "connect to the meter and print its measured values",
     "Usage: lumetrevisor-cli monitor [--port DEVICE] [--count N] [--lang en|ja]\n"
-    "       lumetrevisor-cli monitor --port DEVICE[=NAME] --port DEVICE[=NAME]... [--count N]\n"
+    "       lumetrevisor-cli monitor --port DEVICE --port DEVICE... [--count N]\n"
     "\n"
     "Identifies the meter on DEVICE, refuses a firmware older than 0.24,\n"
     "connects (\":SYST:INIT\", \":SYST:LLO\") and runs the measurement cycle.\n"
@@ -78,10 +78,10 @@ const Command kMonitorCommand{
     "header line (time, then NAME, NAME unit, NAME range for each meter),\n"
     "then one line per reading time with the local time in milliseconds and\n"
     "each meter's value (OVER when over range), unit and range, empty where\n"
-    "that meter gave nothing at that time. NAME defaults to the meter's serial\n"
-    "number. A meter that stops answering is looked for again by its serial\n"
-    "number while the others go on; every meter is given back on every way\n"
-    "out.\n"
+    "that meter gave nothing at that time. --port DEVICE=NAME names a meter;\n"
+    "NAME defaults to the meter's serial number. A meter that stops\n"
+    "answering is looked for again by its serial number while the others go\n"
+    "on; every meter is given back on every way out.\n"
     "\n"
     "Options:\n"
     "  --port DEVICE  the meter's serial port or a simulated meter's terminal\n"
