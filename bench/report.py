@@ -20,6 +20,54 @@ def load(path):
         return json.load(f)
 
 
+def logbook_rows(get, row):
+    """The rows of the logbook benchmarks (a generated year at 1 s), when they ran."""
+    open2, open1 = get("LogbookOpen", 2), get("LogbookOpen", 1)
+    if not (open2 and open1):
+        return
+    row("logbook on disk, a year at 1 s: two meters (63,072,000 samples), one (31,536,000)", "≤ 4 B a sample",
+        f"{open2['B_per_sample']:.2f} B ({open2['file_MB']:.0f} MB); one meter {open1['B_per_sample']:.2f} B "
+        f"({open1['file_MB']:.0f} MB)",
+        open2["B_per_sample"] <= 4.0 and open1["B_per_sample"] <= 4.0,
+        "blocks of samples encoded in 2 to 3 bytes each, with their summaries and extremes")
+    row("opening a year-long logbook", "< 1 s",
+        f"{open2['cpu']:.0f} ms CPU ({open2['real']:.0f} ms wall); one meter {open1['cpu']:.0f} ms CPU",
+        open2["cpu"] < 1000.0 and open1["cpu"] < 1000.0,
+        f"the index it keeps in memory: {open2['index_MB']:.0f} MB (two meters)")
+    span2, span1, full = get("LogbookSpanStatistics", 2), get("LogbookSpanStatistics", 1), \
+        get("LogbookYearFullStatistics", 2)
+    if span2 and span1:
+        note = "from the block summaries and the samples of the span's two end blocks"
+        if full:
+            note += (f"; with the median, percentiles and time above a threshold, a whole year of one meter: "
+                     f"{full['cpu'] / 1000:.1f} s CPU (one pass over its samples)")
+        row("statistics and exposure of a span anywhere in the year, every meter", "< 50 ms",
+            f"{span2['cpu']:.2f} ms CPU ({span2['real']:.2f} ms wall); one meter {span1['cpu']:.2f} ms CPU",
+            span2["cpu"] < 50.0 and span1["cpu"] < 50.0, note)
+    frame2, frame1 = get("LogbookGraphFrame", 2), get("LogbookGraphFrame", 1)
+    if frame2 and frame1:
+        row("logbook graph frame while zooming and panning over the year (800×600)", "< 16 ms",
+            f"{frame2['cpu']:.1f} ms CPU ({frame2['real']:.1f} ms wall); one meter {frame1['cpu']:.1f} ms CPU",
+            frame2["cpu"] < 16.0 and frame1["cpu"] < 16.0,
+            "each meter drawn from the kept extremes, or its samples where a pixel column holds few")
+    append, commit = get("LogbookAppend", 2), get("LogbookCommitSecond", 2)
+    if append:
+        per_sample_us = append["cpu"] * 1e3 / 2
+        note = ""
+        if commit:
+            note = (f"the commit of a second of two meters, synced: {commit['cpu']:.2f} ms CPU "
+                    f"({commit['real']:.1f} ms wall)")
+        row("appending a sample to a running log", "< 50 µs", f"{per_sample_us:.2f} µs CPU",
+            per_sample_us < 50.0, note)
+    memory = get("LogbookLogMemory", 2)
+    if memory:
+        flat = abs(memory["heap_MB_32_days"] - memory["heap_MB_8_days"]) < 0.5
+        row("memory of a running log of two meters", "flat in the length of the run",
+            f"{memory['heap_MB_8_days']:.2f} MB after 8 days, {memory['heap_MB_32_days']:.2f} MB after 32 days",
+            flat, f"the writer's SQLite page cache ({memory['sqlite_MB']:.1f} MB) and its open blocks "
+                  f"({memory['writer_kB']:.0f} kB)")
+
+
 def main():
     bench, pandas_result, out = load(sys.argv[1]), load(sys.argv[2]), sys.argv[3]
     runs = {}
@@ -118,6 +166,7 @@ def main():
         f"{span['cpu'] * 1e3:.2f} µs CPU", span["cpu"] <= 1.0,
         f"the summary: {summary['summary_B_per_sample']:.1f} B a sample, built sample by sample in "
         f"{summary['cpu']:.1f} ms CPU")
+    logbook_rows(get, row)
     desktop_path = os.path.join(out, "desktop.json")
     desktop = load(desktop_path) if os.path.exists(desktop_path) else {"available": False, "reason": "not run"}
     if desktop.get("available"):
@@ -135,6 +184,11 @@ def main():
     text = "\n".join(table) + "\n\n" + (
         f"Measured on {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz, "
         f"load average {load_avg or 'unknown'} when the benchmark started; {context.get('date', '')}.\n")
+    # Rows measured in a run of their own (merged into the results of another).
+    for name, extra in bench.get("separate_contexts", {}).items():
+        extra_load = ", ".join(f"{v:.1f}" for v in extra.get("load_avg", []))
+        text += (f"The {name} rows: measured on {extra.get('num_cpus', '?')} CPUs, load average "
+                 f"{extra_load or 'unknown'} when they started; {extra.get('date', '')}.\n")
     with open(os.path.join(out, "results.md"), "w") as f:
         f.write(text)
     print(text)

@@ -13,6 +13,8 @@
 #include "base/settings.h"
 #include "files/record_file.h"
 #include "files/record_journal_format.h"
+#include "logbook/block_codec.h"
+#include "logbook/logbook_writer.h"
 #include "monitor/value_codes.h"
 
 namespace {
@@ -175,6 +177,67 @@ void replySeeds() {
   put("charset", "broken", "\x93\xe3\x81\xff\xed\xa0\x80\xf7\x85\xba\xa7");
 }
 
+std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Logbooks as the log writes them (made in a scratch folder, each one file
+// at rest), and blocks of samples as the writer encodes them.
+void logbookSeeds() {
+  const auto scratch = std::filesystem::temp_directory_path() / "lmv-make-seeds-logbook";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  constexpr int64_t t0 = 1767225600000;
+  const auto make = [&](const std::string& name, size_t samples, bool twoMeters) {
+    const auto path = scratch / (name + ".lxlg");
+    auto writer = lmv::LogbookWriter::open(path.string());
+    if (!writer) std::abort();
+    const int64_t a = *writer.value()->meter({0, "S0000001", "1.00"}, "outdoor");
+    const int64_t b = twoMeters ? *writer.value()->meter({1, "S0000002", "1.10"}, "gallery 3") : 0;
+    for (size_t i = 0; i < samples; ++i) {
+      const int64_t t = t0 + static_cast<int64_t>(i) * 1000 + static_cast<int64_t>(i * 37 % 150);
+      writer.value()->append(a, {t, static_cast<int32_t>(800 + (i * 13) % 40), 3, 0}, 1000);
+      if (twoMeters) {
+        const int32_t code = i % 97 == 0 ? lmv::CodeOver : i % 89 == 0 ? lmv::CodeNoValue : 1500 + (i % 7);
+        writer.value()->append(b, {t + 50 + (i == samples / 2 ? 7200000 : 0), code, i % 500 < 20 ? uint8_t{2} : uint8_t{3},
+                                   i % 300 < 10 ? uint8_t{1} : uint8_t{0}},
+                               1000);
+      }
+    }
+    writer.value()->addEvent({0, a, "note", t0 + 5000, t0 + 9000, "blinds closed", std::nullopt});
+    if (writer.value()->close()) std::abort();
+    writer.value().reset();
+    put("logbook", name, fileBytes(path));
+  };
+  make("one-meter", 40, false);
+  make("two-meters", 3000, true);
+  std::filesystem::remove_all(scratch);
+
+  const auto block = [&](const std::string& name, int64_t interval, const std::vector<lmv::LogSample>& samples) {
+    lmv::BlockEncoder e(interval);
+    for (const lmv::LogSample& s : samples) e.add(s);
+    std::vector<uint8_t> bytes{0};
+    bytes.insert(bytes.end(), e.bytes().begin(), e.bytes().end());
+    put("logbook_block", name, bytes);
+    const auto chunks = lmv::chunkExtremes(samples);
+    const std::string encoded = lmv::encodeChunks(chunks);
+    const uint32_t count = static_cast<uint32_t>(samples.size());
+    const uint32_t span = static_cast<uint32_t>(samples.back().utcMilliseconds - samples.front().utcMilliseconds);
+    std::vector<uint8_t> chunkSeed{1};
+    for (const uint32_t v : {count, span})
+      for (int i = 0; i < 4; ++i) chunkSeed.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    chunkSeed.insert(chunkSeed.end(), encoded.begin(), encoded.end());
+    put("logbook_block", name + "-chunks", chunkSeed);
+  };
+  std::vector<lmv::LogSample> steady;
+  for (int i = 0; i < 300; ++i) steady.push_back({t0 + i * 1000 + i % 120, 700 + i % 9, 3, 0});
+  block("steady", 1000, steady);
+  block("states", 100,
+        {{t0, 19999, 3, 0}, {t0 + 100, 2000, 4, 0}, {t0 + 200, lmv::CodeOver, 4, 0}, {t0 + 300, lmv::CodeOverNegative, 4, 0},
+         {t0 + 300, lmv::CodeNoValue, 0, 0}, {t0 + 450, lmv::CodeNotConnected, 0, 1}, {t0 + 500, 1234, 2, 1}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +251,6 @@ int main(int argc, char** argv) {
   recordFileSeeds();
   journalSeeds();
   replySeeds();
+  logbookSeeds();
   return 0;
 }

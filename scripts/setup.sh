@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev udev
-  libsqlite3-dev
+  libsqlite3-dev sqlite3 systemd
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n shared-mime-info libglib2.0-bin fonts-noto-cjk fonts-dejavu-core fontconfig poppler-utils
   libreoffice-calc libreoffice-dev
   gnuplot-nox python3-pandas

@@ -12,6 +12,7 @@
 #include "meter_session_cli.h"
 #include "output_files.h"
 #include "files/record_file_io.h"
+#include "logbook_commands.h"
 #include "program_settings.h"
 #include "ui/language_table.h"
 
@@ -37,6 +38,7 @@ struct Choice {
 };
 
 int runExport(const Command& command, const std::vector<std::string>& args) {
+  if (namesLogbook(args)) return runLogbookExport(command, args);
   ExportOptions options;
   std::optional<int32_t> language;
   const Choice choices[] = {
@@ -128,6 +130,9 @@ const Command kExportCommand{
     "                              [--separator comma|semicolon] [--relative|--absolute]\n"
     "                              [--encoding locale|utf-8-bom|cp932] [--lang en|ja]\n"
     "                              [--settings FILE]\n"
+    "       lumetrevisor-cli export LOGBOOK.lxlg --csv OUT.csv [--meter NAME]... [--from TIME]\n"
+    "                              [--to TIME] [--daily] [--overwrite] [--decimal period|comma]\n"
+    "                              [--separator comma|semicolon] [--encoding WORD] [--lang en|ja]\n"
     "\n"
     "Opens the record file as File > Open does (its record header, CSV symbols and\n"
     "time display mode become the values in use) and writes the CSV export as\n"
@@ -147,7 +152,15 @@ const Command kExportCommand{
     "existing file is replaced only with --overwrite and only by a complete\n"
     "export, and never when it is the record file or the settings file. A\n"
     "record file that is refused prints the program's message and exits with\n"
-    "status 1; an existing OUT.csv without --overwrite exits with status 1 too.\n",
+    "status 1; an existing OUT.csv without --overwrite exits with status 1 too.\n"
+    "\n"
+    "Of a logbook, the CSV has one row per time (local date and time to the\n"
+    "millisecond, and UTC) with a column per meter in lux, empty where that\n"
+    "meter has no sample at that time (OVER over range, ---- no value, n.c. no\n"
+    "sensor). --meter NAME takes that meter only (repeatable; default: every\n"
+    "meter); --from TIME and --to TIME a span (YYYY/MM/DD,HH:MM:SS or +H:M:S after\n"
+    "the first sample); --daily writes one file per local day,\n"
+    "OUT-YYYY-MM-DD.csv.\n",
     {}};
 
 const CommandRegistration kRegistration{[] {

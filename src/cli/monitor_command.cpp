@@ -7,7 +7,9 @@
 #include "app/monitor_control.h"
 #include "ui/monitor_controls.h"
 #include "command.h"
+#include "meter_ports.h"
 #include "meter_session_cli.h"
+#include "multi_monitor.h"
 #include "record/time_text.h"
 
 namespace lmv::cli {
@@ -21,6 +23,7 @@ std::string passLine(const HandOverValue& v) {
 }
 
 int runMonitor(const Command& command, const std::vector<std::string>& args) {
+  if (countPortOptions(args) > 1) return runMultiMonitor(command, args);
   MeterOptions options;
   if (int status = parseMeterOptions(command, args, true, options); status != ExitOk) return status;
   if (prepareMeterPort(command, options) == 0) return ExitFailed;
@@ -59,6 +62,7 @@ const Command kMonitorCommand{
     "monitor",
     "connect to the meter and print its measured values",
     "Usage: lumetrevisor-cli monitor [--port DEVICE] [--count N] [--lang en|ja]\n"
+    "       lumetrevisor-cli monitor --port DEVICE --port DEVICE... [--count N]\n"
     "\n"
     "Identifies the meter on DEVICE, refuses a firmware older than 0.24,\n"
     "connects (\":SYST:INIT\", \":SYST:LLO\") and runs the measurement cycle.\n"
@@ -68,6 +72,16 @@ const Command kMonitorCommand{
     "or the output closed), the monitor is stopped as the Stop Monitor button\n"
     "does it (\":SYST:GTL\"). Without --port the first meter port found is\n"
     "used.\n"
+    "\n"
+    "With more than one --port, every meter is measured at once on its own\n"
+    "port and the readings are merged by the PC's time they were read: a\n"
+    "header line (time, then NAME, NAME unit, NAME range for each meter),\n"
+    "then one line per reading time with the local time in milliseconds and\n"
+    "each meter's value (OVER when over range), unit and range, empty where\n"
+    "that meter gave nothing at that time. --port DEVICE=NAME names a meter;\n"
+    "NAME defaults to the meter's serial number. A meter that stops\n"
+    "answering is looked for again by its serial number while the others go\n"
+    "on; every meter is given back on every way out.\n"
     "\n"
     "Options:\n"
     "  --port DEVICE  the meter's serial port or a simulated meter's terminal\n"

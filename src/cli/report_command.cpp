@@ -9,6 +9,7 @@
 #include "command.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
+#include "logbook_commands.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
 #include "program_settings.h"
@@ -26,6 +27,7 @@ const Command kReportCommand{
     "Usage: lumetrevisor-cli report FILE.lxrd --pdf OUT.pdf [--lang en|ja]\n"
     "                              [--from TIME] [--to TIME] [--threshold LUX]...\n"
     "                              [--class low|medium|high] [--lit LUX] [--settings FILE]\n"
+    "       lumetrevisor-cli report LOGBOOK.lxlg --pdf OUT.pdf [--meter NAME]... [the options above]\n"
     "\n"
     "Writes the report of the record file's samples as PDF (A4): the record\n"
     "information (header items, meter, interval, first and last records, the\n"
@@ -51,6 +53,12 @@ const Command kReportCommand{
     "  --lit LUX               the daily table's hours lit are above LUX\n"
     "                          (default 0)\n"
     "  --settings FILE         the settings file to start from\n"
+    "  --meter NAME            of a logbook, the meter of that name or serial\n"
+    "                          number (repeatable; default: every meter)\n"
+    "\n"
+    "The report of a logbook names its meters, gives each meter's statistics\n"
+    "and exposure side by side, draws every meter on one time axis and lists\n"
+    "the events of the span.\n"
     "\n"
     "Exit status: 0 done, 1 the record file could not be read or the report\n"
     "not written (the reason is printed), 2 usage error, 3 a record file with\n"
@@ -59,6 +67,7 @@ const Command kReportCommand{
 
 int runReport(const std::vector<std::string>& args) {
   const Command& command = kReportCommand;
+  if (namesLogbook(args)) return runLogbookReport(command, args);
   std::string recordFile;
   std::string pdfPath;
   std::string languageWord;

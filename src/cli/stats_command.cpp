@@ -17,6 +17,7 @@
 #include "command.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
+#include "logbook_commands.h"
 #include "meter_session_cli.h"
 #include "program_settings.h"
 #include "record/graph.h"
@@ -175,6 +176,7 @@ void printDaily(const StatsOptions& options, std::span<const TimedReading> readi
 }
 
 int runStats(const Command& command, const std::vector<std::string>& args) {
+  if (namesLogbook(args)) return runLogbookStats(command, args);
   StatsOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
@@ -232,6 +234,7 @@ const Command kStatsCommand{
     "                             [--class low|medium|high] [--json] [--settings FILE]\n"
     "       lumetrevisor-cli stats FILE.lxrd [--from TIME] [--to TIME] [--lit LUX] [--json]\n"
     "                             [--settings FILE] --daily\n"
+    "       lumetrevisor-cli stats LOGBOOK.lxlg [--meter NAME]... [the options above]\n"
     "\n"
     "Prints the statistics of the record file's samples as key=value lines (or,\n"
     "with --json, one JSON object with the same keys): samples, valid, over,\n"
@@ -272,7 +275,14 @@ const Command kStatsCommand{
     "  --daily                 the table per calendar day instead\n"
     "  --lit LUX               with --daily: hours lit are above LUX (default 0)\n"
     "  --json                  one JSON object instead of key=value lines\n"
+    "  --meter NAME            of a logbook, the meter of that name or serial\n"
+    "                          number (repeatable; default: every meter)\n"
     "  --settings FILE         the settings file to start from\n"
+    "\n"
+    "Of a logbook, each meter's statistics start with meter= and serial= and\n"
+    "add first_time and last_time; times are local with milliseconds. Several\n"
+    "meters are printed side by side: each line a key, then each meter's\n"
+    "value, tab-separated (with --json: {\"meters\": [one object per meter]}).\n"
     "\n"
     "Exit status: 0 done, 1 the record file could not be read (the program's\n"
     "message is printed), 2 usage error.\n",

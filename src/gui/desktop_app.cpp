@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "logbook/logbook_file.h"
 #include "base/paths.h"
 #include "base/preferences.h"
 #include "files/record_file.h"
@@ -22,6 +23,7 @@
 #include "record/record_controls.h"
 #include "ui/language_table.h"
 #include "gui/kit/widget_ids.h"
+#include "gui/logbook/logbook_window.h"
 #include "gui/main_window_widget.h"
 #include "memory/memory_dialog.h"
 #include "gui/memory_window.h"
@@ -313,6 +315,10 @@ void DesktopApp::openGivenFile(const QString& file) {
   if (file.isEmpty()) return;
   if (file.endsWith(QLatin1String(".lxsv"), Qt::CaseInsensitive)) {
     showSurveyWindow().openWorkbook(file);
+    return;
+  }
+  if (isLogbookFile(file.toStdString())) {
+    openLogbookWindow(file, preferences_.get(), window_.get());
     return;
   }
   files_->openGiven(file.toStdString());

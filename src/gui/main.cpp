@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
           "  --version          print the version\n"
           "  --help             show this help\n"
           "\n"
-          "FILE is a record file (*.lxrd), opened as File > Open does, or a survey\n"
-          "workbook (*.lxsv), opened in the survey window on its latest survey.\n",
+          "FILE is a record file (*.lxrd), opened as File > Open does, a survey\n"
+          "workbook (*.lxsv), opened in the survey window on its latest survey, or a\n"
+          "logbook (*.lxlg), opened in a logbook window of its own.\n",
           stdout);
       return 0;
     } else if (std::strncmp(argv[i], "-platform", 9) == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,14 @@ TEST(ManPage, LumetrevisorCliHasASectionForEachCommand) {
     EXPECT_NE(rendered.out.find("Usage: lumetrevisor-cli " + command), std::string::npos) << command;
   }
   EXPECT_GE(commands, 9);
+}
+
+TEST_F(StagedInstall, PutsTheLogsSystemdUserUnitWhereTheUsersServiceManagerFindsIt) {
+  const std::string unit = std::string(LMV_SYSTEMD_USER_UNIT_DIR) + "/lumetrevisor-log@.service";
+  expectFile(unit);
+  std::ifstream in(staged(unit));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ExecStart=" + kBinDir + "/lumetrevisor-cli log --config "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -535,10 +535,10 @@ TEST(SurveyPictures, StayBoundedWhateverTheLayout) {
   for (const auto& c : cases) {
     PlanOptions options;
     const Drawing plan = drawSurveyPlan(c.layout, measured, options, 600, 400);
-    const Drawing map = drawSurveyMap(c.layout, measured, LightBasis::Total, 600, 400, "none");
+    const Drawing map = drawSurveyMap(c.layout, measured, options, 600, 400);
     EXPECT_LT(plan.ops.size(), 500u) << c.what;
     EXPECT_LT(map.ops.size(), 500u) << c.what;
-    EXPECT_EQ(surveyPointAt(c.layout, measured, true, 600, 400, 300, 200) >= 0, true) << c.what;
+    EXPECT_EQ(surveyPointAt(c.layout, measured, options, true, 600, 400, 300, 200) >= 0, true) << c.what;
   }
 }
 

@@ -235,9 +235,9 @@ void drawTimeAxis(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& r
   }
 }
 
-// Each level's line across the plot and its label in the margin on the
-// right, joined to its line by a short leader where it had to move.
-void drawLevels(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
+}  // namespace
+
+void drawGraphLevels(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
   const std::vector<int> tops = levelLabelTops(s, request);
   for (size_t k = 0; k < request.levels.size(); ++k) {
     const GraphLevel& level = request.levels[k];
@@ -250,6 +250,8 @@ void drawLevels(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& req
   }
 }
 
+namespace {
+
 // The legend of the over-range mark, in the top margin on the right.
 void drawOverLegend(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request) {
   chart::drawLegend(d, request.overText, kOverColour, request.width / 2, request.width - 2, kTop - 4);
@@ -260,7 +262,7 @@ void drawOverLegend(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest&
 void finishGraph(Drawing& d, const SpanGraphScale& s, const SpanGraphRequest& request, const OverMarks& marks) {
   marks.draw(d);
   if (marks.any() && !request.overText.empty()) drawOverLegend(d, s, request);
-  drawLevels(d, s, request);
+  drawGraphLevels(d, s, request);
   const PixelRect& p = s.plot;
   d.ops.push_back(DrawOp::line(p.left, p.top, p.right, p.top, kGraphFrame));
   d.ops.push_back(DrawOp::line(p.right, p.top, p.right, p.bottom, kGraphFrame));

@@ -79,6 +79,10 @@ PixelRect spanGraphPlot(const SpanGraphRequest& request);
 // (and back inside the graph) where they would touch.
 std::vector<int> levelLabelTops(const SpanGraphScale& scale, const SpanGraphRequest& request);
 
+// Each level's line across the plot and its label in the margin on the
+// right, joined to its line by a short leader where it had to move.
+void drawGraphLevels(Drawing& d, const SpanGraphScale& scale, const SpanGraphRequest& request);
+
 // A part of a recording as the analysis window shows it: the samples whose
 // times lie in [startDays, endDays] across the whole plot, the value axis up
 // to their highest reading, the selection shaded behind the curve. A pixel

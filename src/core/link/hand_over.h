@@ -25,6 +25,9 @@ struct HandOverValue {
   // 0 while nothing was handed over.
   uint64_t sequence = 0;
   std::chrono::steady_clock::time_point takenAt{};
+  // The PC's calendar time of the hand-over, UTC milliseconds since 1970:
+  // what merges the readings of several meters (and of a logbook) by time.
+  int64_t utcMilliseconds = 0;
 
   // A reading handed over after the one numbered seenSequence.
   bool newerThan(uint64_t seenSequence) const { return sequence > seenSequence; }
@@ -46,6 +49,9 @@ class HandOverArea {
     std::lock_guard lock(mutex_);
     value.sequence = ++sequence_;
     value.takenAt = takenAt;
+    value.utcMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
     HandOverValue previous = value_;
     value_ = value;
     return previous;

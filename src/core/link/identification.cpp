@@ -19,12 +19,12 @@ bool sendAndReceive(SerialPort& port, std::string_view command, std::string& rep
 
 bool portLost(LinkResult r) { return r == LinkError || r == LinkTimeout; }
 
-}  // namespace
-
-bool probePort(MeterSession& session, int32_t portNumber, const ProbeAbort& aborted) {
-  SerialPort& port = session.port;
+// One identification attempt; modelSeen gets the model index of the last
+// "QPID" reply judged (2 for one that names no model).
+std::optional<IdentifiedMeter> identifyOnPort(SerialPort& port, int32_t portNumber, int32_t firstBaud,
+                                              const ProbeAbort& aborted, int32_t& modelSeen) {
   auto stop = [&] { return aborted && aborted(); };
-  const int32_t first = currentBaud.load() == 19200 ? 19200 : 9600;
+  const int32_t first = firstBaud == 19200 ? 19200 : 9600;
   const int32_t bauds[2] = {first, first == 19200 ? 9600 : 19200};
   // Kept across the two "QPID" exchanges and the baud rates: a second
   // "QPID" that cannot be sent is judged by the reply before it.
@@ -40,7 +40,7 @@ bool probePort(MeterSession& session, int32_t portNumber, const ProbeAbort& abor
     if (stop()) break;
     if (sendAndReceive(port, "QPID", reply, result) && portLost(result)) continue;
     const auto model = modelIndexOfReply(reply);
-    session.setModelIndex(model.value_or(2));
+    modelSeen = model.value_or(2);
     if (!model) {
       port.close();
       continue;
@@ -51,13 +51,31 @@ bool probePort(MeterSession& session, int32_t portNumber, const ProbeAbort& abor
     port.close();
     if (result != LineReceived) continue;
     const IdnFields fields = parseIdnReply(idn);
-    session.setIdentity({*model, localeToUtf8(fields.serialNumberText), localeToUtf8(fields.firmwareVersionText)});
-    currentPort = portNumber;
-    currentBaud = baud;
-    return true;
+    return IdentifiedMeter{{*model, localeToUtf8(fields.serialNumberText), localeToUtf8(fields.firmwareVersionText)},
+                           baud};
   }
   port.close();
-  return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<IdentifiedMeter> identifyMeter(SerialPort& port, int32_t portNumber, int32_t firstBaud,
+                                             const ProbeAbort& aborted) {
+  int32_t modelSeen = -1;
+  return identifyOnPort(port, portNumber, firstBaud, aborted, modelSeen);
+}
+
+bool probePort(MeterSession& session, int32_t portNumber, const ProbeAbort& aborted) {
+  int32_t modelSeen = -1;
+  const auto found =
+      identifyOnPort(session.port, portNumber, currentBaud.load() == 19200 ? 19200 : 9600, aborted, modelSeen);
+  if (modelSeen >= 0) session.setModelIndex(modelSeen);
+  if (!found) return false;
+  session.setIdentity(found->identity);
+  currentPort = portNumber;
+  currentBaud = found->baud;
+  return true;
 }
 
 bool probeAllPorts(const std::vector<int32_t>& ports, int32_t currentPortNumber,

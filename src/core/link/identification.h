@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "link/meter_session.h"
@@ -15,6 +16,19 @@ inline constexpr size_t kIdentifyReplyCapacity = 72;
 
 // Whether the running identification pass is to end now.
 using ProbeAbort = std::function<bool()>;
+
+// A meter that answered: who it is and the line speed it answered at.
+struct IdentifiedMeter {
+  MeterIdentity identity;
+  int32_t baud = 0;
+};
+
+// Asks the port n "QPID" twice and "*IDN?" at each baud rate, firstBaud
+// first, and leaves the program's current port and baud alone: what a meter
+// of several is identified with. The port is closed afterwards in every
+// case; aborted as for probePort.
+std::optional<IdentifiedMeter> identifyMeter(SerialPort& port, int32_t portNumber, int32_t firstBaud,
+                                             const ProbeAbort& aborted = {});
 
 // Asks the port n "QPID" twice and "*IDN?" at each baud rate. When the meter
 // answers: the session's identity, currentPort and currentBaud are set and

@@ -36,6 +36,8 @@
 #include "gui/analysis/analysis_graph.h"
 #include "gui/kit/free_window.h"
 #include "gui/kit/spoken_roles.h"
+#include "gui/logbook/logbook_window.h"
+#include "logbook/logbook_file.h"
 #include "link/meter_session.h"
 #include "render/recording_report.h"
 #include "ui/language_table.h"
@@ -559,9 +561,16 @@ void AnalysisWindow::keepChoices() {
 }
 
 void AnalysisWindow::chooseRecordFile() {
-  const QString path = QFileDialog::getOpenFileName(this, spoken(q(text(AnalysisTextOpenFile))), QString(),
-                                                    QStringLiteral("Lumetrevisor record (*.lxrd)"));
-  if (!path.isEmpty()) openRecordFile(path);
+  const QString path = QFileDialog::getOpenFileName(
+      this, spoken(q(text(AnalysisTextOpenFile))), QString(),
+      QStringLiteral("Lumetrevisor record (*.lxrd);;Lumetrevisor logbook (*.lxlg)"));
+  if (path.isEmpty()) return;
+  // A logbook of several meters opens in a window of its own.
+  if (isLogbookFile(path.toStdString())) {
+    openLogbookWindow(path, preferences_, parentWidget());
+    return;
+  }
+  openRecordFile(path);
 }
 
 bool AnalysisWindow::openRecordFile(const QString& path) {

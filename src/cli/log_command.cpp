@@ -1,0 +1,213 @@
+// lumetrevisor-cli log: several meters written into a logbook at an
+// interval until stopped, for days or a year; continued when started again.
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "base/charset.h"
+#include "cli_options.h"
+#include "command.h"
+#include "logbook/logbook_logger.h"
+#include "meter_ports.h"
+#include "meter_session_cli.h"
+#include "output_files.h"
+#include "program_settings.h"
+#include "record/record_settings.h"
+#include "ui/language_table.h"
+
+namespace lmv::cli {
+namespace {
+
+constexpr int kMaxFastTenths = 100;
+
+struct LogOptions {
+  std::string logbook;
+  std::vector<MeterSpec> meters;
+  std::optional<std::string> interval;
+  std::optional<long long> fastTenths;
+  int language = kLanguageEnglish;
+  std::string config;
+};
+
+// One option, from the command line or as a "key = value" line of the
+// configuration file; ExitOk or the usage error's code (reported).
+int takeOption(const Command& command, const std::string& key, const std::string& value, LogOptions& o) {
+  if (key == "port") {
+    std::string error;
+    MeterSpec spec = parsePortValue(value, error);
+    if (!error.empty()) return usageError(command, error);
+    o.meters.push_back(std::move(spec));
+  } else if (key == "interval") {
+    int32_t h = 0, m = 0, s = 0;
+    if (!parseHms(value, h, m, s) || hmsSeconds(h, m, s) < 1)
+      return usageError(command, "option '--interval' takes H:M:S, each 0..99, at least one second");
+    o.interval = value;
+  } else if (key == "fast") {
+    long long n = 0;
+    if (!parseNumber(value, 1, kMaxFastTenths, n))
+      return usageError(command, "option '--fast' takes tenths of a second, 1.." + std::to_string(kMaxFastTenths));
+    o.fastTenths = n;
+  } else if (key == "lang") {
+    const auto code = wordIndex(value, {"ja", "en"});
+    if (!code) return usageError(command, "option '--lang' takes en or ja");
+    o.language = *code;
+  } else if (key == "logbook") {
+    if (!o.logbook.empty()) return usageError(command, "give one logbook");
+    o.logbook = value;
+  } else {
+    return usageError(command, "unknown setting '" + key + "'");
+  }
+  return ExitOk;
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// The configuration file: "key = value" lines (logbook, port, interval,
+// fast, lang), blank lines and lines starting with '#' skipped.
+int readConfig(const Command& command, const std::string& path, LogOptions& o) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "lumetrevisor-cli " << command.name << ": " << path << ": cannot be read\n";
+    return ExitFileError;
+  }
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    line = trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      return usageError(command, path + ":" + std::to_string(lineNumber) + ": not a 'key = value' line");
+    if (int status = takeOption(command, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)), o);
+        status != ExitOk)
+      return status;
+  }
+  return ExitOk;
+}
+
+int parse(const Command& command, const std::vector<std::string>& args, LogOptions& o) {
+  // The configuration file first, so that the command line adds to it.
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    const OptionMatch m = matchOption(args, i, "--config", value);
+    if (m == OptionMatch::MissingValue) return usageError(command, "option '--config' needs a path");
+    if (m == OptionMatch::Yes) {
+      o.config = value;
+      if (int status = readConfig(command, value, o); status != ExitOk) return status;
+    }
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    bool taken = false;
+    for (const char* name : {"--port", "--interval", "--fast", "--lang", "--config"}) {
+      const OptionMatch m = matchOption(args, i, name, value);
+      if (m == OptionMatch::No) continue;
+      if (m == OptionMatch::MissingValue) return usageError(command, std::string("option '") + name + "' needs a value");
+      taken = true;
+      if (std::string(name) == "--config") break;
+      if (int status = takeOption(command, name + 2, value, o); status != ExitOk) return status;
+      break;
+    }
+    if (taken) continue;
+    if (!args[i].empty() && args[i][0] != '-' && o.logbook.empty()) {
+      o.logbook = args[i];
+    } else {
+      return usageError(command, "unexpected argument '" + args[i] + "'");
+    }
+  }
+  if (o.logbook.empty()) return usageError(command, "no logbook given");
+  if (o.meters.empty()) return usageError(command, "no meter given: name each with --port DEVICE or --port DEVICE=NAME");
+  if (o.interval && o.fastTenths) return usageError(command, "give only one of '--interval' and '--fast'");
+  return ExitOk;
+}
+
+int runLog(const Command& command, const std::vector<std::string>& args) {
+  LogOptions o;
+  if (int status = parse(command, args, o); status != ExitOk) return status;
+  FillLanguageTable(o.language);
+  if (int status = refuseOverlappingFiles(command, {{"the logbook", o.logbook}},
+                                          {{"the configuration file", o.config}});
+      status != ExitOk)
+    return status;
+  int64_t intervalMs = 1000;
+  if (o.fastTenths) intervalMs = *o.fastTenths * 100;
+  if (o.interval) {
+    int32_t h = 0, m = 0, s = 0;
+    parseHms(*o.interval, h, m, s);
+    intervalMs = hmsSeconds(h, m, s) * 1000;
+  }
+  installStopSignals();
+
+  auto writer = LogbookWriter::open(o.logbook);
+  if (!writer) {
+    printMessage(writer.error().message(o.language));
+    return ExitFileError;
+  }
+  LoggerSettings settings;
+  settings.meters = o.meters;
+  settings.intervalMilliseconds = intervalMs;
+  settings.language = o.language;
+  LogbookLogger logger(*writer.value(), settings, [](const std::string& text) { printMessage(text); });
+  if (auto refused = logger.prepare()) return usageError(command, *refused);
+  logger.start();
+  std::cout << (writer.value()->created() ? "Logging into the new logbook " : "Logging on in the logbook ")
+            << utf8ToLocale(o.logbook) << ": " << o.meters.size() << (o.meters.size() == 1 ? " meter" : " meters")
+            << ", a sample every " << intervalMs / 1000.0 << " s; Ctrl-C stops." << std::endl;
+  while (!stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto failed = logger.stop();
+  if (!failed) failed = writer.value()->close();
+  if (failed) {
+    printMessage(failed->message(o.language));
+    return ExitFileError;
+  }
+  std::cout << "Stopped after " << logger.samplesTaken() << " samples; every meter given back." << std::endl;
+  return ExitOk;
+}
+
+const Command kLogCommand{
+    "log",
+    "log several meters into a logbook (.lxlg) until stopped",
+    "Usage: lumetrevisor-cli log LOGBOOK.lxlg --port DEVICE [--port DEVICE]...\n"
+    "                           [--interval H:M:S | --fast TENTHS] [--lang en|ja]\n"
+    "       lumetrevisor-cli log --config FILE\n"
+    "\n"
+    "Logs every meter into the logbook until interrupted (SIGINT, SIGTERM,\n"
+    "SIGHUP), for days or a year: at each interval, each meter's newest reading\n"
+    "becomes a sample with the PC's time it was read (UTC, milliseconds).\n"
+    "Samples are committed at least once a second, so a power cut or a killed\n"
+    "log loses at most the last second; a logbook that is there is continued\n"
+    "(the same meters are known by their serial numbers). A meter that stops\n"
+    "answering is looked for again by its serial number, on its device or on\n"
+    "any other meter port, while the others go on; its loss, its return and the\n"
+    "gap are events of the logbook. On the way out every meter is given back\n"
+    "(\":SYST:GTL\").\n"
+    "\n"
+    "  --port DEVICE         a meter's device; DEVICE=NAME also gives the name it\n"
+    "                        is logged under (default: its serial number);\n"
+    "                        repeatable\n"
+    "  --interval H:M:S      the interval, at least one second (default 0:0:1)\n"
+    "  --fast TENTHS         an interval of TENTHS x 100 ms (1..100)\n"
+    "  --lang en|ja          language of the messages (default en)\n"
+    "  --config FILE         take the settings from FILE: 'key = value' lines\n"
+    "                        with the keys logbook, port (repeatable), interval,\n"
+    "                        fast and lang; '#' starts a comment line\n"
+    "  --help                show this help\n"
+    "\n"
+    "Exit status: 0 stopped by an interrupt, 1 the logbook was refused (not a\n"
+    "logbook, newer, damaged, read-only, or written by another log) or could\n"
+    "not be written, 2 usage error.\n",
+    {}};
+
+const CommandRegistration kRegistration{[] {
+  Command command = kLogCommand;
+  command.run = [](const std::vector<std::string>& args) { return runLog(kLogCommand, args); };
+  return command;
+}()};
+
+}  // namespace
+}  // namespace lmv::cli

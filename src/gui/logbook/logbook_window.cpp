@@ -1,0 +1,273 @@
+#include "gui/logbook/logbook_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "analysis/analysis_texts.h"
+#include "analysis/report_rows.h"
+#include "base/utc_time.h"
+#include "gui/logbook/logbook_graph_widget.h"
+#include "logbook/logbook_graph.h"
+#include "logbook/logbook_texts.h"
+#include "ui/text_table.h"
+
+namespace lmv::gui {
+namespace {
+
+constexpr char kPlaceKey[] = "logbookWindow";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string timeText(int64_t ms) { return localTimeText(ms, ' ').substr(0, 19); }
+
+QIcon swatch(Rgb colour) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.fillRect(QRect(1, 6, 14, 4), QColor(colour.r, colour.g, colour.b));
+  return QIcon(pixmap);
+}
+
+// The rows of the statistics table, each a quantity of a meter's summary.
+enum Row { RowSamples, RowMean, RowDeviation, RowMinimum, RowMinimumTime, RowMaximum, RowMaximumTime, RowExposure,
+           RowHours, RowAnnual, RowCount };
+
+}  // namespace
+
+LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), preferences_(preferences), place_(this, preferences, kPlaceKey, QSize(1080, 640)) {
+  setObjectName(QStringLiteral("logbookWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* top = new QVBoxLayout(this);
+  auto* sourceRow = new QHBoxLayout;
+  source_ = new QLabel(this);
+  source_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  openButton_ = new QPushButton(this);
+  allButton_ = new QPushButton(this);
+  sourceRow->addWidget(source_, 1);
+  sourceRow->addWidget(allButton_);
+  sourceRow->addWidget(openButton_);
+  top->addLayout(sourceRow);
+
+  auto* body = new QHBoxLayout;
+  auto* graphColumn = new QVBoxLayout;
+  graph_ = new LogbookGraphWidget(this);
+  keys_ = new QLabel(this);
+  keys_->setWordWrap(true);
+  graphColumn->addWidget(graph_, 1);
+  graphColumn->addWidget(keys_);
+  body->addLayout(graphColumn, 1);
+
+  auto* side = new QVBoxLayout;
+  metersGroup_ = new QGroupBox(this);
+  metersLayout_ = new QVBoxLayout(metersGroup_);
+  side->addWidget(metersGroup_);
+  statisticsGroup_ = new QGroupBox(this);
+  auto* statistics = new QVBoxLayout(statisticsGroup_);
+  table_ = new QTableWidget(RowCount, 0, statisticsGroup_);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // As wide as its columns: every meter shown side by side.
+  table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  table_->setMinimumWidth(320);
+  statistics->addWidget(table_);
+  side->addWidget(statisticsGroup_, 1);
+  auto* cursorRow = new QHBoxLayout;
+  cursorCaption_ = new QLabel(this);
+  cursor_ = new QLabel(QStringLiteral("—"), this);
+  cursorRow->addWidget(cursorCaption_);
+  cursorRow->addWidget(cursor_, 1);
+  side->addLayout(cursorRow);
+  body->addLayout(side);
+  top->addLayout(body, 1);
+
+  connect(openButton_, &QPushButton::clicked, this, &LogbookWindow::chooseLogbook);
+  connect(allButton_, &QPushButton::clicked, this, [this] {
+    graph_->view().showEverything();
+    graph_->viewChanged();
+    graph_->setFocus();
+  });
+  connect(graph_, &LogbookGraphWidget::selectionChanged, this, &LogbookWindow::refreshStatistics);
+  connect(graph_, &LogbookGraphWidget::cursorMoved, this, &LogbookWindow::showCursor);
+  applyTexts();
+}
+
+LogbookWindow::~LogbookWindow() {
+  if (loader_.joinable()) loader_.join();
+  place_.keep();
+}
+
+std::string LogbookWindow::text(int entry, std::string_view value) const {
+  return withValue(logbookTexts().text(entry), value);
+}
+
+void LogbookWindow::showWindow() { place_.show(); }
+
+void LogbookWindow::applyTexts() {
+  const int language = logbookTexts().language().get();
+  setWindowTitle(q(text(LogbookTextWindowTitle, path_.isEmpty() ? std::string("—") : QFileInfo(path_).fileName().toStdString())));
+  source_->setText(path_.isEmpty() ? q(text(LogbookTextNotOpen)) : path_);
+  openButton_->setText(q(text(LogbookTextOpenLogbook)));
+  openButton_->setAccessibleName(spoken(openButton_->text()));
+  allButton_->setText(q(analysisText(AnalysisTextShowAll, language)));
+  allButton_->setAccessibleName(spoken(allButton_->text()));
+  keys_->setText(q(analysisText(AnalysisTextGraphKeys, language)));
+  metersGroup_->setTitle(q(text(LogbookTextMeters)));
+  cursorCaption_->setText(q(analysisText(AnalysisTextCursor, language)));
+  graph_->setTexts(analysisText(AnalysisTextLuxAxis, language), analysisText(AnalysisTextTimeAxis, language),
+                   text(LogbookTextNotOpen));
+  graph_->setAccessibleName(q(text(LogbookTextGraph)));
+  const int captions[RowCount] = {AnalysisTextSamples, AnalysisTextMean,    AnalysisTextDeviation,
+                                  AnalysisTextMinimum, AnalysisTextTime,    AnalysisTextMaximum,
+                                  AnalysisTextTime,    AnalysisTextLuxHours, AnalysisTextHoursCovered,
+                                  AnalysisTextAnnualExposure};
+  QStringList rows;
+  for (const int c : captions) rows << q(analysisText(c, language));
+  table_->setVerticalHeaderLabels(rows);
+  for (size_t m = 0; m < boxes_.size(); ++m) {
+    boxes_[m]->setAccessibleName(q(text(LogbookTextShowMeter, book_->series(m).meter().name)));
+  }
+  refreshStatistics();
+}
+
+void LogbookWindow::chooseLogbook() {
+  const QString path = QFileDialog::getOpenFileName(this, spoken(q(text(LogbookTextOpenLogbook))), QString(),
+                                                    QStringLiteral("Lumetrevisor logbook (*.lxlg)"));
+  if (!path.isEmpty()) openLogbook(path);
+}
+
+void LogbookWindow::openLogbook(const QString& path) {
+  if (loading_) return;
+  if (loader_.joinable()) loader_.join();
+  loading_ = true;
+  openButton_->setEnabled(false);
+  setCursor(Qt::BusyCursor);
+  const std::string file = path.toStdString();
+  loader_ = std::thread([this, file, path] {
+    auto opened = Logbook::open(file);
+    std::shared_ptr<LogbookResult<std::unique_ptr<Logbook>>> result =
+        std::make_shared<LogbookResult<std::unique_ptr<Logbook>>>(std::move(opened));
+    // Run on the window's thread; dropped if the window is gone first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, result, path] {
+          loading_ = false;
+          openButton_->setEnabled(true);
+          unsetCursor();
+          if (!*result) {
+            QMessageBox::warning(this, windowTitle(),
+                                 q(result->error().message(logbookTexts().language().get())));
+            emit logbookLoaded(false);
+            return;
+          }
+          take(std::move(result->value()), path);
+          emit logbookLoaded(true);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void LogbookWindow::take(std::unique_ptr<Logbook> book, const QString& path) {
+  graph_->setLogbook(nullptr);
+  book_ = std::move(book);
+  path_ = path;
+  buildMeters();
+  graph_->setLogbook(book_.get());
+  applyTexts();
+  graph_->setFocus();
+}
+
+void LogbookWindow::buildMeters() {
+  for (QCheckBox* box : boxes_) delete box;
+  boxes_.clear();
+  table_->setColumnCount(static_cast<int>(book_->meterCount()));
+  QStringList names;
+  for (size_t m = 0; m < book_->meterCount(); ++m) {
+    const LogMeter& meter = book_->series(m).meter();
+    auto* box = new QCheckBox(q(meter.name), metersGroup_);
+    box->setIcon(swatch(meterColour(m)));
+    box->setChecked(true);
+    box->setToolTip(q(meter.model + " " + meter.serial));
+    connect(box, &QCheckBox::toggled, this, [this, m](bool on) {
+      graph_->setShown(m, on);
+      table_->setColumnHidden(static_cast<int>(m), !on);
+    });
+    metersLayout_->addWidget(box);
+    boxes_.push_back(box);
+    names << q(meter.name);
+  }
+  table_->setHorizontalHeaderLabels(names);
+}
+
+void LogbookWindow::refreshStatistics() {
+  const auto selection = graph_->selection();
+  statisticsGroup_->setTitle(q(selection ? text(LogbookTextSelection) : text(LogbookTextWholeLog)));
+  if (!book_) return;
+  const int64_t from = selection ? selection->first : INT64_MIN;
+  const int64_t to = selection ? selection->second : INT64_MAX;
+  for (size_t m = 0; m < book_->meterCount(); ++m) {
+    const LogSummary s = book_->series(m).summary(from, to);
+    const auto minimum = s.minimum ? std::optional(s.minimum->lux) : std::nullopt;
+    const auto maximum = s.maximum ? std::optional(s.maximum->lux) : std::nullopt;
+    const std::string cells[RowCount] = {
+        std::to_string(s.samples),
+        reportLux(s.mean()),
+        reportLux(s.standardDeviation()),
+        reportLux(minimum),
+        s.minimum ? timeText(s.minimum->utcMilliseconds) : "—",
+        reportLux(maximum),
+        s.maximum ? timeText(s.maximum->utcMilliseconds) : "—",
+        reportLuxHours(s.luxHours, 1),
+        s.hours > 0 ? QString::number(s.hours, 'f', 2).toStdString() + " h" : "—",
+        reportLuxHours(projectedAnnualLuxHours(s.exposure()), 0),
+    };
+    for (int r = 0; r < RowCount; ++r) {
+      auto* item = new QTableWidgetItem(q(cells[r]));
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table_->setItem(r, static_cast<int>(m), item);
+    }
+  }
+  table_->resizeColumnsToContents();
+}
+
+void LogbookWindow::showCursor(std::optional<int64_t> utcMilliseconds) {
+  showValue(cursor_, utcMilliseconds ? q(timeText(*utcMilliseconds)) : QStringLiteral("—"));
+}
+
+void LogbookWindow::closeEvent(QCloseEvent* event) {
+  place_.keep();
+  event->accept();
+}
+
+void LogbookWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc closes the window once the graph has no selection left to clear.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+LogbookWindow* openLogbookWindow(const QString& path, Preferences* preferences, QWidget* mainWindow) {
+  auto* window = new LogbookWindow(preferences, mainWindow);
+  window->showWindow();
+  window->openLogbook(path);
+  return window;
+}
+
+}  // namespace lmv::gui

@@ -1,0 +1,141 @@
+// The logbook window over a logbook of two meters: opened as the program
+// opens a file given to it, every meter a curve of its own colour that a
+// box shows or hides, the statistics of each meter for the whole log and
+// for a selection made by keys, as the core works them out; a file that is
+// no logbook is refused with the core's words.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "analysis/report_rows.h"
+#include "gui/logbook/logbook_graph_widget.h"
+#include "gui/main_window_widget.h"
+#include "gui/logbook/logbook_window.h"
+#include "gui_fixture.h"
+#include "logbook/logbook_graph.h"
+#include "logbook/logbook_writer.h"
+
+namespace lmv::test {
+namespace {
+
+constexpr int64_t kT0 = 1767225600000;
+
+// Three days of two meters, a sample every 10 s: daylight outdoors, lamps
+// from 9 to 18 in the gallery.
+std::string writeLogbook(const TempDir& dir) {
+  const std::string path = dir.file("site.lxlg");
+  auto writer = LogbookWriter::open(path);
+  EXPECT_TRUE(writer);
+  const int64_t outdoor = *writer.value()->meter({0, "W0000001", "1.00"}, "outdoor");
+  const int64_t gallery = *writer.value()->meter({1, "W0000002", "1.00"}, "gallery 3");
+  for (int64_t s = 0; s < 3 * 86400; s += 10) {
+    const int hour = static_cast<int>(s / 3600 % 24);
+    const int32_t day = hour >= 6 && hour < 18 ? static_cast<int32_t>(2000 + 1500 * ((hour * 7 + s / 60) % 5)) : 0;
+    writer.value()->append(outdoor, {kT0 + s * 1000, day, 4, 0}, 10000);
+    writer.value()->append(gallery, {kT0 + s * 1000 + 40, hour >= 9 && hour < 18 ? 1500 : 4, 2, 0}, 10000);
+  }
+  EXPECT_FALSE(writer.value()->close());
+  return path;
+}
+
+int countColour(const QImage& image, Rgb colour) {
+  const QRgb wanted = qRgb(colour.r, colour.g, colour.b);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == wanted;
+  return n;
+}
+
+class LogbookWindowGui : public GuiTest {
+ protected:
+  gui::LogbookWindow* openGiven(const std::string& path) {
+    app->openGivenFile(QString::fromStdString(path));
+    gui::LogbookWindow* window = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+      window = app->window().findChild<gui::LogbookWindow*>();
+      return window && window->isVisible() && !window->loading();
+    }));
+    return window;
+  }
+};
+
+TEST_F(LogbookWindowGui, ShowsEveryMeterSwitchableWithEachOnesStatisticsForTheSelection) {
+  writeSettings(false);
+  startApp();
+  TempDir dir;
+  const std::string path = writeLogbook(dir);
+  gui::LogbookWindow* w = openGiven(path);
+  ASSERT_TRUE(w && w->logbook());
+  const Logbook& book = *w->logbook();
+  EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("site.lxlg")));
+  ASSERT_TRUE(w->meterBox(0) && w->meterBox(1));
+  EXPECT_EQ(w->meterBox(0)->text(), QStringLiteral("outdoor"));
+  EXPECT_EQ(w->meterBox(1)->accessibleName(), QStringLiteral("Show \"gallery 3\""));
+  QTableWidget* table = w->statistics();
+  ASSERT_EQ(table->columnCount(), 2);
+  for (int m = 0; m < 2; ++m) {
+    const LogSummary whole = book.series(m).summary(INT64_MIN, INT64_MAX);
+    EXPECT_EQ(table->item(0, m)->text().toULongLong(), whole.samples);
+    EXPECT_EQ(table->item(1, m)->text().toStdString(), reportLux(whole.mean()));
+  }
+
+  // Both curves are drawn in their colours; a box hides one, and its column.
+  QImage both = w->graph()->picture();
+  EXPECT_GT(countColour(both, meterColour(0)), 100);
+  EXPECT_GT(countColour(both, meterColour(1)), 60);
+  w->meterBox(1)->click();
+  EXPECT_TRUE(table->isColumnHidden(1));
+  QImage one = w->graph()->picture();
+  EXPECT_GT(countColour(one, meterColour(0)), 100);
+  EXPECT_EQ(countColour(one, meterColour(1)), 0) << "neither its curve nor its place in the legend";
+  w->meterBox(1)->click();
+  EXPECT_FALSE(table->isColumnHidden(1));
+
+  // Zoom in and select by keys: the statistics are the selection's.
+  w->graph()->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(w->graph(), Qt::Key_Plus);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w->graph(), Qt::Key_Right, Qt::ShiftModifier);
+  const auto selection = w->graph()->selection();
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(w->findChildren<QGroupBox*>().back()->title(), QStringLiteral("Selection"));
+  for (int m = 0; m < 2; ++m) {
+    const LogSummary part = book.series(m).summary(selection->first, selection->second);
+    EXPECT_GT(part.samples, 0u);
+    EXPECT_LT(part.samples, book.series(m).sampleCount());
+    EXPECT_EQ(table->item(0, m)->text().toULongLong(), part.samples);
+    EXPECT_EQ(table->item(5, m)->text().toStdString(), reportLux(part.maximum->lux));
+  }
+  // Esc clears the selection, then closes the window.
+  QTest::keyClick(w->graph(), Qt::Key_Escape);
+  EXPECT_FALSE(w->graph()->selection());
+  EXPECT_EQ(w->findChildren<QGroupBox*>().back()->title(), QStringLiteral("Whole log"));
+  QPointer<gui::LogbookWindow> alive(w);
+  QTest::keyClick(w->graph(), Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
+}
+
+TEST_F(LogbookWindowGui, AFileThatIsNoLogbookIsRefusedWithTheCoresWords) {
+  writeSettings(false);
+  startApp();
+  TempDir dir;
+  const std::string path = writeLogbook(dir);
+  {
+    // A logbook of a newer layout: refused, unchanged.
+    std::vector<uint8_t> bytes = fileBytes(path);
+    bytes[63] = 7;
+    writeFileBytes(path, bytes);
+  }
+  const auto before = fileBytes(path);
+  gui::LogbookWindow* w = openGiven(path);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitFor([&] { return !boxes.seen().empty(); }));
+  EXPECT_TRUE(boxes.seen().back().text.contains(QStringLiteral("newer version"))) << boxes.seen().back().text.toStdString();
+  EXPECT_EQ(w->logbook(), nullptr);
+  EXPECT_EQ(fileBytes(path), before);
+}
+
+}  // namespace
+}  // namespace lmv::test
