@@ -93,7 +93,7 @@ TEST_F(LogbookCli, StatsOfOneMeterAsWorkedOutByHand) {
       {"exposure_lxh", "0.12"},
       {"hours", "0.001"},
       {"above_250", "0.375"},  // 0.25 s of the first step, 0.5 s of the second
-      {"below_250", "0.625"},
+      {"at_or_below_250", "0.625"},
       {"class", "medium"},
       {"limit_lux", "50.00"},
       {"first_time", "2026/01/01,11:00:00.000"},
