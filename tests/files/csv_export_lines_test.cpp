@@ -87,7 +87,7 @@ TEST_F(CsvExportLines, HeaderWithEveryItemInJapaneseRelativeMode) {
       "インターバル:;1h 30s",
       "ファンクション:;LUX",
       "レンジ:;200 lx",
-      "メモ:;memo;with;separators",
+      "メモ:;\"memo;with;separators\"",  // quoted: it holds the separator
       "基準時刻:;2014/7/7;09:05:03",
       "",
       "バッファ:;1",
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordLineCase{"Example", 1234, 2, 0, 0, 0, false, 0, "1,2014/7/7,09:05:03,200,123.4,lx,"},
         RecordLineCase{"CommaAndSemicolon", 123, 2, 0, 1, 1, false, 0, "1;2014/7/7;09:05:03;200;12,3;lx;"},
-        RecordLineCase{"CommaForBoth", 123, 2, 0, 1, 0, false, 0, "1,2014/7/7,09:05:03,200,12,3,lx,"},
+        RecordLineCase{"CommaForBoth", 123, 2, 0, 1, 0, false, 0, "1,2014/7/7,09:05:03,200,\"12,3\",lx,"},
         RecordLineCase{"Relative26Hours", 123, 2, 0, 0, 0, true, 26 * 3600.0, "1,,26:00:00,200,12.3,lx,"},
         RecordLineCase{"FootCandle", 12, 1, 1, 0, 0, false, 0, "1,2014/7/7,09:05:03,2,0.012,FC,"},
         RecordLineCase{"NoValue", CodeNoValue, 2, 0, 0, 0, false, 0, "1,2014/7/7,09:05:03,200,---.-,lx,"},
@@ -204,7 +204,10 @@ std::string printedRecordLine(int32_t position, const CsvRecordFields& r, bool r
     line += buf;
   }
   line += sep + std::string(rangeLabel(r.range, r.unit)) + sep;
-  line += formatStoredValue(r.value, r.range, r.unit, symbols.decimal) + sep;
+  // A value that holds the separator (a decimal comma between commas) is
+  // quoted, as RFC 4180 has it.
+  const std::string value = formatStoredValue(r.value, r.range, r.unit, symbols.decimal);
+  line += (value.find(sep) != std::string::npos ? "\"" + value + "\"" : value) + sep;
   line += std::string(rangeUnit[rangeTableIndex(r.range, r.unit)]) + sep;
   if (r.value == CodeOver) line += "OVER";
   return line;
@@ -237,8 +240,8 @@ TEST(CsvRecordLineFormatting, SameTextAsTheDisplayFormattingForEveryRangeUnitAnd
 namespace lmv {
 namespace {
 
-// Each line goes out in the locale's character set; what it cannot hold
-// becomes its default character.
+// Each line goes out in the locale's character set; where that is plain
+// ASCII (the "C" locale), in UTF-8, so that nothing becomes "?".
 TEST(CsvLineEncoding, LocaleCharacterSetAndCrLf) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   std::string out;
@@ -248,7 +251,7 @@ TEST(CsvLineEncoding, LocaleCharacterSetAndCrLf) {
   out.clear();
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   appendCsvLine(out, "No,日付");
-  EXPECT_EQ(out, "No,??\r\n");
+  EXPECT_EQ(out, "No,日付\r\n");
   std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -42,7 +42,9 @@ std::vector<std::string> csvExportHeaderLines(const CsvExportHeader& header, con
   static const AppSettings defaults;
   const AppSettings& s = header.settings ? *header.settings : defaults;
   const std::string& sep = symbols.separator;
-  const auto item = [&](int entry, const std::string& value) { return texts.text(entry) + ":" + sep + value; };
+  const auto item = [&](int entry, const std::string& value) {
+    return csvJoin({texts.text(entry) + ":", value}, sep);
+  };
 
   std::vector<std::string> lines;
   lines.emplace_back(kCsvTitleLine);
@@ -64,13 +66,13 @@ std::vector<std::string> csvExportHeaderLines(const CsvExportHeader& header, con
   if (s.memoOn != 0) lines.push_back(item(TextMemo, s.memoText));
   if (s.timeDisplayMode == 1) {
     const CalendarTime base = fieldsOrUnknown(header.baseTime);
-    lines.push_back(item(TextBaseTime, dateCell(base) + sep + timeCell(base)));
+    lines.push_back(csvJoin({texts.text(TextBaseTime) + ":", dateCell(base), timeCell(base)}, sep));
   }
   lines.emplace_back();
   lines.push_back(item(TextBuffer, std::to_string(header.recordCount)));
-  lines.push_back("No" + sep + texts.text(TextCsvDate) + sep + texts.text(TextCsvTime) + sep +
-                  texts.text(TextCsvRange) + sep + texts.text(TextCsvMeasuredValue) + sep + texts.text(TextCsvUnit) +
-                  sep + texts.text(TextCsvOver));
+  lines.push_back(csvJoin({"No", texts.text(TextCsvDate), texts.text(TextCsvTime), texts.text(TextCsvRange),
+                           texts.text(TextCsvMeasuredValue), texts.text(TextCsvUnit), texts.text(TextCsvOver)},
+                          sep));
   return lines;
 }
 
@@ -162,7 +164,17 @@ void putRecordLine(LineBuffer& line, int32_t position, const CsvRecordFields& re
   line.put(sep);
   line.put(rangeLabel(record.range, record.unit));
   line.put(sep);
-  putStoredValue(line, record, symbols);
+  if (symbols.decimal == sep) {
+    // A decimal comma in a comma-separated line: "12,3" is quoted.
+    LineBuffer value;
+    putStoredValue(value, record, symbols);
+    const bool quoted = value.text().find(sep) != std::string_view::npos;
+    if (quoted) line.put('"');
+    line.put(value.text());
+    if (quoted) line.put('"');
+  } else {
+    putStoredValue(line, record, symbols);
+  }
   line.put(sep);
   line.put(rangeUnit[rangeTableIndex(record.range, record.unit)]);
   line.put(sep);
@@ -179,13 +191,17 @@ std::string csvExportRecordLine(int32_t position, const CsvRecordFields& record,
 }
 
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
-                          CsvRecordSpan span, std::string* unheld) {
+                          CsvRecordSpan span, CsvCharsetNotes* notes) {
   static const AppSettings defaults;
   const AppSettings& s = header.settings ? *header.settings : defaults;
   const CsvSymbols symbols = csvSymbols(s.decimalSymbol, s.listSeparator);
   std::string out(csvFileStart(header.encoding));
+  CsvLineEncoder encoder(header.encoding);
+  // Every line is tried, so that a refusal names every character at once.
   for (const std::string& line : csvExportHeaderLines(header, symbols, texts))
-    if (!appendCsvLine(out, line, header.encoding, unheld)) return {};
+    encoder.append(out, line, csvLineLabel(line, symbols.separator));
+  if (notes) *notes = encoder.notes();
+  if (encoder.notes().unheldCount > 0) return {};
   // The record lines are ASCII, the same bytes in every encoding.
   const bool relative = s.timeDisplayMode != 0;
   // Record lines take about 40 bytes; the text grows in place.

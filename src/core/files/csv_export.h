@@ -1,7 +1,7 @@
 #pragma once
 // The record store as a CSV file for spreadsheet programs: header lines,
 // column headings and one line per record, in the current language, with
-// the chosen decimal symbol and list separator, in the locale's character set.
+// the chosen decimal symbol and list separator, in the chosen character set.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,12 +49,13 @@ struct CsvRecordSpan {
   size_t last = SIZE_MAX;
 };
 
-// The whole file: every line in header.encoding, ended by CR LF. Symbols
-// and time display mode come from header.settings. Of a span, only its
-// records, each with its number in the whole list. Empty when a header text
-// holds a character the encoding has no place for; unheld (when given) gets
-// it.
+// The whole file: every line in header.encoding, ended by CR LF, each field
+// quoted as RFC 4180 does when it needs it (csvJoin). Symbols and time
+// display mode come from header.settings. Of a span, only its records, each
+// with its number in the whole list. Empty when a header text holds a
+// character the encoding has no place for. notes (when given) gets what
+// the encoding found: those characters, or UTF-8 standing in for ASCII.
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
-                          CsvRecordSpan span = {}, std::string* unheld = nullptr);
+                          CsvRecordSpan span = {}, CsvCharsetNotes* notes = nullptr);
 
 }  // namespace lmv

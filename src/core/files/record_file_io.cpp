@@ -209,10 +209,10 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   const bool whole = span.first == 0 && last == store.records.size();
   header.recordCount = whole ? store.state.recordCount : static_cast<int32_t>(last - std::min(span.first, last));
   header.encoding = encoding;
-  std::string unheld;
-  const std::string text = csvExportText(header, store.records, texts, span, &unheld);
-  if (text.empty()) {
-    showError(ui, fileProblemMessage(FileProblem::NotInCp932, path, unheld, texts.language()));
+  CsvCharsetNotes notes;
+  const std::string text = csvExportText(header, store.records, texts, span, &notes);
+  if (notes.unheldCount > 0) {
+    showError(ui, csvCharsetRefusal(path, notes, texts.language()));
     return false;
   }
   const FileWriteResult written =
@@ -220,6 +220,12 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   if (!written.ok) {
     showError(ui, fileProblemMessage(FileProblem::CannotWrite, path, fileErrorReason(written.error), texts.language()));
     return false;
+  }
+  if (notes.utf8InsteadOfAscii) {
+    MessageRequest box;
+    box.text = fileProblemMessage(FileProblem::WrittenInUtf8, path, {}, texts.language());
+    box.icon = MessageIcon::Information;
+    ui.showMessage(box);
   }
   return true;
 }
