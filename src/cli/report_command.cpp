@@ -7,6 +7,8 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
+#include "files/file_messages.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "meter_session_cli.h"
@@ -49,7 +51,7 @@ const Command kReportCommand{
     "no samples.\n",
     {}};
 
-int runReport(const std::vector<std::string>& args) {
+int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   const Command& command = kReportCommand;
   std::string recordFile;
   std::string pdfPath;
@@ -88,8 +90,14 @@ int runReport(const std::vector<std::string>& args) {
     if (!word) return usageError(command, "option '--lang' takes en or ja");
     language = *word == 0 ? kLanguageJapanese : kLanguageEnglish;
   }
+  files.writes("--pdf", pdfPath);
+  files.reads("the record file", recordFile);
+  files.reads("the settings file", programSettingsPath(settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
 
   AppSettings settings = loadProgramSettings(settingsFile);
+  // The messages speak the report's language too.
+  if (language) FillLanguageTable(*language);
   if (!language) language = normalizeLanguageCode(settings.language);
   ConsoleUiHost ui;
   RecordStore store;
@@ -97,7 +105,7 @@ int runReport(const std::vector<std::string>& args) {
   // The file's own record settings and header become the ones in use.
   if (!readRecordFile(recordFile, {settings, store, graph}, ui, languageTable())) return ExitFileError;
   if (store.records.empty()) {
-    printMessage("the record file holds no samples");
+    printMessage(fileProblemMessage(FileProblem::NoSamples, recordFile, {}, *language));
     return ExitFailed;
   }
   const SampleSpan samples = sampleSpan(store.records, span);
@@ -112,7 +120,7 @@ int runReport(const std::vector<std::string>& args) {
       span.responsivity,
       *language};
   if (const auto error = render::writeRecordingReport(pdfPath, request)) {
-    printMessage(*error);
+    printMessage(fileProblemMessage(FileProblem::CannotWrite, pdfPath, fileErrorReason(*error), *language));
     return ExitFileError;
   }
   return ExitOk;

@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "meter_session_cli.h"
@@ -88,7 +89,7 @@ void print(const std::vector<Field>& fields, bool json) {
   std::cout << "}\n";
 }
 
-int runStats(const Command& command, const std::vector<std::string>& args) {
+int runStats(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   StatsOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
@@ -109,6 +110,9 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
     }
   }
   if (options.recordFile.empty()) return usageError(command, "no record file given");
+  files.reads("the record file", options.recordFile);
+  files.reads("the settings file", programSettingsPath(options.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
 
   AppSettings settings = loadProgramSettings(options.settingsFile);
   ConsoleUiHost ui;
@@ -205,7 +209,9 @@ const Command kStatsCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kStatsCommand;
-  command.run = [](const std::vector<std::string>& args) { return runStats(kStatsCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runStats(kStatsCommand, args, files);
+  };
   return command;
 }()};
 

@@ -31,6 +31,7 @@ int notInWorkbook(const std::string& what);
 // "pass", "fail" or "none".
 const char* verdictWord(Outcome outcome);
 
-int runSurveyCapture(const Command& command, const std::vector<std::string>& args);
+class CommandFiles;
+int runSurveyCapture(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
 
 }  // namespace lmv::cli
