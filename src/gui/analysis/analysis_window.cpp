@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "gui/kit/free_window.h"
+#include "gui/kit/held_file_box.h"
 #include "analysis/analysis_texts.h"
 #include "analysis/exposure_steps.h"
 #include "analysis/report_rows.h"
@@ -447,7 +448,7 @@ void AnalysisWindow::exportCsv() {
   const SampleRange span = statisticsSpan();
   const QString path = QFileDialog::getSaveFileName(this, spoken(q(text(AnalysisTextExportCsv))), QString(),
                                                     QStringLiteral("CSV (*.csv)"));
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || refuseHeldFile(this, heldFiles_, path)) return;
   // The program's CSV symbols; a file's own header and interval.
   AppSettings settings = settings_;
   if (file_) {
@@ -462,7 +463,7 @@ void AnalysisWindow::exportPdf() {
   const SampleRange span = statisticsSpan();
   const QString path = QFileDialog::getSaveFileName(this, spoken(q(text(AnalysisTextExportPdf))), QString(),
                                                     QStringLiteral("PDF (*.pdf)"));
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || refuseHeldFile(this, heldFiles_, path)) return;
   const RecordStore& store = file_ ? *file_ : live_;
   const Responsivity r = responsivity();
   render::RecordingReportRequest request{

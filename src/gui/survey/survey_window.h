@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "files/csv_text.h"
+#include "files/held_files.h"
 #include "gui/kit/free_window.h"
 #include "link/hand_over.h"
 #include "survey/steady_reading.h"
@@ -61,6 +62,10 @@ class SurveyWindow : public QWidget {
   bool reportBusy() const { return reportThread_ != nullptr; }
   // The character set of the points CSV.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+  // The files the program holds: a report or CSV onto one is refused.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+  // The open workbook's file; empty when none is open.
+  std::string workbookPath() const;
 
   // For tests: the walk, nullptr before a survey is open.
   SurveySession* walk() { return walk_.get(); }
@@ -100,6 +105,7 @@ class SurveyWindow : public QWidget {
   const AppSettings& settings_;
   Preferences* preferences_;
   std::unique_ptr<SurveyWorkbook> workbook_;
+  HeldFiles heldFiles_;
   std::unique_ptr<SurveySession> walk_;
   SteadyReading steady_;
   // A capture asked for: the first reading handed over after this number.
