@@ -1,6 +1,7 @@
 // The header and record lines of the CSV export.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <limits>
@@ -187,6 +188,48 @@ TEST_F(CsvExportLines, ASpanHoldsItsRecordsLinesOfTheWholeExport) {
                     whole.begin() + std::ptrdiff_t(headerLines + c.last));
     EXPECT_EQ(part, expected) << c.span.first << " to " << c.span.last;
   }
+}
+
+// A long export is written in pieces while it is made: every line is still
+// the line of its record alone, across position digits that carry
+// (9 to 10, 99999 to 100000), days that change and the pieces' edges; a
+// write that fails ends it with its error.
+TEST_F(CsvExportLines, AnExportInPiecesHoldsEveryRecordsOwnLine) {
+  RecordArray records;
+  const OleDate start = at(2014, 7, 7, 23, 59, 0);
+  for (int i = 0; i < 120000; ++i) {
+    _RECORD_DATA r;
+    r.nValue = i % 20000 - 1000;
+    r.nRange = 1 + i % 5;
+    r.nUnit = i % 7 == 0 ? 1 : 0;
+    r.setDtTime({start.value + (i * 7) / 86400.0, i % 1000 == 999 ? OleDate::Invalid : OleDate::Valid});
+    records.push_back(r);
+  }
+  for (const CsvRecordSpan span : {CsvRecordSpan{}, CsvRecordSpan{99990, 120000}}) {
+    std::string text;
+    size_t pieces = 0;
+    ASSERT_EQ(writeCsvRecordLines(header, records, span,
+                                  [&](std::span<const uint8_t> piece) {
+                                    ++pieces;
+                                    text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                                    return 0;
+                                  }),
+              0);
+    EXPECT_GT(pieces, span.first == 0 ? 10u : 0u);
+    std::string expected;
+    for (size_t i = span.first; i < records.size(); ++i) {
+      const _RECORD_DATA& r = records[i];
+      expected += csvExportRecordLine(int32_t(i + 1), {r.nValue, r.nRange, r.nUnit, r.dtTime()}, false, {},
+                                      csvSymbols(0, 0)) +
+                  "\r\n";
+    }
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+  }
+  int calls = 0;
+  EXPECT_EQ(writeCsvRecordLines(header, records, {}, [&](std::span<const uint8_t>) { return ++calls == 2 ? ENOSPC : 0; }),
+            ENOSPC);
+  EXPECT_EQ(calls, 2) << "nothing more is written after a failure";
 }
 
 std::string printedRecordLine(int32_t position, const CsvRecordFields& r, bool relative, const OleDate& base,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/ole_date.h"
 #include "files/csv_text.h"
 #include "link/meter_identity.h"
@@ -57,5 +58,14 @@ struct CsvRecordSpan {
 // the encoding found: those characters, or UTF-8 standing in for ASCII.
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
                           CsvRecordSpan span = {}, CsvCharsetNotes* notes = nullptr);
+
+// The same in two parts, for a file written while it is made: the start
+// of the file up to the first record line (empty when refused, notes as
+// above), then the record lines handed to write in pieces (0, or the first
+// errno write returned).
+std::string csvExportHeaderText(const CsvExportHeader& header, const LanguageTable& texts,
+                                CsvCharsetNotes* notes = nullptr);
+int writeCsvRecordLines(const CsvExportHeader& header, const RecordArray& records, CsvRecordSpan span,
+                        const WritePiece& write);
 
 }  // namespace lmv
