@@ -297,6 +297,8 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
   if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
   if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
+  files.writes("the workbook", path);
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
@@ -306,8 +308,6 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
     if (!custom) return refused(custom.error());
     facts.requirement = *custom;
   }
-  files.writes("the workbook", path);
-  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   // The grid is checked before a file is made.
   if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error());
 

@@ -224,5 +224,30 @@ TEST(CommandFilesTable, NamesEveryFileOfEveryCommand) {
   }
 }
 
+// A command refused after its arguments were read (a value out of range, a
+// file that is not there) has checked its files first: it ends with its
+// own status, never with the command list's internal error.
+TEST(CommandFilesTable, RefusalsAfterTheArgumentsComeAfterTheCheck) {
+  TempDir dir;
+  const struct {
+    Strings args;
+    int exitCode;
+  } cases[] = {
+      {{"survey", "new", "w.lxsv", "--area", "A", "--length", "4", "--width", "3", "--em", "450", "--u0", "2"}, 3},
+      {{"survey", "grid", "--length", "4", "--width", "3", "--rule", "free", "--points", "10000x10000"}, 3},
+      {{"survey", "list", "missing.lxsv"}, 3},
+      {{"report", "missing.lxrd", "--pdf", "r.pdf", "--settings", "s.ini"}, 1},
+      {{"stats", "missing.lxrd", "--settings", "s.ini"}, 1},
+      {{"export", "missing.lxrd", "--csv", "r.csv", "--settings", "s.ini"}, 1},
+      {{"record", "--recover", "r.lxrd", "--settings", "s.ini"}, 1},
+      {{"identify", "--port", "missing-port"}, 3},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = runCli(c.args, dir.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args) << run.err;
+    EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace lmv::test
