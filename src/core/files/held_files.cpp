@@ -19,7 +19,7 @@ constexpr KindTexts kWhat[] = {
     {"the file of the program's preferences", "このプログラムの環境設定ファイル"},
     {"the recording journal, which keeps the records not yet saved", "まだ保存していない記録を守る記録ジャーナル"},
     {"the record file open in the main window", "メイン画面で開いている記録ファイル"},
-    {"the workbook open in the lighting survey window", "照度測定の画面で開いているワークブック"},
+    {"the workbook open in the lighting survey window", "照度分布測定の画面で開いているワークブック"},
     {"the record file open in the analysis window", "レコードデータ解析の画面で開いている記録ファイル"},
 };
 
