@@ -1,6 +1,7 @@
 // Record files and the CSV export at run lengths from ten thousand to a
 // million samples: the atomic write, the staged read, the export in the
-// program and `lumetrevisor-cli export` end to end.
+// program and `lumetrevisor-cli export` end to end; at a million, the
+// export in each character set and the CSV of an analysis selection.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -90,14 +91,34 @@ void CsvExportInProgram(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
-// `lumetrevisor-cli export FILE.lxrd --csv OUT.csv --overwrite`, process
-// start to exit (each iteration replaces the CSV of the one before).
-void CliExport(benchmark::State& state) {
+// The analysis window's CSV of a selection: every sample but the first (a
+// span, numbered as in the whole list), in the program.
+void CsvExportSelection(benchmark::State& state) {
+  FileRig& rig = rigFor(state.range(0));
+  const std::string path = (benchFolder() / "selection.csv").string();
+  const CsvRecordSpan span{1, rig.store.records.size()};
+  for (auto _ : state) {
+    if (!exportRecordCsv(path, rig.store, rig.settings, {0, "SN0001", "1.00"}, rig.ui, languageTable(),
+                         CsvEncoding::Locale, span))
+      state.SkipWithError("export failed");
+  }
+  state.counters["n"] = static_cast<double>(state.range(0));
+}
+
+// `lumetrevisor-cli export FILE.lxrd --csv OUT.csv --overwrite [--encoding
+// WORD]`, process start to exit (each iteration replaces the CSV of the one
+// before). The CSV of the locale's character set is the one pandas writes
+// again.
+void CliExportAs(benchmark::State& state, const std::string& encoding) {
   rigFor(state.range(0));
   const std::string record = recordPath(state.range(0));
-  const std::string csv = (benchFolder() / ("cli-" + std::to_string(state.range(0)) + ".csv")).string();
+  const std::string csv =
+      (benchFolder() / ("cli-" + (encoding.empty() ? std::string() : encoding + "-") + std::to_string(state.range(0)) +
+                        ".csv"))
+          .string();
   const std::string settings = (benchFolder() / "no-settings.ini").string();
   std::vector<std::string> args{LMV_CLI_PATH, "export", record, "--csv", csv, "--settings", settings, "--overwrite"};
+  if (!encoding.empty()) args.insert(args.end(), {"--encoding", encoding});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -134,12 +155,29 @@ const bool registered = [] {
         ->Arg(n)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CliExport", CliExport)
+    benchmark::RegisterBenchmark("CliExport", CliExportAs, std::string())
         ->Arg(n)
-        ->Iterations(3)
+        ->Iterations(5)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
+  // The other character sets and the selection, at a million samples.
+  const int64_t million = kRunLengths.back();
+  benchmark::RegisterBenchmark("CliExportUtf8Bom", CliExportAs, std::string("utf-8-bom"))
+      ->Arg(million)
+      ->Iterations(5)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CliExportCp932", CliExportAs, std::string("cp932"))
+      ->Arg(million)
+      ->Iterations(5)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CsvExportSelection", CsvExportSelection)
+      ->Arg(million)
+      ->Iterations(5)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -113,20 +113,34 @@ def main():
         f"{read['cpu']:.1f} ms CPU ({read['real']:.1f} ms wall)", read["cpu"] <= 60.0)
     cli = get("CliExport")
     inprog = get("CsvExportInProgram")
-    cli_cpu = cli.get("child_cpu_ms", cli["real"])
-    if pandas_result.get("available"):
-        pandas_ms = pandas_result["seconds"] * 1e3
-        speedup = pandas_ms / cli["real"]
-        pandas_note = f"pandas {pandas_result['version']} to_csv of the same rows: {pandas_ms:.0f} ms → {speedup:.1f}× faster (wall)"
-        ok = cli_cpu <= 400.0 and speedup >= 4.0
-    else:
+    pandas_ms = pandas_result["seconds"] * 1e3 if pandas_result.get("available") else None
+    if pandas_ms is None:
         pandas_note = f"pandas comparison not run: {pandas_result.get('reason', 'pandas unavailable')}"
-        ok = cli_cpu <= 400.0
-    if cli["real"] > 400.0:
-        pandas_note += "; the wall time is over 400 ms because the process waited for a core"
-    row("`lumetrevisor-cli export` of 1,048,576 samples, end to end", "≤ 400 ms, ≥ 4× pandas",
-        f"{cli_cpu:.0f} ms CPU ({cli['real']:.0f} ms wall)", ok,
-        pandas_note + f"; in the program: {inprog['cpu']:.0f} ms CPU")
+    else:
+        pandas_note = f"pandas {pandas_result['version']} to_csv of the same rows: {pandas_ms:.0f} ms"
+
+    def export_row(work, result, note=""):
+        """A CSV export against its goal: at most 150 ms wall, at least ten times pandas."""
+        wall = result["real"]
+        cpu = result.get("child_cpu_ms", result["cpu"])
+        ok = wall <= 150.0
+        text = note
+        if pandas_ms is not None:
+            speedup = pandas_ms / wall
+            ok = ok and speedup >= 10.0
+            text = f"{speedup:.1f}× pandas (wall)" + (f"; {note}" if note else "")
+        row(work, "≤ 150 ms wall, ≥ 10× pandas", f"{wall:.0f} ms wall ({cpu:.0f} ms CPU)", ok, text)
+
+    export_row("`lumetrevisor-cli export` of 1,048,576 samples, end to end", cli,
+               pandas_note + f"; in the program: {inprog['cpu']:.0f} ms CPU ({inprog['real']:.0f} ms wall)")
+    for name, word in (("CliExportUtf8Bom", "utf-8-bom"), ("CliExportCp932", "cp932")):
+        result = get(name)
+        if result:
+            export_row(f"`lumetrevisor-cli export --encoding {word}` of 1,048,576 samples", result)
+    selection = get("CsvExportSelection")
+    if selection:
+        export_row("analysis window's CSV of a selection of 1,048,575 samples, in the program", selection,
+                   "wall includes the disk flush")
     row("memory per stored sample (1,048,576 samples)", "≤ 40 bytes",
         f"{tick['store_B_per_sample']:.1f} B (store + graph pyramid); heap {tick['heap_B_per_sample']:.1f} B",
         tick["store_B_per_sample"] <= 40.0 and tick["heap_B_per_sample"] <= 40.0)

@@ -7,6 +7,8 @@
 
 namespace lmv::cli {
 
+class CommandFiles;
+
 // Exit codes shared by every command.
 enum ExitCode : int {
   ExitOk = 0,
@@ -19,7 +21,9 @@ struct Command {
   std::string name;
   std::string summary;  // one line for the command list
   std::string usage;    // full --help text
-  std::function<int(const std::vector<std::string>& args)> run;
+  // Runs the command. Before it opens any file it declares in files every
+  // file it reads or writes and calls files.check() (command_files.h).
+  std::function<int(const std::vector<std::string>& args, CommandFiles& files)> run;
   // A command with subcommands: the help of the one args name (else usage).
   std::function<std::string(const std::vector<std::string>& args)> helpFor = {};
 };

@@ -10,16 +10,17 @@
 #include "emergency/emergency_texts.h"
 #include "emergency_options.h"
 #include "files/record_file_io.h"
+#include "command_files.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
-#include "output_files.h"
+#include "program_settings.h"
 #include "render/fonts.h"
 #include "render/mains_failure_report.h"
 #include "ui/language_table.h"
 
 namespace lmv::cli {
 
-int runEmergencyTest(const Command& command, const EmergencyOptions& options);
+int runEmergencyTest(const Command& command, const EmergencyOptions& options, CommandFiles& files);
 
 namespace {
 
@@ -112,13 +113,14 @@ const std::string kEmergencyUsage =
 
 const Command& emergencyCommand();
 
-int runJudge(const std::vector<std::string>& args) {
+int runJudge(const std::vector<std::string>& args, CommandFiles& files) {
   const Command& command = emergencyCommand();
   EmergencyOptions o;
   if (int status = parseEmergencyOptions(command, args, false, o); status != ExitOk) return status;
-  if (int status = refuseOverlappingFiles(command, {{"--pdf", o.pdf}}, {{"the record file", o.recordFile}});
-      status != ExitOk)
-    return status;
+  files.writes("--pdf", o.pdf);
+  files.reads("the record file", o.recordFile);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   FillLanguageTable(o.language);
   const RecordFileLoad load = loadRecordFile(o.recordFile);
   if (const auto problem = recordFileLoadProblem(o.recordFile, load, languageTable())) {
@@ -145,26 +147,26 @@ int runJudge(const std::vector<std::string>& args) {
   return ExitOk;
 }
 
-int runTest(const std::vector<std::string>& args) {
+int runTest(const std::vector<std::string>& args, CommandFiles& files) {
   const Command& command = emergencyCommand();
   EmergencyOptions o;
   if (int status = parseEmergencyOptions(command, args, true, o); status != ExitOk) return status;
-  return runEmergencyTest(command, o);
+  return runEmergencyTest(command, o, files);
 }
 
-const std::map<std::string, std::pair<const std::string*, int (*)(const std::vector<std::string>&)>>& subcommands() {
-  static const std::map<std::string, std::pair<const std::string*, int (*)(const std::vector<std::string>&)>> table = {
+const std::map<std::string, std::pair<const std::string*, int (*)(const std::vector<std::string>&, CommandFiles&)>>& subcommands() {
+  static const std::map<std::string, std::pair<const std::string*, int (*)(const std::vector<std::string>&, CommandFiles&)>> table = {
       {"test", {&kTestUsage, runTest}},
       {"judge", {&kJudgeUsage, runJudge}},
   };
   return table;
 }
 
-int runEmergency(const std::vector<std::string>& args) {
+int runEmergency(const std::vector<std::string>& args, CommandFiles& files) {
   if (args.empty()) return usageError(emergencyCommand(), "a subcommand is needed: test or judge");
   const auto it = subcommands().find(args[0]);
   if (it == subcommands().end()) return usageError(emergencyCommand(), "unknown subcommand '" + args[0] + "'");
-  return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()));
+  return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()), files);
 }
 
 const Command& emergencyCommand() {

@@ -19,9 +19,9 @@
 #include "emergency/test_recording.h"
 #include "emergency_options.h"
 #include "files/record_file_io.h"
+#include "command_files.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
-#include "output_files.h"
 #include "program_settings.h"
 #include "render/fonts.h"
 #include "render/mains_failure_report.h"
@@ -84,11 +84,12 @@ class TestNarrator {
 
 }  // namespace
 
-int runEmergencyTest(const Command& command, const EmergencyOptions& o) {
-  if (int status = refuseOverlappingFiles(command, {{"--out", o.out}, {"--pdf", o.pdf}},
-                                          {{"the settings file", programSettingsPath(o.settingsFile)}});
-      status != ExitOk)
-    return status;
+int runEmergencyTest(const Command& command, const EmergencyOptions& o, CommandFiles& files) {
+  files.writes("--out", o.out);
+  files.writes("--pdf", o.pdf);
+  files.reads("--port", o.port);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   // Found out now rather than after the test.
   for (const std::string& file : {o.out, o.pdf}) {
     if (file.empty()) continue;

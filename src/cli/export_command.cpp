@@ -9,8 +9,8 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "meter_session_cli.h"
-#include "output_files.h"
 #include "files/record_file_io.h"
 #include "logbook_commands.h"
 #include "program_settings.h"
@@ -37,8 +37,8 @@ struct Choice {
   std::optional<int32_t> ExportOptions::*target;
 };
 
-int runExport(const Command& command, const std::vector<std::string>& args) {
-  if (namesLogbook(args)) return runLogbookExport(command, args);
+int runExport(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
+  if (namesLogbook(args)) return runLogbookExport(command, args, files);
   ExportOptions options;
   std::optional<int32_t> language;
   const Choice choices[] = {
@@ -94,11 +94,10 @@ int runExport(const Command& command, const std::vector<std::string>& args) {
   }
   if (options.recordFile.empty()) return usageError(command, "no record file given");
   if (options.csvFile.empty()) return usageError(command, "option '--csv' is required");
-  if (int status = refuseOverlappingFiles(command, {{"--csv", options.csvFile}},
-                                          {{"the record file", options.recordFile},
-                                           {"the settings file", programSettingsPath(options.settingsFile)}});
-      status != ExitOk)
-    return status;
+  files.writes("--csv", options.csvFile);
+  files.reads("the record file", options.recordFile);
+  files.reads("the settings file", programSettingsPath(options.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   struct stat existing {};
   if (!options.overwrite && ::lstat(options.csvFile.c_str(), &existing) == 0) {
     std::cerr << "lumetrevisor-cli " << command.name << ": " << options.csvFile
@@ -165,7 +164,9 @@ const Command kExportCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kExportCommand;
-  command.run = [](const std::vector<std::string>& args) { return runExport(kExportCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runExport(kExportCommand, args, files);
+  };
   return command;
 }()};
 

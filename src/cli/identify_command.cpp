@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "command_files.h"
 #include "link/identification.h"
 #include "link/port_list.h"
 #include "meter_session_cli.h"
@@ -10,9 +11,11 @@
 namespace lmv::cli {
 namespace {
 
-int runIdentify(const Command& command, const std::vector<std::string>& args) {
+int runIdentify(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   MeterOptions options;
   if (int status = parseMeterOptions(command, args, false, options); status != ExitOk) return status;
+  files.reads("--port", options.port);
+  if (int status = files.check(command); status != ExitOk) return status;
   const int32_t port = prepareMeterPort(command, options);
   if (port == 0) return ExitFailed;
   MeterSession session;
@@ -50,7 +53,9 @@ const Command kIdentifyCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kIdentifyCommand;
-  command.run = [](const std::vector<std::string>& args) { return runIdentify(kIdentifyCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runIdentify(kIdentifyCommand, args, files);
+  };
   return command;
 }()};
 

@@ -9,8 +9,8 @@
 #include "command.h"
 #include "logbook/logbook_logger.h"
 #include "meter_ports.h"
+#include "command_files.h"
 #include "meter_session_cli.h"
-#include "output_files.h"
 #include "program_settings.h"
 #include "record/record_settings.h"
 #include "ui/language_table.h"
@@ -126,14 +126,19 @@ int parse(const Command& command, const std::vector<std::string>& args, LogOptio
   return ExitOk;
 }
 
-int runLog(const Command& command, const std::vector<std::string>& args) {
+int runLog(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
+  // The configuration file is read with the arguments: declared before.
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (matchOption(args, i, "--config", value) == OptionMatch::Yes) files.reads("the configuration file", value);
+  }
+  if (int status = files.check(command); status != ExitOk) return status;
   LogOptions o;
   if (int status = parse(command, args, o); status != ExitOk) return status;
   FillLanguageTable(o.language);
-  if (int status = refuseOverlappingFiles(command, {{"the logbook", o.logbook}},
-                                          {{"the configuration file", o.config}});
-      status != ExitOk)
-    return status;
+  files.writes("the logbook", o.logbook);
+  for (const MeterSpec& meter : o.meters) files.reads("--port", meter.device);
+  if (int status = files.check(command); status != ExitOk) return status;
   int64_t intervalMs = 1000;
   if (o.fastTenths) intervalMs = *o.fastTenths * 100;
   if (o.interval) {
@@ -205,7 +210,7 @@ const Command kLogCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kLogCommand;
-  command.run = [](const std::vector<std::string>& args) { return runLog(kLogCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) { return runLog(kLogCommand, args, files); };
   return command;
 }()};
 

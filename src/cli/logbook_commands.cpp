@@ -11,13 +11,13 @@
 #include "base/settings.h"
 #include "base/utc_time.h"
 #include "cli_options.h"
+#include "command_files.h"
 #include "files/record_file_io.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_csv.h"
 #include "logbook/logbook_statistics.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
-#include "output_files.h"
 #include "program_settings.h"
 #include "render/logbook_report.h"
 #include "span_options.h"
@@ -255,9 +255,12 @@ bool namesLogbook(const std::vector<std::string>& args) {
   return false;
 }
 
-int runLogbookStats(const Command& command, const std::vector<std::string>& args) {
+int runLogbookStats(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   LogbookArgs o;
   if (int status = parse(command, args, kStats, o); status != ExitOk) return status;
+  files.reads("the logbook", o.path);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   const int language = languageOf(o);
   Opened book;
   if (int status = open(command, o, language, book); status != ExitOk) return status;
@@ -292,15 +295,15 @@ int runLogbookStats(const Command& command, const std::vector<std::string>& args
   return std::cout ? ExitOk : ExitFileError;
 }
 
-int runLogbookReport(const Command& command, const std::vector<std::string>& args) {
+int runLogbookReport(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   LogbookArgs o;
   if (int status = parse(command, args, kReport | kStats, o); status != ExitOk) return status;
   if (o.json) return usageError(command, "unexpected argument '--json'");
   if (o.pdf.empty()) return usageError(command, "no --pdf file given");
-  if (int status = refuseOverlappingFiles(command, {{"--pdf", o.pdf}},
-                                          {{"the logbook", o.path}, {"the settings file", programSettingsPath(o.settingsFile)}});
-      status != ExitOk)
-    return status;
+  files.writes("--pdf", o.pdf);
+  files.reads("the logbook", o.path);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   const int language = languageOf(o);
   Opened book;
   if (int status = open(command, o, language, book); status != ExitOk) return status;
@@ -319,10 +322,16 @@ int runLogbookReport(const Command& command, const std::vector<std::string>& arg
   return ExitOk;
 }
 
-int runLogbookExport(const Command& command, const std::vector<std::string>& args) {
+int runLogbookExport(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   LogbookArgs o;
   if (int status = parse(command, args, kExport, o); status != ExitOk) return status;
   if (o.csv.empty()) return usageError(command, "option '--csv' is required");
+  // The day files are named after the logbook's days: checked again below
+  // once they are known, and before any is written.
+  if (!o.daily) files.writes("--csv", o.csv);
+  files.reads("the logbook", o.path);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
   const AppSettings settings = loadProgramSettings(o.settingsFile);
   const int language = o.language.value_or(normalizeLanguageCode(settings.language));
   Opened book;
@@ -334,21 +343,19 @@ int runLogbookExport(const Command& command, const std::vector<std::string>& arg
   request.encoding = o.encoding;
   request.language = language;
   // Every file this run writes, known before the first is written.
-  std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>> files;
+  std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>> outputs;
   if (o.daily) {
     for (const auto& [start, end] : logbookDays(*book.book, book.meters, book.from, book.to))
-      files.push_back({dailyCsvPath(o.csv, start), {std::max(start, book.from), std::min(end - 1, book.to)}});
+      outputs.push_back({dailyCsvPath(o.csv, start), {std::max(start, book.from), std::min(end - 1, book.to)}});
   } else {
-    files.push_back({o.csv, {book.from, book.to}});
+    outputs.push_back({o.csv, {book.from, book.to}});
   }
-  std::vector<NamedFile> outputs;
-  for (const auto& f : files) outputs.push_back({"--csv", f.first});
-  if (int status = refuseOverlappingFiles(command, outputs,
-                                          {{"the logbook", o.path}, {"the settings file", programSettingsPath(o.settingsFile)}});
-      status != ExitOk)
-    return status;
+  if (o.daily) {
+    for (const auto& f : outputs) files.writes("--csv", f.first);
+    if (int status = files.check(command); status != ExitOk) return status;
+  }
   if (!o.overwrite) {
-    for (const auto& f : files) {
+    for (const auto& f : outputs) {
       struct stat existing {};
       if (::lstat(f.first.c_str(), &existing) == 0) {
         std::cerr << "lumetrevisor-cli " << command.name << ": " << f.first << " is kept; give --overwrite to replace it\n";
@@ -357,7 +364,7 @@ int runLogbookExport(const Command& command, const std::vector<std::string>& arg
     }
   }
   uint64_t rows = 0;
-  for (const auto& [path, span] : files) {
+  for (const auto& [path, span] : outputs) {
     request.fromMilliseconds = span.first;
     request.toMilliseconds = span.second;
     const LogbookCsvResult written = writeLogbookCsv(*book.book, request, path);
@@ -368,7 +375,7 @@ int runLogbookExport(const Command& command, const std::vector<std::string>& arg
     rows += written.rows;
   }
   std::cout << "Wrote " << rows << " rows of " << book.meters.size() << (book.meters.size() == 1 ? " meter" : " meters")
-            << " to " << files.size() << (files.size() == 1 ? " file" : " files") << "\n";
+            << " to " << outputs.size() << (outputs.size() == 1 ? " file" : " files") << "\n";
   return ExitOk;
 }
 

@@ -9,11 +9,13 @@
 
 namespace lmv::cli {
 
+class CommandFiles;
+
 // Whether one of the arguments names a logbook file.
 bool namesLogbook(const std::vector<std::string>& args);
 
-int runLogbookStats(const Command& command, const std::vector<std::string>& args);
-int runLogbookReport(const Command& command, const std::vector<std::string>& args);
-int runLogbookExport(const Command& command, const std::vector<std::string>& args);
+int runLogbookStats(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
+int runLogbookReport(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
+int runLogbookExport(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
 
 }  // namespace lmv::cli

@@ -1,10 +1,12 @@
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "command_files.h"
 
 namespace lmv::cli {
 
@@ -59,7 +61,16 @@ int main(int argc, char** argv) {
         return lmv::cli::ExitOk;
       }
     }
-    return c.run(rest);
+    lmv::cli::CommandFiles files;
+    const int status = c.run(rest, files);
+    // A run that got past its arguments has checked its files before it
+    // opened any; one that did not is a fault of this program, never of
+    // the user's command line.
+    if (status != lmv::cli::ExitUsage && !files.checked()) {
+      std::cerr << "lumetrevisor-cli " << c.name << ": internal error: the files of the command were not checked\n";
+      std::abort();
+    }
+    return status;
   }
   std::cerr << "lumetrevisor-cli: unknown command '" << args[0] << "'\n";
   printCommandList(std::cerr);

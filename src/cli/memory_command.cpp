@@ -15,10 +15,10 @@
 #include "ui/monitor_controls.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "memory/memory_destination.h"
 #include "memory/memory_download.h"
 #include "meter_session_cli.h"
-#include "output_files.h"
 #include "monitor/value_codes.h"
 #include "program_settings.h"
 #include "ui/language_table.h"
@@ -85,7 +85,7 @@ int exitStatusOf(MemoryDownloadOutcome outcome) {
   return ExitFailed;
 }
 
-int runMemory(const Command& command, const std::vector<std::string>& args) {
+int runMemory(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   std::string csv;
   std::string settingsFile;
   bool overwrite = false;
@@ -118,22 +118,21 @@ int runMemory(const Command& command, const std::vector<std::string>& args) {
   if (int status = parseMeterOptions(command, meterArgs, false, options); status != ExitOk) return status;
   if (csv.empty()) return usageError(command, "option '--csv' is required");
 
-  const AppSettings settings = loadProgramSettings(settingsFile);
-  const int settingsLanguage = languageTable().language();
-  if (prepareMeterPort(command, options) == 0) return ExitFailed;
-  if (!languageGiven) FillLanguageTable(settingsLanguage);
-  installStopSignals();
-
   // The file as the dialog takes it: a folder and a name to which ".csv" is added.
   const size_t slash = csv.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : csv.substr(0, slash));
   std::string name = slash == std::string::npos ? csv : csv.substr(slash + 1);
   if (name.size() > 4 && name.ends_with(".csv")) name.resize(name.size() - 4);
+  files.writes("--csv", memoryCsvPath(folder, name));
+  files.reads("the settings file", programSettingsPath(settingsFile));
+  files.reads("--port", options.port);
+  if (int status = files.check(command); status != ExitOk) return status;
 
-  if (int status = refuseOverlappingFiles(command, {{"--csv", memoryCsvPath(folder, name)}},
-                                          {{"the settings file", programSettingsPath(settingsFile)}});
-      status != ExitOk)
-    return status;
+  const AppSettings settings = loadProgramSettings(settingsFile);
+  const int settingsLanguage = languageTable().language();
+  if (prepareMeterPort(command, options) == 0) return ExitFailed;
+  if (!languageGiven) FillLanguageTable(settingsLanguage);
+  installStopSignals();
 
   ConsoleUiHost ui;
   const auto path = validateMemoryDestination(folder, name, ui, languageTable(), [&](const std::string& p) {
@@ -226,7 +225,9 @@ const Command kMemoryCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kMemoryCommand;
-  command.run = [](const std::vector<std::string>& args) { return runMemory(kMemoryCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runMemory(kMemoryCommand, args, files);
+  };
   return command;
 }()};
 

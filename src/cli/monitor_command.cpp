@@ -7,6 +7,7 @@
 #include "app/monitor_control.h"
 #include "ui/monitor_controls.h"
 #include "command.h"
+#include "command_files.h"
 #include "meter_ports.h"
 #include "meter_session_cli.h"
 #include "multi_monitor.h"
@@ -22,10 +23,12 @@ std::string passLine(const HandOverValue& v) {
   return line;
 }
 
-int runMonitor(const Command& command, const std::vector<std::string>& args) {
-  if (countPortOptions(args) > 1) return runMultiMonitor(command, args);
+int runMonitor(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
+  if (countPortOptions(args) > 1) return runMultiMonitor(command, args, files);
   MeterOptions options;
   if (int status = parseMeterOptions(command, args, true, options); status != ExitOk) return status;
+  files.reads("--port", options.port);
+  if (int status = files.check(command); status != ExitOk) return status;
   if (prepareMeterPort(command, options) == 0) return ExitFailed;
   installStopSignals();
 
@@ -97,7 +100,9 @@ const Command kMonitorCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kMonitorCommand;
-  command.run = [](const std::vector<std::string>& args) { return runMonitor(kMonitorCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runMonitor(kMonitorCommand, args, files);
+  };
   return command;
 }()};
 

@@ -13,6 +13,7 @@
 #include "base/charset.h"
 #include "base/utc_time.h"
 #include "cli_options.h"
+#include "command_files.h"
 #include "meter_ports.h"
 #include "meter_session_cli.h"
 #include "meters/meter_set.h"
@@ -67,9 +68,11 @@ void appendGroup(std::string& line, const std::optional<HandOverValue>& v) {
 
 }  // namespace
 
-int runMultiMonitor(const Command& command, const std::vector<std::string>& args) {
+int runMultiMonitor(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   MultiOptions options;
   if (int status = parse(command, args, options); status != ExitOk) return status;
+  for (const MeterSpec& meter : options.meters) files.reads("--port", meter.device);
+  if (int status = files.check(command); status != ExitOk) return status;
   FillLanguageTable(options.language);
   if (!checkMeterDevices(command, options.meters)) return ExitFailed;
   installStopSignals();

@@ -8,6 +8,8 @@
 
 namespace lmv::cli {
 
-int runMultiMonitor(const Command& command, const std::vector<std::string>& args);
+class CommandFiles;
+
+int runMultiMonitor(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
 
 }  // namespace lmv::cli

@@ -17,6 +17,7 @@
 #include "ui/monitor_controls.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "files/record_file.h"
 #include "meter_session_cli.h"
 #include "program_settings.h"
@@ -128,7 +129,7 @@ int parsePasteOptions(const Command& command, const std::vector<std::string>& ar
   return ExitOk;
 }
 
-int runPaste(const Command& command, const std::vector<std::string>& args) {
+int runPaste(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   PasteOptions o;
   std::vector<std::string> meterArgs;
   if (int status = parsePasteOptions(command, args, o, meterArgs); status != ExitOk) return status;
@@ -136,6 +137,11 @@ int runPaste(const Command& command, const std::vector<std::string>& args) {
   for (const std::string& a : meterArgs) languageGiven = languageGiven || a.rfind("--lang", 0) == 0;
   MeterOptions meterOptions;
   if (int status = parseMeterOptions(command, meterArgs, false, meterOptions); status != ExitOk) return status;
+  // The spreadsheet is only read here: the office writes it when its user saves it.
+  files.reads("--file", o.file);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  files.reads("--port", meterOptions.port);
+  if (int status = files.check(command); status != ExitOk) return status;
 
   const AppSettings settings = loadProgramSettings(o.settingsFile);
   const int settingsLanguage = languageTable().language();
@@ -253,7 +259,9 @@ const Command kPasteCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kPasteCommand;
-  command.run = [](const std::vector<std::string>& args) { return runPaste(kPasteCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runPaste(kPasteCommand, args, files);
+  };
   return command;
 }()};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command.h"
+#include "command_files.h"
 #include "link/device_watcher.h"
 #include "link/explicit_ports.h"
 #include "link/port_list.h"
@@ -55,7 +56,7 @@ std::vector<Row> collectRows(bool all) {
   return rows;
 }
 
-int runPorts(const Command& command, const std::vector<std::string>& args) {
+int runPorts(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   std::vector<std::string> named;
   bool all = false;
   bool watch = false;
@@ -75,6 +76,8 @@ int runPorts(const Command& command, const std::vector<std::string>& args) {
       return usageError(command, "unexpected argument '" + arg + "'");
     }
   }
+  for (const std::string& port : named) files.reads("--port", port);
+  if (int status = files.check(command); status != ExitOk) return status;
 
   int status = ExitOk;
   auto& registry = ExplicitPorts::instance();
@@ -154,7 +157,9 @@ const Command kPortsCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kPortsCommand;
-  command.run = [](const std::vector<std::string>& args) { return runPorts(kPortsCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runPorts(kPortsCommand, args, files);
+  };
   return command;
 }()};
 

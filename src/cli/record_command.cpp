@@ -16,12 +16,12 @@
 #include "ui/monitor_controls.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "files/journal_lock.h"
 #include "files/record_journal.h"
 #include "meter_session_cli.h"
-#include "output_files.h"
 #include "program_settings.h"
 #include "record/record_clock.h"
 #include "record/recording.h"
@@ -195,7 +195,7 @@ int recoverRecording(const Command& command, const RecordOptions& o, std::option
   return status;
 }
 
-int runRecord(const Command& command, const std::vector<std::string>& args) {
+int runRecord(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   RecordOptions o;
   bool languageGiven = false;
   std::vector<std::string> meterArgs;
@@ -241,6 +241,11 @@ int runRecord(const Command& command, const std::vector<std::string>& args) {
     MeterOptions languageOnly;
     if (int status = parseMeterOptions(command, meterArgs, false, languageOnly); status != ExitOk) return status;
     if (!languageOnly.port.empty()) return usageError(command, "option '--recover' takes no '--port'");
+    files.writes("--recover", o.recover);
+    files.writes("--csv", o.csv);
+    files.writes("the recording journal", programJournalPath(o.settingsFile));
+    files.reads("the settings file", programSettingsPath(o.settingsFile));
+    if (int status = files.check(command); status != ExitOk) return status;
     return recoverRecording(command, o, languageGiven ? std::optional<int>(languageOnly.language) : std::nullopt);
   }
   MeterOptions meterOptions;
@@ -248,17 +253,19 @@ int runRecord(const Command& command, const std::vector<std::string>& args) {
   if (o.out.empty()) return usageError(command, "option '--out' is required");
   if (o.count.has_value() == o.time.has_value()) return usageError(command, "give one of '--count' and '--time'");
   if (o.interval && o.fastTenths) return usageError(command, "give only one of '--interval' and '--fast'");
+  const std::string journalPath = programJournalPath(o.settingsFile);
+  files.writes("--out", o.out);
+  files.writes("--csv", o.csv);
+  files.writes("the recording journal", journalPath);
+  files.reads("the settings file", programSettingsPath(o.settingsFile));
+  files.reads("--port", meterOptions.port);
+  if (int status = files.check(command); status != ExitOk) return status;
 
   AppSettings settings = loadProgramSettings(o.settingsFile);
   const int settingsLanguage = languageTable().language();
   if (!applyRecordOptions(command, o, settings)) return ExitUsage;
-  if (int status = refuseOverlappingFiles(command, {{"--out", o.out}, {"--csv", o.csv}},
-                                          {{"the settings file", programSettingsPath(o.settingsFile)}});
-      status != ExitOk)
-    return status;
   // A new recording would take the journal's place: what it holds is
   // recovered (or removed) first.
-  const std::string journalPath = programJournalPath(o.settingsFile);
   JournalLock journalLock(journalPath);
   if (!journalLock.held()) {
     fileError(command, journalBusyText(journalPath));
@@ -409,7 +416,9 @@ const Command kRecordCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kRecordCommand;
-  command.run = [](const std::vector<std::string>& args) { return runRecord(kRecordCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runRecord(kRecordCommand, args, files);
+  };
   return command;
 }()};
 

@@ -7,6 +7,8 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
+#include "files/file_messages.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "logbook_commands.h"
@@ -65,9 +67,9 @@ const Command kReportCommand{
     "no samples, or no sample in the span.\n",
     {}};
 
-int runReport(const std::vector<std::string>& args) {
+int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   const Command& command = kReportCommand;
-  if (namesLogbook(args)) return runLogbookReport(command, args);
+  if (namesLogbook(args)) return runLogbookReport(command, args, files);
   std::string recordFile;
   std::string pdfPath;
   std::string languageWord;
@@ -105,8 +107,14 @@ int runReport(const std::vector<std::string>& args) {
     if (!word) return usageError(command, "option '--lang' takes en or ja");
     language = *word == 0 ? kLanguageJapanese : kLanguageEnglish;
   }
+  files.writes("--pdf", pdfPath);
+  files.reads("the record file", recordFile);
+  files.reads("the settings file", programSettingsPath(settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
 
   AppSettings settings = loadProgramSettings(settingsFile);
+  // The messages speak the report's language too.
+  if (language) FillLanguageTable(*language);
   if (!language) language = normalizeLanguageCode(settings.language);
   ConsoleUiHost ui;
   RecordStore store;
@@ -114,7 +122,7 @@ int runReport(const std::vector<std::string>& args) {
   // The file's own record settings and header become the ones in use.
   if (!readRecordFile(recordFile, {settings, store, graph}, ui, languageTable())) return ExitFileError;
   if (store.records.empty()) {
-    printMessage("the record file holds no samples");
+    printMessage(fileProblemMessage(FileProblem::NoSamples, recordFile, {}, *language));
     return ExitFailed;
   }
   std::string error;
@@ -136,8 +144,12 @@ int runReport(const std::vector<std::string>& args) {
       *language,
       span.litAbove.value_or(0.0)};
   if (const auto error = render::writeRecordingReport(pdfPath, request)) {
-    printMessage(*error);
-    return render::missingFontMessage(request.language) ? ExitFailed : ExitFileError;
+    if (render::missingFontMessage(request.language)) {
+      printMessage(*error);
+      return ExitFailed;
+    }
+    printMessage(fileProblemMessage(FileProblem::CannotWrite, pdfPath, fileErrorReason(*error), *language));
+    return ExitFileError;
   }
   return ExitOk;
 }

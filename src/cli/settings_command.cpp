@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "command.h"
+#include "command_files.h"
 
 namespace lmv::cli {
 namespace {
@@ -66,7 +67,7 @@ std::optional<std::string> whyDefaults(SettingsReadOutcome outcome) {
   return std::nullopt;
 }
 
-int runSettings(const Command& command, const std::vector<std::string>& args) {
+int runSettings(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   std::optional<std::string> file;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -84,6 +85,8 @@ int runSettings(const Command& command, const std::vector<std::string>& args) {
   // Only looks: the data directory is not created here.
   const std::string dataDir = dataDirectory(currentPathEnvironment(), false);
   const std::string path = file.value_or(settingsFilePath(dataDir));
+  files.reads("the settings file", path);
+  if (int status = files.check(command); status != ExitOk) return status;
 
   const SettingsReadResult read = readSettings(path);
   if (read.outcome == SettingsReadOutcome::FileError) {
@@ -126,7 +129,9 @@ const Command kSettingsCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kSettingsCommand;
-  command.run = [](const std::vector<std::string>& args) { return runSettings(kSettingsCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runSettings(kSettingsCommand, args, files);
+  };
   return command;
 }()};
 

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "logbook_commands.h"
@@ -175,8 +176,8 @@ void printDaily(const StatsOptions& options, std::span<const TimedReading> readi
   if (options.json) std::cout << (days.empty() ? "]\n" : "\n]\n");
 }
 
-int runStats(const Command& command, const std::vector<std::string>& args) {
-  if (namesLogbook(args)) return runLogbookStats(command, args);
+int runStats(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
+  if (namesLogbook(args)) return runLogbookStats(command, args, files);
   StatsOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
@@ -202,6 +203,9 @@ int runStats(const Command& command, const std::vector<std::string>& args) {
   if (options.daily && (!options.span.thresholds.empty() || options.span.responsivity))
     return usageError(command, "--daily takes --from, --to and --lit, not --threshold or --class");
   if (!options.daily && options.span.litAbove) return usageError(command, "--lit goes with --daily");
+  files.reads("the record file", options.recordFile);
+  files.reads("the settings file", programSettingsPath(options.settingsFile));
+  if (int status = files.check(command); status != ExitOk) return status;
 
   AppSettings settings = loadProgramSettings(options.settingsFile);
   ConsoleUiHost ui;
@@ -290,7 +294,9 @@ const Command kStatsCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kStatsCommand;
-  command.run = [](const std::vector<std::string>& args) { return runStats(kStatsCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runStats(kStatsCommand, args, files);
+  };
   return command;
 }()};
 

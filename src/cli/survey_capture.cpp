@@ -13,6 +13,7 @@
 #include "app/monitor_control.h"
 #include "base/charset.h"
 #include "cli_options.h"
+#include "command_files.h"
 #include "meter_session_cli.h"
 #include "survey_options.h"
 #include "ui/monitor_controls.h"
@@ -193,7 +194,7 @@ class CaptureWalk {
 
 }  // namespace
 
-int runSurveyCapture(const Command& command, const std::vector<std::string>& args) {
+int runSurveyCapture(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   CaptureOptions options;
   std::vector<std::string> meterArgs;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -219,6 +220,9 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   if (options.workbook.empty() || options.area.empty())
     return usageError(command, "capture needs the WORKBOOK and --area NAME");
   if (int status = parseMeterOptions(command, meterArgs, false, options.meter); status != ExitOk) return status;
+  files.writes("the workbook", options.workbook);
+  files.reads("--port", options.meter.port);
+  if (int status = files.check(command); status != ExitOk) return status;
 
   // Capturing writes: a read-only workbook, or one another program writes,
   // is refused here with the reason.

@@ -13,6 +13,8 @@
 #include "base/settings.h"
 #include "cli_options.h"
 #include "command.h"
+#include "command_files.h"
+#include "files/file_messages.h"
 #include "files/survey_points_csv.h"
 #include "meter_session_cli.h"
 #include "offscreen_gui.h"
@@ -188,7 +190,7 @@ OptionMatch takeTextOption(const std::vector<std::string>& args, size_t& i, std:
   return OptionMatch::No;
 }
 
-int runGrid(const std::vector<std::string>& args) {
+int runGrid(const std::vector<std::string>& args, CommandFiles& files) {
   GridRequest request;
   bool length = false;
   bool width = false;
@@ -202,6 +204,7 @@ int runGrid(const std::vector<std::string>& args) {
   }
   if (!length || !width) return usageError(surveyCommand(), "grid needs --length and --width");
   if (const std::string clash = gridOptionsClash(request); !clash.empty()) return usageError(surveyCommand(), clash);
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   const auto grid = makeGrid(request);
   if (!grid) return refused(grid.error(), kLanguageEnglish);
   if (const auto fault = gridInputFault(request)) return refused(*fault, kLanguageEnglish);
@@ -213,7 +216,7 @@ int runGrid(const std::vector<std::string>& args) {
   return std::cout ? ExitOk : ExitFileError;
 }
 
-int runPresets(const std::vector<std::string>& args) {
+int runPresets(const std::vector<std::string>& args, CommandFiles& files) {
   bool japanese = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
@@ -223,6 +226,7 @@ int runPresets(const std::vector<std::string>& args) {
     if (m == OptionMatch::MissingValue || !language) return usageError(surveyCommand(), "option '--lang' takes en or ja");
     japanese = *language == 1;
   }
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   const int language = japanese ? kLanguageJapanese : kLanguageEnglish;
   for (const RequirementPreset& p : requirementPresets()) {
     const std::string line = std::string(p.key) + "\t" + std::string(japanese ? p.nameJapanese : p.nameEnglish) +
@@ -234,7 +238,7 @@ int runPresets(const std::vector<std::string>& args) {
   return std::cout ? ExitOk : ExitFileError;
 }
 
-int runNew(const std::vector<std::string>& args) {
+int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   std::string path;
   SurveyFacts facts;
   bool length = false;
@@ -311,6 +315,8 @@ int runNew(const std::vector<std::string>& args) {
   if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
   if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
     return usageError(surveyCommand(), clash);
+  files.writes("the workbook", path);
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
@@ -349,9 +355,11 @@ int runNew(const std::vector<std::string>& args) {
   return std::cout ? ExitOk : ExitFileError;
 }
 
-int runList(const std::vector<std::string>& args) {
+int runList(const std::vector<std::string>& args, CommandFiles& files) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
     return usageError(surveyCommand(), "list takes the WORKBOOK alone");
+  files.reads("the workbook", args[0]);
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   const auto workbook = openWorkbook(args[0], WorkbookAccess::Read, false, kLanguageEnglish);
   if (!workbook) return ExitFailed;
   const auto areas = workbook->areas();
@@ -391,14 +399,21 @@ void printResults(const SurveyOutcome& o) {
 // The points as CSV in the program's symbols.
 bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings,
                     CsvEncoding encoding) {
-  const std::string out = surveyPointsCsv(points, settings, encoding);
+  CsvCharsetNotes notes;
+  const std::string out = surveyPointsCsv(points, settings, encoding, &notes);
+  if (notes.unheldCount > 0) {
+    printMessage(csvCharsetRefusal(path, notes, languageTable().language()));
+    return false;
+  }
   const FileWriteResult written =
       writeFileAtomically(path, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
   if (!written.ok) printMessage(written.error);
+  if (written.ok && notes.utf8InsteadOfAscii)
+    printMessage(fileProblemMessage(FileProblem::WrittenInUtf8, path, {}, languageTable().language()));
   return written.ok;
 }
 
-int runReport(const std::vector<std::string>& args) {
+int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   std::string path;
   std::string areaName;
   std::optional<long long> surveyId;
@@ -450,6 +465,11 @@ int runReport(const std::vector<std::string>& args) {
     language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
     if (*language < 0) return usageError(surveyCommand(), "option '--lang' takes en or ja");
   }
+  files.writes("--pdf", pdfPath);
+  files.writes("--csv", csvPath);
+  files.reads("the workbook", path);
+  files.reads("the settings file", programSettingsPath(settingsPath));
+  if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   const int messages = language.value_or(kLanguageEnglish);
   const auto workbook = openWorkbook(path, WorkbookAccess::Read, false, messages);
   if (!workbook) return ExitFailed;
@@ -541,26 +561,32 @@ int runReport(const std::vector<std::string>& args) {
   return std::cout ? ExitOk : ExitFileError;
 }
 
-const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std::string>&)>>& subcommands() {
-  static const std::map<std::string, std::pair<const char*, int (*)(const std::vector<std::string>&)>> table = {
+using Subcommand = int (*)(const std::vector<std::string>&, CommandFiles&);
+
+const std::map<std::string, std::pair<const char*, Subcommand>>& subcommands() {
+  static const std::map<std::string, std::pair<const char*, Subcommand>> table = {
       {"grid", {kGridUsage, runGrid}},
       {"presets", {kPresetsUsage, runPresets}},
       {"new", {kNewUsage, runNew}},
       {"list", {kListUsage, runList}},
       {"report", {kReportUsage, runReport}},
       {"compare", {kSurveyCompareUsage,
-                   [](const std::vector<std::string>& a) { return runSurveyCompare(surveyCommand(), a); }}},
-      {"capture", {kCaptureUsage, [](const std::vector<std::string>& a) { return runSurveyCapture(surveyCommand(), a); }}},
+                   [](const std::vector<std::string>& a, CommandFiles& files) {
+                     return runSurveyCompare(surveyCommand(), a, files);
+                   }}},
+      {"capture",
+       {kCaptureUsage,
+        [](const std::vector<std::string>& a, CommandFiles& files) { return runSurveyCapture(surveyCommand(), a, files); }}},
   };
   return table;
 }
 
-int runSurvey(const std::vector<std::string>& args) {
+int runSurvey(const std::vector<std::string>& args, CommandFiles& files) {
   if (args.empty())
     return usageError(surveyCommand(), "a subcommand is needed: grid, presets, new, list, report, compare or capture");
   const auto it = subcommands().find(args[0]);
   if (it == subcommands().end()) return usageError(surveyCommand(), "unknown subcommand '" + args[0] + "'");
-  return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()));
+  return it->second.second(std::vector<std::string>(args.begin() + 1, args.end()), files);
 }
 
 const Command& surveyCommand() {

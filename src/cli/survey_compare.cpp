@@ -9,6 +9,8 @@
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
 #include "survey_options.h"
+
+#include "command_files.h"
 #include "ui/language_table.h"
 
 namespace lmv::cli {
@@ -35,7 +37,7 @@ std::string signedText(double change, bool ratio) {
 
 }  // namespace
 
-int runSurveyCompare(const Command& command, const std::vector<std::string>& args) {
+int runSurveyCompare(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   std::string path;
   std::string areaName;
   std::vector<int64_t> ids;
@@ -61,6 +63,8 @@ int runSurveyCompare(const Command& command, const std::vector<std::string>& arg
   }
   if (path.empty() || areaName.empty()) return usageError(command, "compare needs the WORKBOOK and --area NAME");
   const int language = kLanguageEnglish;
+  files.reads("the workbook", path);
+  if (int status = files.check(command); status != ExitOk) return status;
   const auto workbook = openWorkbook(path, WorkbookAccess::Read, false, language);
   if (!workbook) return ExitFailed;
   const auto area = findArea(*workbook, areaName);

@@ -40,9 +40,10 @@ int notInWorkbook(const std::string& what);
 // "pass", "fail", "incomplete" or "none".
 const char* verdictWord(Outcome outcome);
 
-int runSurveyCapture(const Command& command, const std::vector<std::string>& args);
+class CommandFiles;
+int runSurveyCapture(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
 
 extern const char kSurveyCompareUsage[];
-int runSurveyCompare(const Command& command, const std::vector<std::string>& args);
+int runSurveyCompare(const Command& command, const std::vector<std::string>& args, CommandFiles& files);
 
 }  // namespace lmv::cli

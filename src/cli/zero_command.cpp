@@ -5,6 +5,7 @@
 #include "app/monitor_control.h"
 #include "ui/monitor_controls.h"
 #include "command.h"
+#include "command_files.h"
 #include "link/port_list.h"
 #include "meter_session_cli.h"
 #include "ui/language_table.h"
@@ -24,9 +25,11 @@ void releaseMeter(MeterSession& session) {
   session.port.close();
 }
 
-int runZero(const Command& command, const std::vector<std::string>& args) {
+int runZero(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   MeterOptions options;
   if (int status = parseMeterOptions(command, args, false, options); status != ExitOk) return status;
+  files.reads("--port", options.port);
+  if (int status = files.check(command); status != ExitOk) return status;
   if (prepareMeterPort(command, options) == 0) return ExitFailed;
   installStopSignals();
 
@@ -83,7 +86,9 @@ const Command kZeroCommand{
 
 const CommandRegistration kRegistration{[] {
   Command command = kZeroCommand;
-  command.run = [](const std::vector<std::string>& args) { return runZero(kZeroCommand, args); };
+  command.run = [](const std::vector<std::string>& args, CommandFiles& files) {
+    return runZero(kZeroCommand, args, files);
+  };
   return command;
 }()};
 

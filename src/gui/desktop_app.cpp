@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include "logbook/logbook_file.h"
 #include "base/paths.h"
 #include "base/preferences.h"
+#include "files/held_files.h"
 #include "files/record_file.h"
 #include "gui/record/clear_dialog.h"
 #include "gui/record/qt_file_chooser.h"
@@ -129,6 +131,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   files_->setJournal(journal_.get());
   preferences_ = std::make_unique<Preferences>(preferencesFilePath(options_.dataDirectory));
   files_->setPreferences(preferences_.get());
+  files_->setHeldFiles([this] { return heldFiles(); });
   session_.setRecordingHooks({[this] { return shared_.recording.load() != 0; }, [this] { recording_->stop(); }});
   paste_ = std::make_unique<PasteFeature>(services(), pasteHooks(), [this] { logic_->onPasteDialogClosed(); });
   recordEnvironment_->attach(logic_.get(), &paste_->dialog());
@@ -151,6 +154,7 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
   connect(window_.get(), &MainWindowWidget::tabSelected, this, [this](int index) { logic_->onTabSelected(index); });
   connect(window_.get(), &MainWindowWidget::closeRequested, this, [this] { logic_->onCancelCommand(); });
   memory_ = std::make_unique<MemoryFeature>(services());
+  memory_->dialog().setHeldFiles([this] { return heldFiles(); });
   // The CSV character set of the last run (a word the program does not know
   // gives the locale's, as always).
   logic_->settingsDialog().setCsvEncoding(
@@ -166,6 +170,14 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {
 }
 
 DesktopApp::~DesktopApp() {
+  // A viewer still open stays open: only the xdg-open that waits for it goes.
+  for (QProcess* viewer : viewers_) {
+    viewer->disconnect();
+    viewer->kill();
+    viewer->waitForFinished(1000);
+    delete viewer;
+  }
+  viewers_.clear();
   if (watcherSubscription_) watcher_.unsubscribe(watcherSubscription_);
   watcher_.stop();
   bridge_->close();
@@ -265,9 +277,11 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     applyPasteRecordSettings();
     applyCsvEncoding(true);
   };
-  hooks.openDocument = [](const std::string& path) {
+  hooks.openDocument = [this](const std::string& path, std::function<void()> viewerFailed) {
     const QString file = QString::fromStdString(path);
-    return QFileInfo(file).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!QFileInfo(file).isFile()) return false;
+    openWithViewer(file, std::move(viewerFailed));
+    return true;
   };
   hooks.showAbout = [this] {
     about_->setWindowTitle(QString::fromStdString(languageTable()[TextAboutTitle]));
@@ -289,6 +303,46 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
   return hooks;
 }
 
+std::vector<HeldFile> DesktopApp::heldFiles() const {
+  const std::string& data = options_.dataDirectory;
+  const RecordStore& store = recording_->store();
+  return {
+      {HeldFileKind::SettingsFile, settingsFilePath(data)},
+      {HeldFileKind::Preferences, preferencesFilePath(data)},
+      {HeldFileKind::Journal, journalFilePath(data)},
+      {HeldFileKind::RecordFile, store.state.fileBound == 1 ? store.recordFilePath : std::string()},
+      {HeldFileKind::Workbook, survey_ ? survey_->workbookPath() : std::string()},
+      {HeldFileKind::AnalysisRecordFile, analysis_ ? analysis_->recordFilePath() : std::string()},
+      {HeldFileKind::EmergencyTestFile, emergency_ ? emergency_->testFilePath() : std::string()},
+  };
+}
+
+void DesktopApp::openWithViewer(const QString& file, std::function<void()> failed) {
+  // xdg-open hands the file to the desktop's viewer; when it finds none it
+  // ends with a status other than 0 and tells only its standard error, so
+  // the program watches it (without waiting: the window goes on).
+  auto* process = new QProcess(this);
+  viewers_.push_back(process);
+  process->setProgram(QStringLiteral("xdg-open"));
+  process->setArguments({file});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  const auto done = [this, process] {
+    viewers_.erase(std::remove(viewers_.begin(), viewers_.end(), process), viewers_.end());
+    process->deleteLater();
+  };
+  connect(process, &QProcess::finished, this, [failed, done](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) failed();
+    done();
+  });
+  connect(process, &QProcess::errorOccurred, this, [failed, done](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    failed();
+    done();
+  });
+  process->start();
+}
+
 void DesktopApp::applyCsvEncoding(bool keep) {
   const CsvEncoding encoding = logic_->settingsDialog().csvEncoding();
   files_->setCsvEncoding(encoding);
@@ -303,6 +357,7 @@ SurveyWindow& DesktopApp::showSurveyWindow() {
   if (!survey_) {
     survey_ = new SurveyWindow(session_, settings_, preferences_.get(), window_.get());
     survey_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
+    survey_->setHeldFiles([this] { return heldFiles(); });
   }
   survey_->showWindow();
   return *survey_;
@@ -329,6 +384,7 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
   if (!analysis_) {
     analysis_ = new AnalysisWindow(recording_->store(), settings_, session_, *host_, preferences_.get(), window_.get());
     analysis_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
+    analysis_->setHeldFiles([this] { return heldFiles(); });
   }
   analysis_->showWindow();
   return *analysis_;
@@ -336,7 +392,10 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
 
 EmergencyWindow& DesktopApp::showEmergencyWindow() {
   // A child of the main window: it goes with it.
-  if (!emergency_) emergency_ = new EmergencyWindow(session_, preferences_.get(), window_.get());
+  if (!emergency_) {
+    emergency_ = new EmergencyWindow(session_, preferences_.get(), window_.get());
+    emergency_->setHeldFiles([this] { return heldFiles(); });
+  }
   emergency_->showWindow();
   return *emergency_;
 }

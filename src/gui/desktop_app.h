@@ -22,6 +22,8 @@
 #include "gui/qt_translation.h"
 #include "gui/sheet/paste_feature.h"
 
+class QProcess;
+
 namespace lmv {
 class MemoryDialog;
 class Preferences;
@@ -102,6 +104,8 @@ class DesktopApp : public QObject {
   void openGivenFile(const QString& file);
   // Made by the first Option > Analyze Records.
   AnalysisWindow* analysisWindow() { return analysis_; }
+  // Desktop viewers (xdg-open) started for the manual and not yet ended.
+  size_t viewersRunning() const { return viewers_.size(); }
   // Shows the analysis window, made the first time.
   AnalysisWindow& showAnalysisWindow();
   // Made by the first Option > Emergency Lighting Test.
@@ -131,6 +135,11 @@ class DesktopApp : public QObject {
   // The CSV character set the settings dialog confirmed, to every writer of
   // CSV files; with keep, also into the preferences for the next run.
   void applyCsvEncoding(bool keep);
+  // The files the program holds now, which no save or export may write.
+  std::vector<HeldFile> heldFiles() const;
+  // Shows file with the desktop's viewer; failed runs when none showed it.
+  void openWithViewer(const QString& file, std::function<void()> failed);
+  std::vector<QProcess*> viewers_;  // xdg-open runs still going
 
   DesktopOptions options_;
   // The program's settings: before everything that reads them, so that they

@@ -57,8 +57,9 @@ class MainWindowTest : public ::testing::Test {
     hooks.dataSaved = [this] { return saved; };
     hooks.stopRecordThreads = [this] { ++recordThreadStops; };
     hooks.recordsGivenUp = [this] { ++givenUp; };
-    hooks.openDocument = [this](const std::string& path) {
+    hooks.openDocument = [this](const std::string& path, std::function<void()> viewerFailed) {
       openedDocuments.push_back(path);
+      this->viewerFailed = std::move(viewerFailed);
       return std::filesystem::exists(path);
     };
     hooks.endProgram = [this] { ++ends; };
@@ -92,6 +93,7 @@ class MainWindowTest : public ::testing::Test {
   bool saved = true;
   int recordThreadStops = 0, opens = 0, saves = 0, saveAses = 0, givenUp = 0, ends = 0;
   std::vector<std::string> openedDocuments;
+  std::function<void()> viewerFailed;
   std::vector<bool> settingsApplied;
   bool returnKeyLinked = false;
   int returnKeyPastes = 0, pasteCreates = 0, pasteShows = 0;
@@ -305,6 +307,24 @@ TEST_F(MainWindowTest, F1WithoutAManualShowsShellError) {
   std::ofstream(dir.file("Manuals/LX5810appli_UsersManual_Eng.pdf")) << "%PDF-1.4\n";
   window->onManualCommand();
   EXPECT_EQ(ui.messages().size(), 1u);
+  // Until the desktop says that no viewer showed it: then the user learns
+  // where the manual is, in the program's language.
+  ASSERT_TRUE(viewerFailed);
+  viewerFailed();
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].text, "The file " + dir.path() +
+                                       "/Manuals/LX5810appli_UsersManual_Eng.pdf could not be shown: no program to "
+                                       "show it was found, or it failed. Open it with a PDF viewer of your choice.");
+  EXPECT_EQ(ui.messages()[1].icon, MessageIcon::Warning);
+  std::ofstream(dir.file("Manuals/LX5810appli_UsersManual_Jpn.pdf")) << "%PDF-1.4\n";
+  window->onLanguageCommand(kMenuJapanese);
+  window->onManualCommand();
+  viewerFailed();
+  ASSERT_EQ(ui.messages().size(), 3u);
+  EXPECT_EQ(ui.messages()[2].text, "ファイル " + dir.path() +
+                                       "/Manuals/LX5810appli_UsersManual_Jpn.pdf を表示できませんでした。表示する"
+                                       "プログラムが見つからないか、開けませんでした。お使いの PDF ビューアーで開いて"
+                                       "ください。");
 }
 
 TEST_F(MainWindowTest, LanguageSwitchChangesEveryCaptionAndIsKeptAfterARestart) {

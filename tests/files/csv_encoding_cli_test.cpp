@@ -65,6 +65,59 @@ TEST_F(CsvEncodingCli, Cp932RefusesAHeaderTextItCannotHoldAndWritesNothing) {
   EXPECT_NE(bytesOf(out).find("照度 😀"), std::string::npos);
 }
 
+TEST_F(CsvEncodingCli, TheRefusalNamesEveryCharacterItCannotHoldWithItsField) {
+  RecordFileContents contents = knownRecordFile();
+  contents.header.memoText = "照度 😀 and 𠮷";
+  contents.header.operatorText = "🌞 Ito";
+  contents.header.titleText = "①②③ 🍎🍏🍐🍊🍋🍌🍉🍇🍓";  // CP932 holds the circled numbers
+  const std::string record = dir_.file("many.lxrd");
+  writeFileBytes(record, encodeRecordFile(contents));
+  const std::string out = dir_.file("refused.csv");
+  const CliRun english = runCli({"export", record, "--csv", out, "--lang", "en", "--encoding", "cp932", "--settings",
+                                 dir_.file("none.ini")},
+                                dir_.path());
+  EXPECT_EQ(english.exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // Ten named, in the order of the file, each with its field; the rest counted.
+  for (const char* named : {"'🍎' in Title", "'🍓' in Title", "'🌞' in Operator"})
+    EXPECT_NE(english.err.find(named), std::string::npos) << named << "\n" << english.err;
+  for (const char* counted : {"😀", "𠮷"})  // the eleventh and twelfth
+    EXPECT_EQ(english.err.find(counted), std::string::npos) << counted << "\n" << english.err;
+  EXPECT_NE(english.err.find("and 2 more"), std::string::npos) << english.err;
+  EXPECT_EQ(english.err.find("①"), std::string::npos) << english.err;
+  const CliRun japanese = exportAs("cp932", out, record);
+  EXPECT_EQ(japanese.exitCode, 1);
+  EXPECT_NE(japanese.err.find("「測定者」の「🌞」"), std::string::npos) << japanese.err;
+  EXPECT_NE(japanese.err.find("ほか 2 個"), std::string::npos) << japanese.err;
+}
+
+// In the "C" locale (plain ASCII) the locale's character set would turn
+// every Japanese text into "?": the file is written in UTF-8 instead, and
+// the user is told so. An ASCII file is the same bytes either way.
+TEST_F(CsvEncodingCli, ThePlainAsciiLocaleGivesWayToUtf8AndSaysSo) {
+  const std::string record = writeKnownRecordFile(dir_);
+  const auto exportIn = [&](const char* locale, const char* language, const std::string& out) {
+    return runCli({"export", record, "--csv", out, "--lang", language, "--settings", dir_.file("none.ini")},
+                  dir_.path(), {"env", std::string("LC_ALL=") + locale});
+  };
+  const CliRun japanese = exportIn("C", "ja", dir_.file("c-ja.csv"));
+  ASSERT_EQ(japanese.exitCode, 0) << japanese.err;
+  const CliRun utf8 = exportIn("C.UTF-8", "ja", dir_.file("utf8-ja.csv"));
+  ASSERT_EQ(utf8.exitCode, 0) << utf8.err;
+  EXPECT_EQ(bytesOf(dir_.file("c-ja.csv")), bytesOf(dir_.file("utf8-ja.csv")));
+  EXPECT_NE(bytesOf(dir_.file("c-ja.csv")).find("\xE6\x97\xA5\xE4\xBB\x98"), std::string::npos) << "日付";
+  EXPECT_EQ(bytesOf(dir_.file("c-ja.csv")).find('?'), std::string::npos);
+  EXPECT_NE(japanese.err.find("UTF-8"), std::string::npos) << japanese.err;
+  EXPECT_NE(japanese.err.find("c-ja.csv"), std::string::npos) << japanese.err;
+  EXPECT_EQ(utf8.err, "");
+  // English words only: nothing to tell.
+  const CliRun english = exportIn("C", "en", dir_.file("c-en.csv"));
+  ASSERT_EQ(english.exitCode, 0) << english.err;
+  EXPECT_EQ(english.err, "");
+  ASSERT_EQ(exportIn("C.UTF-8", "en", dir_.file("utf8-en.csv")).exitCode, 0);
+  EXPECT_EQ(bytesOf(dir_.file("c-en.csv")), bytesOf(dir_.file("utf8-en.csv")));
+}
+
 TEST_F(CsvEncodingCli, SurveyPointsTakeTheEncodingToo) {
   ASSERT_EQ(runCli({"survey", "new", dir_.file("site.lxsv"), "--area", "Room", "--length", "4", "--width", "3"},
                    dir_.path())

@@ -1,6 +1,7 @@
 // The header and record lines of the CSV export.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <limits>
@@ -87,7 +88,7 @@ TEST_F(CsvExportLines, HeaderWithEveryItemInJapaneseRelativeMode) {
       "インターバル:;1h 30s",
       "ファンクション:;LUX",
       "レンジ:;200 lx",
-      "メモ:;memo;with;separators",
+      "メモ:;\"memo;with;separators\"",  // quoted: it holds the separator
       "基準時刻:;2014/7/7;09:05:03",
       "",
       "バッファ:;1",
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordLineCase{"Example", 1234, 2, 0, 0, 0, false, 0, "1,2014/7/7,09:05:03,200,123.4,lx,"},
         RecordLineCase{"CommaAndSemicolon", 123, 2, 0, 1, 1, false, 0, "1;2014/7/7;09:05:03;200;12,3;lx;"},
-        RecordLineCase{"CommaForBoth", 123, 2, 0, 1, 0, false, 0, "1,2014/7/7,09:05:03,200,12,3,lx,"},
+        RecordLineCase{"CommaForBoth", 123, 2, 0, 1, 0, false, 0, "1,2014/7/7,09:05:03,200,\"12,3\",lx,"},
         RecordLineCase{"Relative26Hours", 123, 2, 0, 0, 0, true, 26 * 3600.0, "1,,26:00:00,200,12.3,lx,"},
         RecordLineCase{"FootCandle", 12, 1, 1, 0, 0, false, 0, "1,2014/7/7,09:05:03,2,0.012,FC,"},
         RecordLineCase{"NoValue", CodeNoValue, 2, 0, 0, 0, false, 0, "1,2014/7/7,09:05:03,200,---.-,lx,"},
@@ -189,6 +190,48 @@ TEST_F(CsvExportLines, ASpanHoldsItsRecordsLinesOfTheWholeExport) {
   }
 }
 
+// A long export is written in pieces while it is made: every line is still
+// the line of its record alone, across position digits that carry
+// (9 to 10, 99999 to 100000), days that change and the pieces' edges; a
+// write that fails ends it with its error.
+TEST_F(CsvExportLines, AnExportInPiecesHoldsEveryRecordsOwnLine) {
+  RecordArray records;
+  const OleDate start = at(2014, 7, 7, 23, 59, 0);
+  for (int i = 0; i < 120000; ++i) {
+    _RECORD_DATA r;
+    r.nValue = i % 20000 - 1000;
+    r.nRange = 1 + i % 5;
+    r.nUnit = i % 7 == 0 ? 1 : 0;
+    r.setDtTime({start.value + (i * 7) / 86400.0, i % 1000 == 999 ? OleDate::Invalid : OleDate::Valid});
+    records.push_back(r);
+  }
+  for (const CsvRecordSpan span : {CsvRecordSpan{}, CsvRecordSpan{99990, 120000}}) {
+    std::string text;
+    size_t pieces = 0;
+    ASSERT_EQ(writeCsvRecordLines(header, records, span,
+                                  [&](std::span<const uint8_t> piece) {
+                                    ++pieces;
+                                    text.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                                    return 0;
+                                  }),
+              0);
+    EXPECT_GT(pieces, span.first == 0 ? 10u : 0u);
+    std::string expected;
+    for (size_t i = span.first; i < records.size(); ++i) {
+      const _RECORD_DATA& r = records[i];
+      expected += csvExportRecordLine(int32_t(i + 1), {r.nValue, r.nRange, r.nUnit, r.dtTime()}, false, {},
+                                      csvSymbols(0, 0)) +
+                  "\r\n";
+    }
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+  }
+  int calls = 0;
+  EXPECT_EQ(writeCsvRecordLines(header, records, {}, [&](std::span<const uint8_t>) { return ++calls == 2 ? ENOSPC : 0; }),
+            ENOSPC);
+  EXPECT_EQ(calls, 2) << "nothing more is written after a failure";
+}
+
 std::string printedRecordLine(int32_t position, const CsvRecordFields& r, bool relative, const OleDate& base,
                               const CsvSymbols& symbols) {
   const std::string& sep = symbols.separator;
@@ -204,7 +247,10 @@ std::string printedRecordLine(int32_t position, const CsvRecordFields& r, bool r
     line += buf;
   }
   line += sep + std::string(rangeLabel(r.range, r.unit)) + sep;
-  line += formatStoredValue(r.value, r.range, r.unit, symbols.decimal) + sep;
+  // A value that holds the separator (a decimal comma between commas) is
+  // quoted, as RFC 4180 has it.
+  const std::string value = formatStoredValue(r.value, r.range, r.unit, symbols.decimal);
+  line += (value.find(sep) != std::string::npos ? "\"" + value + "\"" : value) + sep;
   line += std::string(rangeUnit[rangeTableIndex(r.range, r.unit)]) + sep;
   if (r.value == CodeOver) line += "OVER";
   return line;
@@ -237,8 +283,8 @@ TEST(CsvRecordLineFormatting, SameTextAsTheDisplayFormattingForEveryRangeUnitAnd
 namespace lmv {
 namespace {
 
-// Each line goes out in the locale's character set; what it cannot hold
-// becomes its default character.
+// Each line goes out in the locale's character set; where that is plain
+// ASCII (the "C" locale), in UTF-8, so that nothing becomes "?".
 TEST(CsvLineEncoding, LocaleCharacterSetAndCrLf) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   std::string out;
@@ -248,7 +294,7 @@ TEST(CsvLineEncoding, LocaleCharacterSetAndCrLf) {
   out.clear();
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   appendCsvLine(out, "No,日付");
-  EXPECT_EQ(out, "No,??\r\n");
+  EXPECT_EQ(out, "No,日付\r\n");
   std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -322,7 +322,8 @@ TEST_F(RecordFileCommandsTest, TruncatedFileMessageInJapanese) {
   Program p(ui, chooser, japanese);
   EXPECT_FALSE(p.commands.openFile(path("cut.lxrd")));
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0].text, path("cut.lxrd") + " の末尾以降にアクセスしようとしました。");
+  EXPECT_EQ(ui.messages()[0].text, "ファイル " + path("cut.lxrd") +
+                                       " は壊れているか、途中で切れています（最後のデータまでありません）。");
 }
 
 TEST_F(RecordFileCommandsTest, SaveOnABoundFileWritesWithoutADialog) {

@@ -13,6 +13,7 @@
 #include "link/serial_port.h"
 #include "memory/memory_destination.h"
 #include "simulator.h"
+#include "test_files.h"
 #include "ui/language_table.h"
 
 namespace lmv {
@@ -236,6 +237,9 @@ TEST_F(MemoryDialogTest, ReopeningShowsNothingOfTheLastDownload) {
 }
 
 TEST_F(MemoryDialogTest, EachOpeningSpeaksTheCurrentLanguage) {
+  // As the program runs: in the user's UTF-8 locale.
+  test::LocaleScope utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.ok());
   openDialog("/data", "");
   dialog.onCancel();
   texts.fill(kLanguageJapanese);

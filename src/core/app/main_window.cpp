@@ -3,6 +3,7 @@
 #include "analysis/analysis_texts.h"
 #include "base/paths.h"
 #include "emergency/emergency_texts.h"
+#include "files/file_messages.h"
 #include "link/port_list.h"
 #include "record/record_controls.h"
 #include "record/time_text.h"
@@ -344,7 +345,15 @@ std::string MainWindow::manualPath() const {
 }
 
 void MainWindow::onManualCommand() {
-  if (hooks_.openDocument && hooks_.openDocument(manualPath())) return;
+  const std::string path = manualPath();
+  // No viewer, or one that gave up: the user learns where the manual is.
+  const auto viewerFailed = [this, path] {
+    MessageRequest box;
+    box.text = fileProblemMessage(FileProblem::NoViewer, path, {}, languageTable().language());
+    box.icon = MessageIcon::Warning;
+    ui_.showMessage(box);
+  };
+  if (hooks_.openDocument && hooks_.openDocument(path, viewerFailed)) return;
   ui_.showMessage({languageTable()[TextShellError]});
 }
 

@@ -48,8 +48,10 @@ struct MainWindowHooks {
   std::function<void()> createPasteDialog;
   std::function<void()> showPasteDialog;
   std::function<void(int x, int y)> pasteDialogFollow;
-  // Opens a document with the desktop's viewer; false when that failed.
-  std::function<bool(const std::string& path)> openDocument;
+  // Opens a document with the desktop's viewer; false when that failed at
+  // once. viewerFailed runs later (on the user-interface thread) when the
+  // desktop found no viewer that showed it.
+  std::function<bool(const std::string& path, std::function<void()> viewerFailed)> openDocument;
   std::function<void()> showAbout;
   // Option > Lighting Survey: shows the survey window.
   std::function<void()> showSurveyWindow;

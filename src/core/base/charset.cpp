@@ -247,6 +247,19 @@ std::optional<std::string> utf8ToCharsetExact(std::string_view utf8, const std::
   return std::nullopt;
 }
 
+std::vector<std::string> unheldCharacters(std::string_view utf8, const std::string& charset) {
+  const std::string clean = sanitiseUtf8(utf8);
+  std::vector<std::string> found;
+  for (size_t pos = 0; pos < clean.size();) {
+    const size_t at = pos;
+    if (decodeUtf8(clean, pos) < 0x80) continue;
+    const std::string character = clean.substr(at, pos - at);
+    if (utf8ToCharsetExact(character, charset)) continue;
+    if (std::find(found.begin(), found.end(), character) == found.end()) found.push_back(character);
+  }
+  return found;
+}
+
 std::string charsetToUtf8(std::string_view bytes, const std::string& charset) {
   thread_local Converter converter;
   iconv_t* cd = converter.get("UTF-8", charset);

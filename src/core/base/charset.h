@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lmv {
 
@@ -29,6 +30,10 @@ std::string charsetToUtf8(std::string_view bytes, const std::string& charset);
 // written as "?": nothing, and unheld (when given) gets that character.
 std::optional<std::string> utf8ToCharsetExact(std::string_view utf8, const std::string& charset,
                                               std::string* unheld = nullptr);
+
+// The characters of utf8 that the set cannot hold, in their order, each
+// once (all beyond ASCII for a set iconv does not know).
+std::vector<std::string> unheldCharacters(std::string_view utf8, const std::string& charset);
 
 // Between UTF-8 and the locale's character set: narrow archive texts, CSV
 // files, command lines.

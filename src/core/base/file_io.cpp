@@ -76,16 +76,29 @@ std::string refusalOfExisting(const std::string& path, const struct stat& st) {
   return {};
 }
 
-// Rewrites an existing file in place: for a folder that takes no new files.
-// Every piece in turn; 0, or the errno of the failure.
-int writePieces(int fd, FilePieces pieces, const WriteFunction& writeFunction) {
-  for (const std::span<const uint8_t> piece : pieces)
+// Written data is handed to the disk every this many bytes.
+constexpr off_t kWriteBackBytes = 8 << 20;
+
+// Every piece the producer makes, in turn; 0, or the errno of the failure.
+// The disk starts on what is written while the rest is still being made,
+// so that the flush at the end waits only for the last part of a large file.
+int writePieces(int fd, const FileProducer& produce, const WriteFunction& writeFunction) {
+  off_t written = 0;
+  off_t handedOver = 0;
+  return produce([&](std::span<const uint8_t> piece) {
     if (const int err = writeAll(fd, piece, writeFunction); err != 0) return err;
-  return 0;
+    written += static_cast<off_t>(piece.size());
+    if (written - handedOver >= kWriteBackBytes) {
+      ::sync_file_range(fd, handedOver, written - handedOver, SYNC_FILE_RANGE_WRITE);  // a hint: fsync still decides
+      handedOver = written;
+    }
+    return 0;
+  });
 }
 
+// Rewrites an existing file in place: for a folder that takes no new files.
 FileWriteResult writeInPlace(const std::string& path, const std::string& target, const struct stat& checked,
-                             FilePieces pieces, const WriteFunction& writeFunction) {
+                             const FileProducer& pieces, const WriteFunction& writeFunction) {
   FileWriteResult result;
   FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (fd.get() < 0) {
@@ -176,6 +189,18 @@ FileWriteResult writeFileAtomically(const std::string& path, std::span<const uin
 }
 
 FileWriteResult writeFileAtomically(const std::string& path, FilePieces pieces, const WriteFunction& writeFunction) {
+  return writeFileAtomically(
+      path,
+      [pieces](const WritePiece& write) {
+        for (const std::span<const uint8_t> piece : pieces)
+          if (const int err = write(piece); err != 0) return err;
+        return 0;
+      },
+      writeFunction);
+}
+
+FileWriteResult writeFileAtomically(const std::string& path, const FileProducer& pieces,
+                                    const WriteFunction& writeFunction) {
   static std::atomic<unsigned> counter{0};
   FileWriteResult result;
   const std::string target = resolveTarget(path);
@@ -331,15 +356,20 @@ FileReadResult::Status ReadableFile::open(const std::string& path, std::string& 
 bool ReadableFile::readAt(uint64_t offset, size_t count, std::vector<uint8_t>& out, std::string& error) {
   const size_t start = out.size();
   out.resize(start + count);
+  if (readInto(offset, {out.data() + start, count}, error)) return true;
+  out.resize(start);
+  return false;
+}
+
+bool ReadableFile::readInto(uint64_t offset, std::span<uint8_t> out, std::string& error) {
   size_t done = 0;
-  while (done < count) {
+  while (done < out.size()) {
     const auto at = static_cast<off_t>(offset + done);
-    const ssize_t n = read_ ? read_(fd_, out.data() + start + done, count - done, at)
-                            : ::pread(fd_, out.data() + start + done, count - done, at);
+    const ssize_t n = read_ ? read_(fd_, out.data() + done, out.size() - done, at)
+                            : ::pread(fd_, out.data() + done, out.size() - done, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = describe("cannot read", path_, n < 0 ? errno : EIO);  // n == 0: the file became shorter
-      out.resize(start);
       return false;
     }
     done += static_cast<size_t>(n);

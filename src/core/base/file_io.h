@@ -55,6 +55,14 @@ FileWriteResult writeFileAtomically(const std::string& path, std::span<const uin
 using FilePieces = std::span<const std::span<const uint8_t>>;
 FileWriteResult writeFileAtomically(const std::string& path, FilePieces pieces,
                                     const WriteFunction& writeFunction = {});
+// The same with contents made while they are written, so that a large file
+// is never held whole in memory: produce hands each piece in order to the
+// function it gets (which writes it and returns 0, or the errno of the
+// failure) and returns 0, or the first errno it was given.
+using WritePiece = std::function<int(std::span<const uint8_t> piece)>;
+using FileProducer = std::function<int(const WritePiece& write)>;
+FileWriteResult writeFileAtomically(const std::string& path, const FileProducer& produce,
+                                    const WriteFunction& writeFunction = {});
 
 // Whether writeFileAtomically can put a file at path: what is there is a
 // regular file that may be written, or nothing is there and the folder takes
@@ -98,6 +106,8 @@ class ReadableFile {
   // Appends the count bytes at offset to out; false with error when they
   // cannot all be read (a read error, or the file became shorter).
   bool readAt(uint64_t offset, size_t count, std::vector<uint8_t>& out, std::string& error);
+  // The same into memory of the caller's (all of out, or false).
+  bool readInto(uint64_t offset, std::span<uint8_t> out, std::string& error);
 
  private:
   int fd_ = -1;

@@ -5,12 +5,8 @@
 namespace lmv {
 namespace {
 
-constexpr double kMinDate = -657434.0;   // 0100-01-01
-constexpr double kMaxDate = 2958465.0;   // 9999-12-31
-constexpr double kHalfSecond = 1.0 / 172800.0;
-
 // Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+constexpr int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const int64_t yoe = y - era * 400;
@@ -31,25 +27,21 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-const int64_t kOleEpochDays = daysFromCivil(1899, 12, 30);
+constexpr int64_t kOleEpochDays = daysFromCivil(1899, 12, 30);
+static_assert(kOleEpochDays == -25569, "oleDateDay's epoch");
 
 }  // namespace
 
+void civilDate(int64_t day, int& year, int& month, int& dayOfMonth) { civilFromDays(day, year, month, dayOfMonth); }
+
 std::optional<CalendarTime> oleDateFields(const OleDate& date) {
-  if (date.status != OleDate::Valid || !std::isfinite(date.value)) return std::nullopt;
-  if (date.value < kMinDate || date.value > kMaxDate) return std::nullopt;
-  // Before the epoch the day part counts backwards while the time of day
-  // still counts forwards: -1.25 is 1899-12-29 06:00.
-  double v = date.value + (date.value >= 0 ? kHalfSecond : -kHalfSecond);
-  double dayPart = std::trunc(v);
-  double timePart = std::fabs(v - dayPart);
-  int64_t seconds = static_cast<int64_t>(timePart * 86400.0);
-  if (seconds >= 86400) seconds = 86399;
+  const std::optional<OleDay> split = oleDateDay(date);
+  if (!split) return std::nullopt;
   CalendarTime t;
-  civilFromDays(kOleEpochDays + static_cast<int64_t>(dayPart), t.year, t.month, t.day);
-  t.hour = static_cast<int>(seconds / 3600);
-  t.minute = static_cast<int>(seconds / 60 % 60);
-  t.second = static_cast<int>(seconds % 60);
+  civilFromDays(split->day, t.year, t.month, t.day);
+  t.hour = split->second / 3600;
+  t.minute = split->second / 60 % 60;
+  t.second = split->second % 60;
   return t;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The record store as a CSV file for spreadsheet programs: header lines,
 // column headings and one line per record, in the current language, with
-// the chosen decimal symbol and list separator, in the locale's character set.
+// the chosen decimal symbol and list separator, in the chosen character set.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/ole_date.h"
 #include "files/csv_text.h"
 #include "link/meter_identity.h"
@@ -49,12 +50,22 @@ struct CsvRecordSpan {
   size_t last = SIZE_MAX;
 };
 
-// The whole file: every line in header.encoding, ended by CR LF. Symbols
-// and time display mode come from header.settings. Of a span, only its
-// records, each with its number in the whole list. Empty when a header text
-// holds a character the encoding has no place for; unheld (when given) gets
-// it.
+// The whole file: every line in header.encoding, ended by CR LF, each field
+// quoted as RFC 4180 does when it needs it (csvJoin). Symbols and time
+// display mode come from header.settings. Of a span, only its records, each
+// with its number in the whole list. Empty when a header text holds a
+// character the encoding has no place for. notes (when given) gets what
+// the encoding found: those characters, or UTF-8 standing in for ASCII.
 std::string csvExportText(const CsvExportHeader& header, const RecordArray& records, const LanguageTable& texts,
-                          CsvRecordSpan span = {}, std::string* unheld = nullptr);
+                          CsvRecordSpan span = {}, CsvCharsetNotes* notes = nullptr);
+
+// The same in two parts, for a file written while it is made: the start
+// of the file up to the first record line (empty when refused, notes as
+// above), then the record lines handed to write in pieces (0, or the first
+// errno write returned).
+std::string csvExportHeaderText(const CsvExportHeader& header, const LanguageTable& texts,
+                                CsvCharsetNotes* notes = nullptr);
+int writeCsvRecordLines(const CsvExportHeader& header, const RecordArray& records, CsvRecordSpan span,
+                        const WritePiece& write);
 
 }  // namespace lmv

@@ -172,7 +172,20 @@ bool RecordFileCommands::offerRecovery() {
   return true;
 }
 
+bool RecordFileCommands::refusedAsHeld(const std::string& path, std::initializer_list<HeldFileKind> allowed) {
+  if (!heldFiles_) return false;
+  const auto refusal = heldFileRefusal(path, heldFiles_(), texts_.language(), allowed);
+  if (!refusal) return false;
+  MessageRequest box;
+  box.text = *refusal;
+  box.icon = MessageIcon::Error;
+  ui_.showMessage(box);
+  return true;
+}
+
 bool RecordFileCommands::saveFile(const std::string& path) {
+  // Saving under the open record file's own name is Save.
+  if (refusedAsHeld(path, {HeldFileKind::RecordFile})) return false;
   if (!writeRecordFile(path, {settings_, recording_.store(), recording_.graph().state()}, env_.connectedMeter(), ui_,
                        texts_)) {
     return false;
@@ -183,6 +196,7 @@ bool RecordFileCommands::saveFile(const std::string& path) {
 }
 
 bool RecordFileCommands::exportCsv(const std::string& path) {
+  if (refusedAsHeld(path)) return false;
   return exportRecordCsv(path, recording_.store(), settings_, env_.connectedMeter(), ui_, texts_, csvEncoding_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "files/csv_text.h"
 #include "files/file_chooser.h"
+#include "files/held_files.h"
 
 namespace lmv {
 
@@ -43,6 +44,10 @@ class RecordFileCommands {
 
   // A save or an open leaves nothing unsaved behind: the journal goes.
   void setJournal(RecordJournal* journal) { journal_ = journal; }
+  // The files the program holds: saveFile and exportCsv refuse to write
+  // onto one of them (an error box says which), saveFile allowing the open
+  // record file itself.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
 
   // The character set of the CSV export (kept outside the settings file).
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
@@ -75,6 +80,9 @@ class RecordFileCommands {
 
   RecordJournal* journal_ = nullptr;
   Preferences* preferences_ = nullptr;
+  HeldFiles heldFiles_;
+  // Shows why path is refused, when it is a held file not allowed here.
+  bool refusedAsHeld(const std::string& path, std::initializer_list<HeldFileKind> allowed = {});
   std::string lastRecordFolder_;
   void rememberRecordFolder(const std::string& filePath);
   FileDialogRequest recordFileDialog(FileDialogRequest::Kind kind) const;

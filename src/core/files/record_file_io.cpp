@@ -1,5 +1,7 @@
 #include "files/record_file_io.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +28,17 @@ void showError(UiHost& ui, std::string text) {
 
 // Records read from disk per piece: 1 MiB.
 constexpr size_t kRecordsPerRead = 32768;
+static_assert(sizeof(_RECORD_DATA) == kRecordBytes);
+
+// The records of a large file are taken in pages of 2 MiB where the system
+// allows it: a million records then fault in 16 pages rather than 8192.
+void adviseLargePages(const void* data, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  if (bytes < (4u << 20)) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint only
+}
 
 RecordFileContents contentsOf(const RecordFileTargets& live, const MeterIdentity& meter) {
   RecordFileContents c;
@@ -78,12 +91,15 @@ RecordFileLoad loadRecordFile(const std::string& path, ReadableFile::ReadFunctio
   const size_t count = prefix.recordCount > 0 ? static_cast<size_t>(prefix.recordCount) : 0;
   RecordArray& records = decoded.contents.records;
   records.reserve(count);
+  adviseLargePages(records.data(), count * kRecordBytes);
   uint64_t offset = prefix.recordsOffset;
   for (size_t done = 0; done < count;) {
     const size_t piece = std::min(kRecordsPerRead, count - done);
-    bytes.clear();
-    if (!file.readAt(offset, piece * kRecordBytes, bytes, load.error)) return fail();
-    decodeRecords(bytes, records);
+    // A record's bytes in the file are its bytes in memory (record_data.h):
+    // they are read where they stay.
+    records.resize(done + piece);
+    const std::span<uint8_t> into(reinterpret_cast<uint8_t*>(records.data() + done), piece * kRecordBytes);
+    if (!file.readInto(offset, into, load.error)) return fail();
     done += piece;
     offset += piece * kRecordBytes;
   }
@@ -209,17 +225,26 @@ bool exportRecordCsv(const std::string& path, const RecordStore& store, const Ap
   const bool whole = span.first == 0 && last == store.records.size();
   header.recordCount = whole ? store.state.recordCount : static_cast<int32_t>(last - std::min(span.first, last));
   header.encoding = encoding;
-  std::string unheld;
-  const std::string text = csvExportText(header, store.records, texts, span, &unheld);
-  if (text.empty()) {
-    showError(ui, fileProblemMessage(FileProblem::NotInCp932, path, unheld, texts.language()));
+  CsvCharsetNotes notes;
+  const std::string start = csvExportHeaderText(header, texts, &notes);
+  if (notes.unheldCount > 0) {
+    showError(ui, csvCharsetRefusal(path, notes, texts.language()));
     return false;
   }
-  const FileWriteResult written =
-      writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  // The record lines go out as they are made, a piece at a time.
+  const FileWriteResult written = writeFileAtomically(path, [&](const WritePiece& write) {
+    if (const int err = write({reinterpret_cast<const uint8_t*>(start.data()), start.size()}); err != 0) return err;
+    return writeCsvRecordLines(header, store.records, span, write);
+  });
   if (!written.ok) {
     showError(ui, fileProblemMessage(FileProblem::CannotWrite, path, fileErrorReason(written.error), texts.language()));
     return false;
+  }
+  if (notes.utf8InsteadOfAscii) {
+    MessageRequest box;
+    box.text = fileProblemMessage(FileProblem::WrittenInUtf8, path, {}, texts.language());
+    box.icon = MessageIcon::Information;
+    ui.showMessage(box);
   }
   return true;
 }

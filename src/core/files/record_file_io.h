@@ -86,9 +86,11 @@ std::optional<std::string> writeRescueRecordFile(const std::string& folder, cons
 // bound to a file, else the connected meter's. Changes nothing in the
 // store, its saved state or the title. A file that cannot be created gives
 // "Can not open %s." with its name; a previous file is replaced only by a
-// complete export. In CP932 a header text that it cannot hold is refused
-// with a message that names the character, and nothing is written. With a
-// span, only its records go out, and the header counts those.
+// complete export. A header text the character set cannot hold is refused
+// with a message that names each such character with its field, and
+// nothing is written; when the locale's plain ASCII gave way to UTF-8, an
+// information box says so after the file is written. With a span, only its
+// records go out, and the header counts those.
 bool exportRecordCsv(const std::string& path, const RecordStore& store, const AppSettings& settings,
                      const MeterIdentity& currentMeter, UiHost& ui, const LanguageTable& texts,
                      CsvEncoding encoding = CsvEncoding::Locale, CsvRecordSpan span = {});

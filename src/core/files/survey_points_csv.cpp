@@ -34,7 +34,7 @@ const char* stateWord(PointState state) {
 }  // namespace
 
 std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings,
-                            CsvEncoding encoding) {
+                            CsvEncoding encoding, CsvCharsetNotes* notes) {
   const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
   const auto number = [&](double v, int decimals) {
     char buf[48];
@@ -47,22 +47,21 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
   };
   const std::string& sep = symbols.separator;
   std::string out(csvFileStart(encoding));
-  appendCsvLine(out, "No" + sep + "Row" + sep + "Column" + sep + "X (m)" + sep + "Y (m)" + sep + "State" + sep +
-                         "Reading" + sep + "Unit" + sep + "lx" + sep + "Time",
-                encoding);
+  CsvLineEncoder encoder(encoding);
+  encoder.append(out,
+                 csvJoin({"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time"}, sep));
   for (const StoredPoint& p : points) {
-    std::string text = std::to_string(p.place.number) + sep + std::to_string(p.place.row) + sep +
-                       std::to_string(p.place.column) + sep + number(p.place.x, 3) + sep + number(p.place.y, 3) +
-                       sep + stateWord(p.state) + sep;
-    if (p.latestLampsOn) {
-      const StoredReading& r = *p.latestLampsOn;
-      const std::string unit = r.reading.unitCode == UnitFootCandle ? "FC" : "lx";
-      text += r.shownText + sep + unit + sep + number(r.lux, 2) + sep + readingTimeText(r.takenAt);
-    } else {
-      text += sep + sep + sep;
-    }
-    appendCsvLine(out, text, encoding);
+    const StoredReading* r = p.latestLampsOn ? &*p.latestLampsOn : nullptr;
+    const std::string unit = !r ? "" : r->reading.unitCode == UnitFootCandle ? "FC" : "lx";
+    encoder.append(out, csvJoin({std::to_string(p.place.number), std::to_string(p.place.row),
+                                 std::to_string(p.place.column), number(p.place.x, 3), number(p.place.y, 3),
+                                 stateWord(p.state), r ? r->shownText : "", unit, r ? number(r->lux, 2) : "",
+                                 r ? readingTimeText(r->takenAt) : ""},
+                                sep),
+                   "No " + std::to_string(p.place.number));
   }
+  if (notes) *notes = encoder.notes();
+  if (encoder.notes().unheldCount > 0) return {};
   return out;
 }
 

@@ -12,7 +12,10 @@
 
 namespace lmv {
 
+// Fields quoted as RFC 4180 does where they need it (csvJoin). Empty when
+// the character set has no place for a character; notes (when given) gets
+// what the encoding found.
 std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings,
-                            CsvEncoding encoding = CsvEncoding::Locale);
+                            CsvEncoding encoding = CsvEncoding::Locale, CsvCharsetNotes* notes = nullptr);
 
 }  // namespace lmv

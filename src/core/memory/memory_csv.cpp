@@ -16,11 +16,13 @@ std::vector<std::string> memoryCsvHeaderLines(const MeterIdentity& meter, const 
   lines.push_back(texts.text(TextMemoryData));
   lines.push_back(csvModelLine(texts.text(TextModel), meter.modelIndex, meter.firmwareVersionText, symbols));
   lines.push_back(csvSerialLine(meter.serialNumberText, symbols));
-  lines.push_back(texts.text(TextDate) + ":" + s + std::to_string(today.year) + "/" + std::to_string(today.month) +
-                  "/" + std::to_string(today.day));
+  lines.push_back(csvJoin({texts.text(TextDate) + ":", std::to_string(today.year) + "/" + std::to_string(today.month) +
+                                                          "/" + std::to_string(today.day)},
+                          s));
   lines.emplace_back();
-  lines.push_back("No" + s + texts.text(TextCsvRange) + s + texts.text(TextCsvMeasuredValue) + s +
-                  texts.text(TextCsvUnit) + s + texts.text(TextCsvOver));
+  lines.push_back(csvJoin({"No", texts.text(TextCsvRange), texts.text(TextCsvMeasuredValue), texts.text(TextCsvUnit),
+                           texts.text(TextCsvOver)},
+                          s));
   return lines;
 }
 
@@ -29,16 +31,10 @@ std::string memoryCsvReadingLine(int slotNumber, const MemoryReading& reading, b
   const std::string& s = symbols.separator;
   const int32_t unit = footCandle ? UnitFootCandle : UnitLux;
   const int32_t v = memoryValueCode(reading, footCandle);
-  std::string line = std::to_string(slotNumber);
-  line += s;
-  line += rangeLabel(reading.rangeIndex, unit);
-  line += s;
-  line += formatStoredValue(v, reading.rangeIndex, unit, symbols.decimal);
-  line += s;
-  line += rangeUnit[rangeTableIndex(reading.rangeIndex, unit)];
-  line += s;
-  if (v == CodeOver) line += "OVER";
-  return line;
+  return csvJoin({std::to_string(slotNumber), rangeLabel(reading.rangeIndex, unit),
+                  formatStoredValue(v, reading.rangeIndex, unit, symbols.decimal),
+                  rangeUnit[rangeTableIndex(reading.rangeIndex, unit)], v == CodeOver ? "OVER" : ""},
+                 s);
 }
 
 }  // namespace lmv

@@ -57,6 +57,19 @@ void MemoryDialog::onFolderChosen(const std::string& folder) {
 
 void MemoryDialog::onOk(const std::string& folderText, const std::string& fileNameText) {
   if (!open_ || download_.running() || ending_) return;
+  // A file the program holds is refused before the question about
+  // replacing it would come.
+  if (heldFiles_) {
+    if (const auto refusal =
+            heldFileRefusal(memoryCsvPath(folderText, fileNameText), heldFiles_(), texts_.language())) {
+      MessageRequest box;
+      box.ownerDialog = kMemoryDialog;
+      box.text = *refusal;
+      box.icon = MessageIcon::Error;
+      ui_.showMessage(box);
+      return;
+    }
+  }
   const auto path = validateMemoryDestination(folderText, fileNameText, ui_, texts_, pathExists);
   if (!path) return;
   folder_ = folderText;

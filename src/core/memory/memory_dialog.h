@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "files/held_files.h"
 #include "memory/memory_controls.h"
 #include "memory/memory_download.h"
 
@@ -45,6 +46,9 @@ class MemoryDialog final : private MemoryDownloadListener {
   void onFolderChosen(const std::string& folder);
 
   // The values OK last accepted, kept for the next opening and the settings file.
+  // The files the program holds: OK refuses a file that is one of them.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+
   const std::string& confirmedFolder() const { return folder_; }
   const std::string& confirmedFileName() const { return fileName_; }
 
@@ -65,6 +69,7 @@ class MemoryDialog final : private MemoryDownloadListener {
   MemoryDownload download_;
   MemoryDownloadSource source_;
   std::function<void()> onClosed_;
+  HeldFiles heldFiles_;
   std::string folder_;
   std::string fileName_;
   bool open_ = false;

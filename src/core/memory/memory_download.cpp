@@ -68,6 +68,19 @@ bool MemoryDownload::start(const MemoryDownloadRequest& request) {
   clock_.reset();
   elapsedShown_ = false;
 
+  // The header goes out first; a character set that has no place for its
+  // text refuses the file before the meter is asked anything.
+  header_.assign(csvFileStart(request_.encoding));
+  CsvLineEncoder encoder(request_.encoding);
+  for (const std::string& line : memoryCsvHeaderLines(request_.meter, today(), request_.symbols, texts_))
+    encoder.append(header_, line, csvLineLabel(line, request_.symbols.separator));
+  charsetNotes_ = encoder.notes();
+  if (charsetNotes_.unheldCount > 0) {
+    running_ = true;
+    finish(MemoryDownloadOutcome::FileNotOpened, {});
+    return false;
+  }
+
   if (!port_.writeLine(":MEM:CHECK?")) {
     running_ = true;
     finish(MemoryDownloadOutcome::NothingSaved, {});
@@ -172,12 +185,7 @@ void MemoryDownload::writerThread() {
   }
   setFileState(FileState::Opened);
 
-  int writeError = 0;
-  std::string header(csvFileStart(request_.encoding));
-  for (const std::string& line : memoryCsvHeaderLines(request_.meter, today(), request_.symbols, texts_)) {
-    appendCsvLine(header, line, request_.encoding);
-  }
-  writeError = writeAll(fd, asBytes(header));
+  int writeError = writeAll(fd, asBytes(header_));
   if (writeError != 0) ring_->close();
 
   while (writeError == 0) {
@@ -187,9 +195,9 @@ void MemoryDownload::writerThread() {
     bridge_.post([this, waiting] { listener_.ringLevel(waiting); });
     const MemoryReading reading = decodeMemoryRecord(entry->record);
     if (reading.skipped) continue;
-    std::string line;
-    appendCsvLine(line, memoryCsvReadingLine(entry->slotIndex + 1, reading, request_.footCandle, request_.symbols),
-                  request_.encoding);
+    // ASCII: the same bytes in every character set.
+    std::string line = memoryCsvReadingLine(entry->slotIndex + 1, reading, request_.footCandle, request_.symbols);
+    line += "\r\n";
     writeError = writeAll(fd, asBytes(line));
     if (writeError != 0) ring_->close();  // releases a reader waiting for room
   }
@@ -221,6 +229,8 @@ void MemoryDownload::finish(MemoryDownloadOutcome outcome, const std::string& re
     case MemoryDownloadOutcome::Completed:
       status = texts_.text(TextMemoryReadCompleted);
       box.text = status;
+      if (charsetNotes_.utf8InsteadOfAscii)
+        box.text += "\n\n" + fileProblemMessage(FileProblem::WrittenInUtf8, request_.path, {}, texts_.language());
       box.icon = MessageIcon::Information;
       break;
     case MemoryDownloadOutcome::ReadError:
@@ -233,7 +243,8 @@ void MemoryDownload::finish(MemoryDownloadOutcome outcome, const std::string& re
       box.icon = MessageIcon::Error;
       break;
     case MemoryDownloadOutcome::FileNotOpened:
-      box.text = texts_.format(TextCannotOpenFile, request_.fileName);
+      box.text = charsetNotes_.unheldCount > 0 ? csvCharsetRefusal(request_.path, charsetNotes_, texts_.language())
+                                               : texts_.format(TextCannotOpenFile, request_.fileName);
       box.icon = MessageIcon::Error;
       break;
     case MemoryDownloadOutcome::NothingSaved:

@@ -34,7 +34,7 @@ enum class MemoryDownloadOutcome {
   Completed,      // every reading read and written
   ReadError,      // a reply broke off; what was read is in the file
   WriteError,     // the file could not be written to the end; what was written stays
-  FileNotOpened,  // the file could not be created; nothing was read
+  FileNotOpened,  // the file could not be created (or take its header); nothing was read
   NothingSaved,   // the meter holds no reading, or the check could not be sent
   Cancelled,      // stopped by the owner
 };
@@ -61,7 +61,9 @@ struct MemoryDownloadRequest {
   MeterIdentity meter;
   bool footCandle = false;  // the meter's last reported unit; applies to every reading
   CsvSymbols symbols;
-  // The file's character set; its words all have a place in each of them.
+  // The file's character set. A header it has no place for (a meter's odd
+  // serial number, a legacy locale under Japanese words) ends the download
+  // with FileNotOpened before the meter is asked, naming the characters.
   CsvEncoding encoding = CsvEncoding::Locale;
 };
 
@@ -104,6 +106,8 @@ class MemoryDownload {
   bool elapsedShown_ = false;
 
   MemoryDownloadRequest request_;
+  std::string header_;  // the file's first lines, in its character set
+  CsvCharsetNotes charsetNotes_;
   int total_ = 0;
   bool running_ = false;  // user-interface thread only
   std::unique_ptr<MemoryRing> ring_;  // new for every download

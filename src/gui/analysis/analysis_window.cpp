@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "gui/kit/held_file_box.h"
 #include "analysis/analysis_texts.h"
 #include "analysis/exposure_steps.h"
 #include "analysis/report_rows.h"
@@ -600,7 +601,7 @@ void AnalysisWindow::exportCsv() {
   const SampleRange span = statisticsSpan();
   const QString path = QFileDialog::getSaveFileName(this, spoken(q(text(AnalysisTextExportCsv))), QString(),
                                                     QStringLiteral("CSV (*.csv)"));
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || refuseHeldFile(this, heldFiles_, path)) return;
   // The program's CSV symbols; a file's own header and interval.
   AppSettings settings = settings_;
   if (file_) {
@@ -615,7 +616,8 @@ void AnalysisWindow::exportPdf() {
   if (reportBusy()) return;
   const QString path = QFileDialog::getSaveFileName(this, spoken(q(text(AnalysisTextExportPdf))), QString(),
                                                     QStringLiteral("PDF (*.pdf)"));
-  if (!path.isEmpty()) writeReport(path);
+  if (path.isEmpty() || refuseHeldFile(this, heldFiles_, path)) return;
+  writeReport(path);
 }
 
 void AnalysisWindow::writeReport(const QString& path) {

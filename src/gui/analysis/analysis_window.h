@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/held_files.h"
 #include "analysis/exposure.h"
 #include "analysis/recording_series.h"
 #include "analysis/span_statistics.h"
@@ -56,6 +57,10 @@ class AnalysisWindow : public QWidget {
   void showWindow();
   // The character set of the CSV export.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+  // The files the program holds: a CSV or report onto one is refused.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+  // The record file shown instead of the current records; empty when none.
+  std::string recordFilePath() const { return file_ ? file_->recordFilePath : std::string(); }
   // The texts in the program's language.
   void applyTexts();
   // Shows the record file at path instead of the current records; says why
@@ -116,6 +121,7 @@ class AnalysisWindow : public QWidget {
   int subscription_ = 0;
   // A record file of the window's own, when it shows one.
   std::optional<RecordStore> file_;
+  HeldFiles heldFiles_;
   std::optional<RecordSettings> fileSettings_;
   RecordHeader fileHeader_;
   RecordingSeries series_;

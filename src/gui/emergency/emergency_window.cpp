@@ -26,6 +26,7 @@
 #include "emergency/emergency_report.h"
 #include "emergency/emergency_texts.h"
 #include "gui/emergency/curve_view.h"
+#include "gui/kit/held_file_box.h"
 #include "link/meter_session.h"
 #include "render/mains_failure_report.h"
 
@@ -298,6 +299,14 @@ void EmergencyWindow::start() {
     file_->setFocus();
     return;
   }
+  // The file of the test shown before may be written again (after the
+  // question below); every other file the program holds may not.
+  const HeldFiles othersHeld = [this]() -> std::vector<HeldFile> {
+    std::vector<HeldFile> held = heldFiles_ ? heldFiles_() : std::vector<HeldFile>{};
+    std::erase_if(held, [](const HeldFile& h) { return h.kind == HeldFileKind::EmergencyTestFile; });
+    return held;
+  };
+  if (refuseHeldFile(this, othersHeld, path)) return;
   if (QFileInfo::exists(path) &&
       QMessageBox::question(this, windowTitle(), t(EmergencyTextAskReplace).replace(QStringLiteral("%1"), path),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
@@ -461,7 +470,7 @@ void EmergencyWindow::chooseReport() {
   if (suggested.endsWith(QLatin1String(".lxrd"))) suggested.chop(5);
   const QString path = QFileDialog::getSaveFileName(this, spoken(t(EmergencyTextReport)), suggested + ".pdf",
                                                     QStringLiteral("PDF (*.pdf)"));
-  if (!path.isEmpty()) saveReportTo(path);
+  if (!path.isEmpty() && !refuseHeldFile(this, heldFiles_, path)) saveReportTo(path);
 }
 
 void EmergencyWindow::saveReportTo(const QString& path) {

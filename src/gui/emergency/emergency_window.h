@@ -14,6 +14,7 @@
 
 #include "emergency/file_checkpoint.h"
 #include "emergency/test_recording.h"
+#include "files/held_files.h"
 #include "gui/kit/free_window.h"
 
 class QComboBox;
@@ -45,6 +46,10 @@ class EmergencyWindow : public QWidget {
   void showWindow();
   // The texts in the program's language.
   void applyTexts();
+  // The files the program holds: a test or report onto one is refused.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+  // The record file of the test shown; empty before the first.
+  std::string testFilePath() const { return filePath_.toStdString(); }
 
   // PDF Report... once the file is chosen; reportBusy() holds until it is
   // on disk.
@@ -93,6 +98,7 @@ class EmergencyWindow : public QWidget {
   std::optional<FileCheckpoint> checkpoint_;
   std::chrono::steady_clock::time_point lastCheckpoint_;
   QString filePath_;  // of the test shown
+  HeldFiles heldFiles_;
   QThread* reportThread_ = nullptr;
   QTimer* timer_ = nullptr;
 

@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "gui/kit/free_window.h"
+#include "gui/kit/held_file_box.h"
 #include "base/file_io.h"
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
@@ -980,6 +981,7 @@ void SurveyWindow::saveReport() {
 
 void SurveyWindow::saveReportTo(const QString& path) {
   if (!walk_ || !workbook_ || reportThread_) return;
+  if (refuseHeldFile(this, heldFiles_, path)) return;
   render::SurveyReportRequest request;
   request.workbookName = QFileInfo(q(workbook_->path())).fileName().toStdString();
   request.language = surveyTexts().language().get();
@@ -1011,8 +1013,11 @@ void SurveyWindow::saveCsv() {
   if (!path.isEmpty()) saveCsvTo(path);
 }
 
+std::string SurveyWindow::workbookPath() const { return workbook_ ? workbook_->path() : std::string(); }
+
 void SurveyWindow::saveCsvTo(const QString& path) {
   if (!walk_) return;
+  if (refuseHeldFile(this, heldFiles_, path)) return;
   const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_, csvEncoding_);
   const FileWriteResult written =
       writeFileAtomically(path.toStdString(), {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()});

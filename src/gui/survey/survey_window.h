@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "files/csv_text.h"
+#include "files/held_files.h"
 #include "gui/kit/free_window.h"
 #include "link/hand_over.h"
 #include "survey/steady_reading.h"
@@ -63,6 +64,10 @@ class SurveyWindow : public QWidget {
   bool reportBusy() const { return reportThread_ != nullptr; }
   // The character set of the points CSV.
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
+  // The files the program holds: a report or CSV onto one is refused.
+  void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+  // The open workbook's file; empty when none is open.
+  std::string workbookPath() const;
 
   // For tests: the walk, nullptr before a survey is open; the workbook,
   // nullptr while none is open (and while the window is closed).
@@ -114,6 +119,7 @@ class SurveyWindow : public QWidget {
   const AppSettings& settings_;
   Preferences* preferences_;
   std::unique_ptr<SurveyWorkbook> workbook_;
+  HeldFiles heldFiles_;
   std::unique_ptr<SurveySession> walk_;
   // The workbook and survey the window showed when it was closed (it lets
   // go of the file then), opened again when it is shown.
