@@ -169,6 +169,7 @@ int runMemory(const Command& command, const std::vector<std::string>& args) {
     download->start(request);
   };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // Connect as the Monitor button does; this always runs to its end.
@@ -184,9 +185,7 @@ int runMemory(const Command& command, const std::vector<std::string>& args) {
       ui.runUntil([&] { return ended; }, false);
     }
   }
-  if (session.meterConnected) {
-    stopMonitor(ui, control, session);  // as Stop Monitor: ":SYST:GTL"
-  }
+  release.release();  // as Stop Monitor: ":SYST:GTL"
   download.reset();
   if (!printer.outcome) return ExitFailed;
   if (*printer.outcome == MemoryDownloadOutcome::Completed) std::cout << "Wrote " << *path << "\n";

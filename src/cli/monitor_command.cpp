@@ -39,6 +39,7 @@ int runMonitor(const Command& command, const std::vector<std::string>& args) {
     if (!std::cout) requestStop();  // nobody takes the output any more
   };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // The connect step: identification, firmware check, ":SYST:INIT", ":SYST:LLO".
@@ -50,7 +51,7 @@ int runMonitor(const Command& command, const std::vector<std::string>& args) {
     ui.runUntil([&] { return ui.enabled(kMonitorButton); }, false);
     return ExitFailed;
   }
-  stopMonitor(ui, control, session);
+  release.release();
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
