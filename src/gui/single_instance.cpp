@@ -94,8 +94,9 @@ SingleInstance::Start SingleInstance::start(const QString& file, milliseconds pa
         return Start::HandedOver;
       case HandOver::NoListener:
         // Nobody listens: either no program runs (the lock is free) or one
-        // is between taking the lock and listening, or ending.
-        if (listen() || lockFd_ >= 0) return Start::Running;
+        // is between taking the lock and listening, or ending. Without a
+        // lock file at all there is nothing to agree on: this one runs.
+        if (listen() || lockFd_ >= 0 || lockUnavailable_) return Start::Running;
         break;
       case HandOver::Busy:
       case HandOver::NoAnswer:
@@ -113,7 +114,10 @@ bool SingleInstance::takeLock() {
   // Close-on-exec: a program this one starts (a PDF viewer) must not keep
   // the lock after this one has gone.
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    lockUnavailable_ = true;
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;

@@ -78,6 +78,7 @@ class SingleInstance : public QObject {
   QString name_;
   QLocalServer server_;
   int lockFd_ = -1;
+  bool lockUnavailable_ = false;  // the lock file cannot be made
   std::function<bool()> accepting_;
   QStringList handed_;
   bool delivering_ = false;
