@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,10 +82,16 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
 
 SingleInstance::~SingleInstance() {
   // The socket goes first: a start that finds the lock free then finds no
-  // socket of ours either.
+  // socket of ours either. The lock file goes while it is still held (a
+  // start that locked it meanwhile sees that it is no longer the file of
+  // that name, see takeLock).
   server_.close();
-  if (lockFd_ >= 0) ::close(lockFd_);
+  if (lockFd_ < 0) return;
+  ::unlink(lockPath().constData());
+  ::close(lockFd_);
 }
+
+QByteArray SingleInstance::lockPath() const { return QFile::encodeName(socketPath(name_) + QStringLiteral(".lock")); }
 
 SingleInstance::Start SingleInstance::start(const QString& file, milliseconds patience) {
   const Clock::time_point deadline = Clock::now() + patience;
@@ -110,7 +117,7 @@ SingleInstance::Start SingleInstance::start(const QString& file, milliseconds pa
 
 bool SingleInstance::takeLock() {
   if (lockFd_ >= 0) return true;
-  const QByteArray path = QFile::encodeName(socketPath(name_) + QStringLiteral(".lock"));
+  const QByteArray path = lockPath();
   // Close-on-exec: a program this one starts (a PDF viewer) must not keep
   // the lock after this one has gone.
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -118,7 +125,11 @@ bool SingleInstance::takeLock() {
     lockUnavailable_ = true;
     return false;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Locked, and still the file of that name: the program that held it may
+  // have removed it between our open and our lock.
+  struct stat locked {}, named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 || ::stat(path.constData(), &named) != 0 ||
+      locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
     ::close(fd);
     return false;
   }
@@ -159,6 +170,12 @@ void SingleInstance::onConnection() {
 
 void SingleInstance::deliver() {
   if (delivering_ || handed_.isEmpty()) return;
+  // Taken just before the exit began (while its question was open): the
+  // ending program opens nothing more.
+  if (accepting_ && !accepting_()) {
+    handed_.clear();
+    return;
+  }
   if (QApplication::activeModalWidget()) {
     waitForModal_.start();
     return;

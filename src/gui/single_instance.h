@@ -9,7 +9,8 @@
 // lets go of it when the process dies, however it dies). A start that
 // cannot hand its file over and cannot take the lock knows that a program
 // runs (or is starting or ending) and tries again; it never removes the
-// socket of a program that holds the lock.
+// socket of a program that holds the lock. The program removes both when it
+// ends.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -74,6 +75,7 @@ class SingleInstance : public QObject {
   void onConnection();
   void deliver();
   bool takeLock();
+  QByteArray lockPath() const;
 
   QString name_;
   QLocalServer server_;
