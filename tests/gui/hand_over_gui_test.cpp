@@ -246,5 +246,34 @@ TEST(SimultaneousStarts, LeaveOneProgramThatOpensEveryFileOnce) {
   }
 }
 
+// A start while the running program is ending is told to wait, asks again
+// and, once that program has gone, runs itself with its file.
+TEST(SimultaneousStarts, AStartDuringTheEndWaitsAndThenRuns) {
+  const QString name = instanceName();
+  auto ending = std::make_unique<gui::SingleInstance>(name);
+  ASSERT_TRUE(ending->listen());
+  int asked = 0;
+  ending->setAccepting([&] {
+    ++asked;
+    return false;
+  });
+  TempDir dir;
+  const QString file = QString::fromStdString(dir.file("late.lxrd"));
+  QProcess start;
+  start.setProcessEnvironment(secondStartEnvironment(name));
+  start.start(QStringLiteral(LMV_INSTANCE_PROBE), {file});
+  ASSERT_TRUE(waitFor([&] { return asked >= 2; }));
+  EXPECT_EQ(start.state(), QProcess::Running);
+  ending.reset();
+  QString output;
+  EXPECT_TRUE(waitFor([&] {
+    output += QString::fromUtf8(start.readAllStandardOutput());
+    return output.contains(QStringLiteral("opened ") + file);
+  }));
+  EXPECT_TRUE(output.startsWith(QStringLiteral("owner"))) << output.toStdString();
+  start.closeWriteChannel();
+  if (!start.waitForFinished(60000)) start.kill();
+}
+
 }  // namespace
 }  // namespace lmv::test
