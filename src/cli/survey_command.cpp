@@ -139,7 +139,8 @@ const char kCaptureUsage[] =
     "readings are not captured: the same point is asked for again. The\n"
     "command ends when no point is left, gives the meter back as 'monitor'\n"
     "does (also on signals and a closed input), and a later run goes on where\n"
-    "this one stopped.\n";
+    "this one stopped. A meter lost on the way is waited for (q still ends)\n"
+    "and the walk goes on at the same point once it is back.\n";
 
 std::string surveyUsage() {
   std::string text =
