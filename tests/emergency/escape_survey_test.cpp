@@ -4,8 +4,11 @@
 // lamps-on survey of the same area.
 #include "emergency/escape_survey.h"
 
+#include "emergency/escape_legs.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,56 @@ TEST(EscapeSurvey, TakesTheNormalIlluminanceFromTheLatestCompleteLampsOnSurvey) 
   EXPECT_EQ((*normal)->surveyId, first);
   EXPECT_DOUBLE_EQ((*normal)->lux, 500.0);
   EXPECT_FALSE(*normalIlluminanceOf(book, 2));
+}
+
+// A leg of a route: its centre line's values (NaN for an open point).
+SurveyOutcome leg(const char* area, const char* route, double length, const std::vector<double>& centre) {
+  StoredSurvey s;
+  s.id = int64_t(length * 10);
+  s.facts.areaName = area;
+  s.facts.grid.length = length;
+  s.facts.requirement = requirementOf(kRoute, kRouteKind);
+  s.facts.escape = EscapeFacts{kRouteKind, {}, "", std::nullopt, false, std::nullopt, std::nullopt, route};
+  s.columns = int(centre.size());
+  s.rows = 1;
+  std::vector<StoredPoint> points;
+  for (size_t i = 0; i < centre.size(); ++i) {
+    StoredPoint p;
+    p.place = GridPoint{int(i) + 1, 1, int(i) + 1, double(i), 0.5};
+    if (!std::isnan(centre[i])) {
+      p.state = PointState::Measured;
+      p.latestLampsOn = StoredReading{};
+      p.latestLampsOn->lux = centre[i];
+    }
+    points.push_back(p);
+  }
+  return surveyOutcome(s, points);
+}
+
+TEST(RouteLegs, AreSummedUpAndNeverReadBetterThanTheLegs) {
+  const double open = std::nan("");
+  const std::vector<SurveyOutcome> outcomes = {
+      leg("A leg 1", "Route A", 6, {1.0, 30.0}),       // 30: passes alone
+      leg("B leg 1", "Route B", 4, {2.0, 3.0}),
+      leg("A leg 2", "Route A", 8.5, {2.0, 41.0}),     // 20.5: passes alone
+      leg("C leg 1", "Route C", 3, {2.0, open}),
+      leg("Lobby", "", 5, {0.5, 1.0}),                 // a route of one leg: not summed
+      leg("B leg 2", "Route B", 2, {0.9, 3.0}),
+  };
+  const std::vector<RouteSummary> routes = routeSummaries(outcomes);
+  ASSERT_EQ(routes.size(), 3u);
+  EXPECT_EQ(routes[0].name, "Route A");
+  ASSERT_EQ(routes[0].legs.size(), 2u);
+  EXPECT_EQ(routes[0].legs[0].outcome, Outcome::Pass);
+  EXPECT_EQ(routes[0].legs[1].outcome, Outcome::Pass);
+  EXPECT_DOUBLE_EQ(routes[0].length, 14.5);
+  EXPECT_EQ(routes[0].points, 4);
+  EXPECT_DOUBLE_EQ(*routes[0].centreMinimum, 1.0);
+  // Over both centre lines 41 / 1 exceeds 40: the route fails.
+  EXPECT_DOUBLE_EQ(*routes[0].centreRatio, 41.0);
+  EXPECT_EQ(routes[0].outcome, Outcome::Fail);
+  EXPECT_EQ(routes[1].outcome, Outcome::Fail);  // leg 2 below 1 lx
+  EXPECT_EQ(routes[2].outcome, Outcome::Incomplete);
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ SurveyFacts corridorFacts() {
   e.lamp = "led";
   e.ratedDurationSeconds = 3 * 3600;
   e.endOfRatedDuration = true;
+  e.routeName = "Stair core A";
   const MeasuringGrid grid = *routeGrid(9, 1.8, e.route);
   f.grid = routeGridRequest(9, 1.8, grid);
   f.escape = e;
@@ -226,6 +227,7 @@ TEST(EscapeWorkbook, KeepsARouteAndItsFactsFromLayout3On) {
   EXPECT_EQ(s.facts.escape->lamp, "led");
   EXPECT_EQ(s.facts.escape->ratedDurationSeconds, 3 * 3600);
   EXPECT_TRUE(s.facts.escape->endOfRatedDuration);
+  EXPECT_EQ(s.facts.escape->routeName, "Stair core A");
   EXPECT_EQ(s.columns, 5);
   EXPECT_EQ(s.rows, 3);
   const auto o = surveyOutcome(*book, s);

@@ -67,6 +67,10 @@ struct EscapeFacts {
   bool endOfRatedDuration = false;            // read at the end of the rated duration
   std::optional<double> normalLux;            // HighRisk: the normal maintained illuminance, lx
   std::optional<int64_t> normalFromSurvey;    // HighRisk: the lamps-on survey normalLux was taken from
+  // EscapeRoute: the route this straight leg belongs to; the legs of one
+  // route (areas of the workbook) are summed up together. Empty for a
+  // route of one leg.
+  std::string routeName;
 };
 
 // The route's points as a free grid (border 0) of L x W; refused for a

@@ -76,7 +76,7 @@ bool SurveyWorkbook::writeEscapeFacts(int64_t surveyId, const EscapeFacts& e) {
   // come with the first escape survey, or not at all.
   if (!exec(db_, kEscapeSchema)) return false;
   Statement s(db_, std::string("INSERT INTO escape_survey(survey_id, ") + kEscapeColumns +
-                       ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                       ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   s.bind(1, surveyId)
       .bind(2, surveyKindKey(e.kind))
       .bind(3, e.kind == SurveyKind::EscapeRoute ? e.route.spacing : std::nullopt)
@@ -84,7 +84,8 @@ bool SurveyWorkbook::writeEscapeFacts(int64_t surveyId, const EscapeFacts& e) {
       .bind(5, int64_t{e.kind == SurveyKind::EscapeRoute && e.route.bandLines})
       .bind(6, e.lamp)
       .bind(8, int64_t{e.endOfRatedDuration})
-      .bind(9, e.normalLux);
+      .bind(9, e.normalLux)
+      .bind(11, e.kind == SurveyKind::EscapeRoute ? e.routeName : std::string());
   if (e.ratedDurationSeconds) s.bind(7, *e.ratedDurationSeconds);
   if (e.normalFromSurvey) s.bind(10, *e.normalFromSurvey);
   return s.run();
@@ -129,6 +130,8 @@ std::optional<SurveyError> SurveyWorkbook::readEscapeFacts(std::vector<StoredSur
     e.endOfRatedDuration = v.whole(7, "end_of_duration", 0, 1) != 0;
     e.normalLux = v.optionalReal(8, "normal_lux");
     if (const auto from = v.optionalWhole(9, "normal_survey_id", 1, kAnyId)) e.normalFromSurvey = *from;
+    e.routeName = v.text(10, "route_name");
+    if (e.routeName.size() > kMaxWorkbookText) v.fail("route_name", std::to_string(e.routeName.size()) + " bytes");
     if (v.failed()) return invalid("escape survey " + std::to_string(id) + ": " + v.fault());
     if (const auto fault = escapeFactsFault(e))
       return invalid("escape survey " + std::to_string(id) + ": " + fault->message());

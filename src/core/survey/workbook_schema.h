@@ -135,13 +135,14 @@ CREATE TABLE IF NOT EXISTS escape_survey (
   rated_duration_s INTEGER,
   end_of_duration INTEGER NOT NULL CHECK (end_of_duration IN (0, 1)),
   normal_lux REAL,
-  normal_survey_id INTEGER
+  normal_survey_id INTEGER,
+  route_name TEXT NOT NULL
 );
 PRAGMA user_version = 3;
 )sql";
 inline constexpr const char* kEscapeColumns =
     "kind, spacing_m, luminaires_m, band_lines, lamp, rated_duration_s, end_of_duration, normal_lux, "
-    "normal_survey_id";
+    "normal_survey_id, route_name";
 
 // The survey's columns as a select list of a workbook of the given layout.
 std::string surveyColumns(int version);
