@@ -38,8 +38,9 @@ constexpr std::string_view kJapanese[] = {
     "判定",
     "経路全体",
     "経路図",
-    "● 測定点（値は lx）、赤: 基準未満、▽ 照明器具、破線: 中央帯の端",
+    "● 測定点（値は lx）、赤: 基準未満、▽ 照明器具、点線: 中央帯の端",
     "照明器具",
+    "中心線上の最大／最小照度比",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -50,7 +51,7 @@ constexpr std::string_view kEnglish[] = {
     "High-risk task area",
     "Points of the route",
     "%2 points on the centre line, at most %1 m apart",
-    "%2 points under each of %1 luminaires and midway between them",
+    "%2 points: under each of %1 luminaires and midway between them",
     ", as many on both edges of the central band (%1 m wide)",
     "Lamp type",
     "not stated",
@@ -71,14 +72,15 @@ constexpr std::string_view kEnglish[] = {
     "Leg",
     "Length",
     "Points",
-    "E_min centre line",
-    "E_min central band",
+    "E_min of the centre line",
+    "E_min of the central band",
     "E_max/E_min",
     "Verdict",
     "Whole route",
     "Route",
-    "● point (values in lx), red: below the requirement, ▽ luminaire, dashed: edges of the central band",
+    "● point (values in lx), red: below the requirement, ▽ luminaire, dotted: edges of the central band",
     "Luminaire",
+    "E_max/E_min of the centre line",
 };
 
 static_assert(std::size(kJapanese) == EscapeTextCount);

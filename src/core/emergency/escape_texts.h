@@ -47,6 +47,7 @@ enum EscapeText : int {
   EscapeTextRouteDrawing,
   EscapeTextRouteLegend,
   EscapeTextLuminaire,
+  EscapeTextCentreRatio,
   EscapeTextCount
 };
 
