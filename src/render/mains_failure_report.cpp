@@ -49,9 +49,16 @@ class MainsFailureReport {
       // the client first, the meter's calibration after the meter.
       ReportFactRows rows;
       addClientRows(rows, {r_.reportFacts.client, {}, {}, {}, {}, {}, {}}, language);
-      for (const auto& [label, value] : testFactRows(r_.facts, language)) rows.emplace_back(q(label), q(value));
-      addMeterRows(rows, {{}, {}, {}, {}, r_.reportFacts.calibrationDate, r_.reportFacts.certificateNumber,
-                          r_.reportFacts.accuracyClass}, language);
+      ReportFactRows calibration;
+      addMeterRows(calibration, {{}, {}, {}, {}, r_.reportFacts.calibrationDate, r_.reportFacts.certificateNumber,
+                                 r_.reportFacts.accuracyClass},
+                   language);
+      const std::string meter = emergencyText(EmergencyTextMeter, language);
+      for (const auto& [label, value] : testFactRows(r_.facts, language)) {
+        rows.emplace_back(q(label), q(value));
+        if (label == meter) rows.insert(rows.end(), calibration.begin(), calibration.end());
+      }
+      if (!r_.facts.meter) rows.insert(rows.end(), calibration.begin(), calibration.end());
       pages_.facts(rows);
     }
     pages_.heading(t(EmergencyTextRequirementSection), 1);
