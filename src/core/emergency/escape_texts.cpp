@@ -41,6 +41,20 @@ constexpr std::string_view kJapanese[] = {
     "● 測定点（値は lx）、赤: 基準未満、▽ 照明器具、点線: 中央帯の端",
     "照明器具",
     "中心線上の最大／最小照度比",
+    "非常用照明の測定",
+    "非常用照明の照度基準",
+    "なし（判定しない）",
+    "中心線上の測定点の間隔 (m)",
+    "照明器具の位置 (m、カンマ区切り)",
+    "中央帯の両端も測定する",
+    "経路名（複数区間の経路）",
+    "定格時間 (1h、3h、30m、H:M:S)",
+    "定格時間の終了時に測定",
+    "常用照明の維持照度 (lx)",
+    "同じ測定場所の最新の照度測定から取る",
+    "照明器具の位置は、経路の始点からの距離 (m) をカンマで区切って入力してください（入力値: %1）。",
+    "定格時間は 1h、3h、30m または H:M:S の形で、24 時間以内で入力してください（入力値: %1）。",
+    "この測定場所には、常用照明の維持照度を取れる完了した照度測定がありません。値を入力してください。",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -81,6 +95,20 @@ constexpr std::string_view kEnglish[] = {
     "● point (values in lx), red: below the requirement, ▽ luminaire, dotted: edges of the central band",
     "Luminaire",
     "E_max/E_min of the centre line",
+    "Escape lighting",
+    "Escape lighting requirement",
+    "none (no verdict)",
+    "Spacing on the centre line (m)",
+    "Luminaires along the route (m, comma-separated)",
+    "Also the edges of the central band",
+    "Route (of several legs)",
+    "Rated duration (1h, 3h, 30m, H:M:S)",
+    "Measured at the end of the rated duration",
+    "Normal maintained illuminance (lx)",
+    "Take it from the area's latest lighting survey",
+    "Give the luminaires' places as metres from the route's start, separated by commas, not %1.",
+    "Give the rated duration as 1h, 3h, 30m or H:M:S, at most 24 hours, not %1.",
+    "The area has no complete lighting survey to take the normal maintained illuminance from: type it.",
 };
 
 static_assert(std::size(kJapanese) == EscapeTextCount);

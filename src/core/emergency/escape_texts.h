@@ -48,6 +48,20 @@ enum EscapeText : int {
   EscapeTextRouteLegend,
   EscapeTextLuminaire,
   EscapeTextCentreRatio,
+  EscapeTextGroup,
+  EscapeTextRequirementField,
+  EscapeTextNoRequirement,
+  EscapeTextSpacingField,
+  EscapeTextLuminairesField,
+  EscapeTextBandCheck,
+  EscapeTextRouteField,
+  EscapeTextDurationField,
+  EscapeTextEndCheck,
+  EscapeTextNormalField,
+  EscapeTextNormalFromSurveyCheck,
+  EscapeTextLuminairesInvalid,
+  EscapeTextDurationInvalid,
+  EscapeTextNormalMissingFromSurvey,
   EscapeTextCount
 };
 
