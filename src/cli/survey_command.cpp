@@ -369,8 +369,9 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   {
     // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
     std::optional<OffscreenGui> gui;
+    std::string* route = facts.escape ? &facts.escape->routeName : &facts.note;
     for (const std::string* t : {&facts.areaName, &facts.operatorName, &facts.note, &facts.client,
-                                 &facts.siteAddress, &facts.certificateNumber})
+                                 &facts.siteAddress, &facts.certificateNumber, route})
       if (!gui && std::any_of(t->begin(), t->end(), [](unsigned char c) { return c >= 0x80; })) gui.emplace();
     if (const auto fault = render::undrawableFact(facts)) return refused(*fault, kLanguageEnglish);
   }

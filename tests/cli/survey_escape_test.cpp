@@ -96,6 +96,8 @@ TEST(SurveyEscape, NewRefusesWhatDoesNotGoTogetherAndMakesNothing) {
       {{"--width", "4", "--kind", "open-area", "--lamp", "xenon"}, 2, "incandescent, fluorescent or led"},
       {{"--width", "4", "--kind", "open-area", "--em", "1", "--u0", "0.4"}, 2, "--em judges every point"},
       {{"--width", "4", "--kind", "daylight"}, 2, "escape-route, open-area or high-risk"},
+      {{"--width", "1", "--kind", "escape-route", "--spacing", "1", "--route", "Stair \xF0\x9F\x9A\xAA"}, 3,
+       "(U+1F6AA)"},
   };
   for (const auto& c : cases) {
     Strings args{"survey", "new", dir.file("site.lxsv"), "--area", "Corridor", "--length", "12"};

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "killing_vfs.h"
 #include "survey/survey_outcome.h"
 #include "workbook_files.h"
 
@@ -241,6 +243,41 @@ TEST(EscapeWorkbook, KeepsARouteAndItsFactsFromLayout3On) {
   EXPECT_DOUBLE_EQ(*o->verdict.items[0].measured, 0.99);
   EXPECT_TRUE(o->verdict.items[1].passed);
   EXPECT_NEAR(*o->verdict.items[2].measured, 1.3 / 0.99, 1e-12);
+}
+
+// Killed at any write of the first escape survey: the workbook is still
+// of layout 2 without it, or of layout 3 with it whole, and reads either way.
+TEST(EscapeWorkbook, KilledWhileItsFirstEscapeSurveyIsAddedLosesNothing) {
+  test::TempDir dir;
+  const std::string path = dir.file("site.lxsv");
+  const std::string plain = dir.file("plain.lxsv");
+  test::makeWorkbook(plain);
+  bool done = false;
+  int n = 1;
+  for (; !done && n < 200; ++n) {
+    std::filesystem::copy_file(plain, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(path + "-journal");
+    done = test::doneBeforeTheKill(n, [&] {
+      auto book = SurveyWorkbook::open(path, WorkbookAccess::Write);
+      return book.ok() && book.value()->addSurvey(corridorFacts()).ok();
+    });
+    SCOPED_TRACE("killed before change " + std::to_string(n));
+    const auto book = openOrFail(path, WorkbookAccess::Read);
+    ASSERT_TRUE(book);
+    const auto surveys = book->surveys();
+    ASSERT_TRUE(surveys.ok()) << surveys.error().message();
+    const int layout = layoutOf(path);
+    if (layout == kPlainWorkbookVersion) {
+      EXPECT_EQ(surveys->size(), 1u);
+    } else {
+      EXPECT_EQ(layout, 3);
+      ASSERT_EQ(surveys->size(), 2u);
+      ASSERT_TRUE(surveys->back().facts.escape);
+      EXPECT_EQ(book->points(surveys->back().id)->size(), 15u);
+    }
+  }
+  EXPECT_TRUE(done) << "still killed after " << n << " changes";
+  EXPECT_EQ(layoutOf(path), 3);
 }
 
 struct DamageCase {
