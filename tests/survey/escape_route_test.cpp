@@ -280,6 +280,31 @@ TEST(EscapeWorkbook, KilledWhileItsFirstEscapeSurveyIsAddedLosesNothing) {
   EXPECT_EQ(layoutOf(path), 3);
 }
 
+// A workbook of layout 1 takes an escape survey: brought to layout 2 when
+// opened, then to layout 3 by the survey, its own surveys read as before.
+TEST(EscapeWorkbook, AWorkbookOfLayout1TakesAnEscapeSurvey) {
+  test::TempDir dir;
+  const std::string path = dir.file("site.lxsv");
+  std::filesystem::copy_file(LMV_SOURCE_DIR "/tests/survey/workbook-v1.lxsv", path);
+  {
+    auto book = openOrFail(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(layoutOf(path), kPlainWorkbookVersion);
+    const auto id = book->addSurvey(corridorFacts());
+    ASSERT_TRUE(id.ok()) << id.error().message();
+  }
+  EXPECT_EQ(layoutOf(path), 3);
+  const auto book = openOrFail(path, WorkbookAccess::Read);
+  ASSERT_TRUE(book);
+  const auto surveys = book->surveys();
+  ASSERT_TRUE(surveys.ok()) << surveys.error().message();
+  ASSERT_EQ(surveys->size(), 5u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_FALSE((*surveys)[i].facts.escape) << i;
+  ASSERT_TRUE(surveys->back().facts.escape);
+  EXPECT_EQ(surveys->back().facts.escape->route.luminaires, (std::vector<double>{1.5, 4.5, 7.5}));
+  for (const StoredSurvey& s : *surveys) EXPECT_TRUE(surveyOutcome(*book, s).ok()) << s.id;
+}
+
 struct DamageCase {
   const char* name;
   const char* sql;
