@@ -176,7 +176,8 @@ int runEmergencyTest(const Command& command, const EmergencyOptions& o, CommandF
     OffscreenGui gui;
     const TestFacts facts = testFactsOf(recording.header(), recording.meter(), fileNameOf(o.out), recording.records());
     if (const auto failed =
-            render::writeMainsFailureReport(o.pdf, {o.setup, facts, recording.records(), result, o.language})) {
+            render::writeMainsFailureReport(o.pdf, {o.setup, facts, recording.records(), result, o.language,
+                                                    o.reportFacts})) {
       printMessage(*failed);
       status = ExitFileError;
     }

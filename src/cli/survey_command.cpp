@@ -24,6 +24,7 @@
 #include "render/text_coverage.h"
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
+#include "survey_escape.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
 
@@ -67,6 +68,11 @@ const char kNewUsage[] =
     "         [--warm-up MINUTES] [--daylight-excluded] [--note TEXT]\n"
     "         [--client TEXT] [--site TEXT] [--calibrated YYYY-MM-DD]\n"
     "         [--certificate TEXT] [--accuracy-class L|A|B|C]\n"
+    "         [--kind escape-route|open-area|high-risk [--spacing M |\n"
+    "         --luminaires X1,X2,...] [--band] [--route NAME]\n"
+    "         [--normal-lux LUX | --normal-from-survey]\n"
+    "         [--lamp incandescent|fluorescent|led] [--duration D]\n"
+    "         [--end-of-duration]]\n"
     "\n"
     "Creates WORKBOOK when it does not exist, the area when the workbook has\n"
     "none of that name (with the dimensions given; an area surveyed again\n"
@@ -142,6 +148,12 @@ const char kCaptureUsage[] =
     "this one stopped. A meter lost on the way is waited for (q still ends)\n"
     "and the walk goes on at the same point once it is back.\n";
 
+// survey new's usage with the escape-lighting options.
+const char* newUsage() {
+  static const std::string text = std::string(kNewUsage) + kEscapeNewUsage;
+  return text.c_str();
+}
+
 std::string surveyUsage() {
   std::string text =
       "Usage: lumetrevisor-cli survey grid|presets|new|list|report|compare|capture\n"
@@ -151,7 +163,7 @@ std::string surveyUsage() {
       "file). Run 'lumetrevisor-cli survey SUBCOMMAND --help' for one of them.\n"
       "\n";
   for (const char* part :
-       {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
+       {kGridUsage, kPresetsUsage, newUsage(), kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
     text += part;
     text += "\n";
   }
@@ -235,6 +247,7 @@ int runPresets(const std::vector<std::string>& args, CommandFiles& files) {
                              std::string(japanese ? p.sourceJapanese : p.source);
     std::cout << utf8ToLocale(line) << "\n";
   }
+  std::cout << escapePresetLines(language);
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
@@ -250,9 +263,16 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   std::optional<double> u0;
   CustomJudging judging = CustomJudging::Average;
   bool judgeGiven = false;
+  EscapeOptions escape;
+  bool borderGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     std::string error;
+    borderGiven = borderGiven || args[i].rfind("--border", 0) == 0;
+    if (const OptionMatch m = takeEscapeOption(args, i, escape, error); m != OptionMatch::No) {
+      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+      continue;
+    }
     if (takeGridOption(args, i, facts.grid, error, length, width)) {
       if (!error.empty()) return usageError(surveyCommand(), error);
       continue;
@@ -312,13 +332,20 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   if (facts.areaName.empty()) return usageError(surveyCommand(), "new needs --area NAME");
   if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
   if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
+  const NewSurveyRequest escapeRequest{presetKey, modified, em, u0 || judgeGiven, borderGiven};
+  if (escape.given) {
+    if (const std::string error = prepareEscapeSurvey(escape, escapeRequest, facts); !error.empty())
+      return usageError(surveyCommand(), error);
+  }
   if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
   if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
   if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
     return usageError(surveyCommand(), clash);
   files.writes("the workbook", path);
   if (int status = files.check(surveyCommand()); status != ExitOk) return status;
-  if (!presetKey.empty()) {
+  if (escape.given) {
+    // The requirement is the escape survey's (prepareEscapeSurvey).
+  } else if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
     if (modified && !preset->modifiedIlluminance)
@@ -331,19 +358,29 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
     facts.requirement = *custom;
   }
   // The survey is checked before a file is made.
-  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error(), kLanguageEnglish);
+  if (facts.escape && facts.escape->kind == SurveyKind::EscapeRoute) {
+    if (const auto route = routeGrid(facts.grid.length, facts.grid.width, facts.escape->route); !route)
+      return refused(route.error(), kLanguageEnglish);
+  } else if (const auto grid = makeGrid(facts.grid); !grid) {
+    return refused(grid.error(), kLanguageEnglish);
+  }
   if (const auto fault = surveyInputFault(facts)) return refused(*fault, kLanguageEnglish);
+  if (escape.normalFromSurvey && !std::filesystem::exists(path))
+    return notInWorkbook("the workbook " + path + " does not exist: --normal-from-survey takes a survey from it");
   {
     // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
     std::optional<OffscreenGui> gui;
+    std::string* route = facts.escape ? &facts.escape->routeName : &facts.note;
     for (const std::string* t : {&facts.areaName, &facts.operatorName, &facts.note, &facts.client,
-                                 &facts.siteAddress, &facts.certificateNumber})
+                                 &facts.siteAddress, &facts.certificateNumber, route})
       if (!gui && std::any_of(t->begin(), t->end(), [](unsigned char c) { return c >= 0x80; })) gui.emplace();
     if (const auto fault = render::undrawableFact(facts)) return refused(*fault, kLanguageEnglish);
   }
 
   const auto workbook = openWorkbook(path, WorkbookAccess::Write, true, kLanguageEnglish);
   if (!workbook) return ExitFailed;
+  if (escape.normalFromSurvey)
+    if (int status = takeNormalFromWorkbook(*workbook, escape, escapeRequest, facts); status != ExitOk) return status;
   // The area of that name, added with its first survey when there is none.
   facts.areaId = 0;
   facts.startedAt = std::chrono::system_clock::now();
@@ -394,7 +431,8 @@ void printResults(const SurveyOutcome& o) {
             << "\nobstructed=" << r.obstructed << "\ne_avg=" << (any ? luxText(r.mean) : "")
             << "\ne_min=" << (any ? luxText(r.minimum) : "") << "\ne_max=" << (any ? luxText(r.maximum) : "")
             << "\nu0=" << ratioText(r.uniformity) << "\nud=" << ratioText(r.diversity)
-            << "\nverdict=" << verdictWord(o.verdict.outcome) << "\n";
+            << "\nverdict=" << verdictWord(o.verdict.outcome) << "\n"
+            << escapeResultLines(o);
 }
 
 // The points as CSV in the program's symbols.
@@ -518,11 +556,14 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
       for (auto& [name, outcome] : latest) outcomes.push_back(std::move(outcome));
       return writePdf(std::move(outcomes));
     }
+    std::vector<SurveyOutcome> outcomes;
     for (const auto& [name, outcome] : latest) {
       std::cout << utf8ToLocale("area=" + visibleText(name)) << "\n";
       printResults(outcome);
       std::cout << "\n";
+      outcomes.push_back(outcome);
     }
+    std::cout << routeSummaryLines(outcomes);
     std::cout.flush();
     return std::cout ? ExitOk : ExitFileError;
   }
@@ -568,7 +609,7 @@ const std::map<std::string, std::pair<const char*, Subcommand>>& subcommands() {
   static const std::map<std::string, std::pair<const char*, Subcommand>> table = {
       {"grid", {kGridUsage, runGrid}},
       {"presets", {kPresetsUsage, runPresets}},
-      {"new", {kNewUsage, runNew}},
+      {"new", {newUsage(), runNew}},
       {"list", {kListUsage, runList}},
       {"report", {kReportUsage, runReport}},
       {"compare", {kSurveyCompareUsage,

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,8 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
         "SELECT id, " + surveyColumns(version) + " FROM survey LIMIT 0",
         "SELECT survey_id, number, row, col, x_m, y_m, state FROM point LIMIT 0",
         std::string("SELECT survey_id, point_number, ") + kReadingColumns + " FROM reading LIMIT 0",
+        version >= 3 ? std::string("SELECT survey_id, ") + kEscapeColumns + " FROM escape_survey LIMIT 0"
+                     : std::string("SELECT 1 LIMIT 0"),
     };
     for (const std::string& select : selects) {
       Statement s(db, select);
@@ -195,7 +198,7 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
     DbCloser db{*connected};
     const std::string layout = std::string("BEGIN EXCLUSIVE;") + kWorkbookSchema +
                                "PRAGMA application_id=" + std::to_string(kWorkbookApplicationId) +
-                               ";PRAGMA user_version=" + std::to_string(kWorkbookVersion) + ";COMMIT;";
+                               ";PRAGMA user_version=" + std::to_string(kPlainWorkbookVersion) + ";COMMIT;";
     if (!exec(db.db, layout.c_str())) return problem(SurveyProblem::WorkbookWriteFailed, {path, sqlite3_errmsg(db.db)});
   }
   // Whole and on disk (the commit was synced): now it gets its name.
@@ -204,7 +207,7 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
   Checked<sqlite3*> connected = connect(path, WorkbookAccess::Write);
   if (!connected) return connected.error();
   return std::unique_ptr<SurveyWorkbook>(
-      new SurveyWorkbook(path, *connected, std::move(lock.value()), kWorkbookVersion));
+      new SurveyWorkbook(path, *connected, std::move(lock.value()), kPlainWorkbookVersion));
 }
 
 Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string& path, WorkbookAccess access) {
@@ -273,7 +276,7 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
     if (auto failed = migrateToVersion2(db.db, path)) return *failed;
   }
   return std::unique_ptr<SurveyWorkbook>(
-      new SurveyWorkbook(path, db.release(), std::move(lock.value()), kWorkbookVersion));
+      new SurveyWorkbook(path, db.release(), std::move(lock.value()), std::max(version, kPlainWorkbookVersion)));
 }
 
 SurveyWorkbook::~SurveyWorkbook() { sqlite3_close(db_); }
@@ -304,7 +307,7 @@ Checked<int64_t> SurveyWorkbook::addArea(const AreaRecord& area) {
 
 Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   if (auto refused = viewOnly()) return *refused;
-  const Checked<MeasuringGrid> grid = makeGrid(f.grid);
+  const Checked<MeasuringGrid> grid = newSurveyGrid(f);
   if (!grid) return grid.error();
   if (auto e = surveyInputFault(f)) return *e;
   if (!exec(db_, "BEGIN IMMEDIATE")) return *writeFailed();
@@ -392,7 +395,9 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
         .bind(6, g.y);
     if (!p.run()) return *writeFailed();
   }
+  if (f.escape && !writeEscapeFacts(id, *f.escape)) return *writeFailed();
   if (!exec(db_, "COMMIT")) return *writeFailed();
+  if (f.escape) version_ = kWorkbookVersion;
   return id;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "survey/escape_route.h"
 #include "survey/point_reading.h"
 #include "survey/requirement.h"
 #include "survey/survey_error.h"
@@ -30,9 +31,13 @@ struct sqlite3;
 namespace lmv {
 
 // The layout version this program writes (PRAGMA user_version). A
-// workbook of layout 1 is read as it is, and brought to this layout (every
-// reading kept) when it is opened for writing.
-inline constexpr int kWorkbookVersion = 2;
+// workbook of layout 1 is read as it is, and brought to layout 2 (every
+// reading kept) when it is opened for writing. Layout 3 adds the facts of
+// escape-lighting surveys (table escape_survey): a workbook is brought to
+// it by its first such survey, so that one without stays readable by the
+// program of layout 2.
+inline constexpr int kWorkbookVersion = 3;
+inline constexpr int kPlainWorkbookVersion = 2;
 
 using SurveyTime = std::chrono::system_clock::time_point;
 
@@ -77,6 +82,10 @@ struct SurveyFacts {
   // Minutes east of UTC where the survey is taken, at its start: its times
   // are shown there. None for a survey kept by layout 1.
   std::optional<int> utcOffsetMinutes;
+  // An escape-lighting survey's kind and conditions; none for a lighting
+  // survey of a working plane. An escape route's points are laid by its
+  // route layout (grid is then the free grid routeGridRequest gives).
+  std::optional<EscapeFacts> escape;
 };
 
 struct StoredSurvey {
@@ -181,6 +190,12 @@ class SurveyWorkbook {
   SurveyError invalid(const std::string& fault) const;
   std::optional<SurveyError> viewOnly() const;
   Checked<std::vector<StoredSurvey>> readSurveys(const char* where, int64_t id) const;
+  // Escape-lighting facts (workbook_escape.cpp): the survey's grid, the
+  // row kept beside a new survey (bringing the workbook to layout 3 in the
+  // open transaction), and the rows read onto surveys already read.
+  Checked<MeasuringGrid> newSurveyGrid(const SurveyFacts& facts) const;
+  bool writeEscapeFacts(int64_t surveyId, const EscapeFacts& facts);
+  std::optional<SurveyError> readEscapeFacts(std::vector<StoredSurvey>& surveys) const;
 
   std::string path_;
   sqlite3* db_;

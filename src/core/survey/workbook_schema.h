@@ -120,6 +120,30 @@ inline constexpr const char* kSurveyColumnsAdded =
 inline constexpr const char* kSurveyColumnsAddedVersion1 = "'', '', '', '', '', NULL, NULL";
 inline constexpr int kSurveyColumnCount = 37;
 
+// Layout 3: the facts of escape-lighting surveys, one row beside each
+// (created with the workbook's first such survey). The luminaires' places
+// are kept as numbers separated by spaces, each as the shortest text that
+// reads back as the same double.
+inline constexpr const char* kEscapeSchema = R"sql(
+CREATE TABLE IF NOT EXISTS escape_survey (
+  survey_id INTEGER PRIMARY KEY REFERENCES survey(id),
+  kind TEXT NOT NULL CHECK (kind IN ('escape-route', 'open-area', 'high-risk')),
+  spacing_m REAL,
+  luminaires_m TEXT NOT NULL,
+  band_lines INTEGER NOT NULL CHECK (band_lines IN (0, 1)),
+  lamp TEXT NOT NULL,
+  rated_duration_s INTEGER,
+  end_of_duration INTEGER NOT NULL CHECK (end_of_duration IN (0, 1)),
+  normal_lux REAL,
+  normal_survey_id INTEGER,
+  route_name TEXT NOT NULL
+);
+PRAGMA user_version = 3;
+)sql";
+inline constexpr const char* kEscapeColumns =
+    "kind, spacing_m, luminaires_m, band_lines, lamp, rated_duration_s, end_of_duration, normal_lux, "
+    "normal_survey_id, route_name";
+
 // The survey's columns as a select list of a workbook of the given layout.
 std::string surveyColumns(int version);
 
