@@ -1,8 +1,17 @@
 // lumetrevisor-cli log: several meters written into a logbook at an
 // interval until stopped, for days or a year; continued when started again.
+#include <signal.h>
+
+#include <atomic>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <thread>
+
+#include "alarm_command_runner.h"
+#include "alarms/alarm_text.h"
+#include "base/utc_time.h"
 
 #include "base/charset.h"
 #include "cli_options.h"
@@ -27,7 +36,13 @@ struct LogOptions {
   std::optional<long long> fastTenths;
   int language = kLanguageEnglish;
   std::string config;
+  std::vector<AlarmSpec> alarms;
+  std::optional<std::string> onAlarm;
 };
+
+// SIGUSR1 acknowledges every alarm.
+std::atomic<bool> acknowledgeRequested{false};
+void onAcknowledgeSignal(int) { acknowledgeRequested = true; }
 
 // One option, from the command line or as a "key = value" line of the
 // configuration file; ExitOk or the usage error's code (reported).
@@ -51,6 +66,17 @@ int takeOption(const Command& command, const std::string& key, const std::string
     const auto code = wordIndex(value, {"ja", "en"});
     if (!code) return usageError(command, "option '--lang' takes en or ja");
     o.language = *code;
+  } else if (key == "alarm") {
+    std::string error;
+    auto alarm = parseAlarmSpec(value, error);
+    if (!alarm) return usageError(command, error);
+    for (const AlarmSpec& other : o.alarms)
+      if (other.name == alarm->name) return usageError(command, "two alarms are named '" + alarm->name + "'");
+    o.alarms.push_back(std::move(*alarm));
+  } else if (key == "on-alarm") {
+    if (value.empty()) return usageError(command, "option '--on-alarm' needs a command");
+    if (o.onAlarm) return usageError(command, "give one '--on-alarm' command");
+    o.onAlarm = value;
   } else if (key == "logbook") {
     if (!o.logbook.empty()) return usageError(command, "give one logbook");
     o.logbook = value;
@@ -104,7 +130,7 @@ int parse(const Command& command, const std::vector<std::string>& args, LogOptio
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     bool taken = false;
-    for (const char* name : {"--port", "--interval", "--fast", "--lang", "--config"}) {
+    for (const char* name : {"--port", "--interval", "--fast", "--lang", "--config", "--alarm", "--on-alarm"}) {
       const OptionMatch m = matchOption(args, i, name, value);
       if (m == OptionMatch::No) continue;
       if (m == OptionMatch::MissingValue) return usageError(command, std::string("option '") + name + "' needs a value");
@@ -146,6 +172,12 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
     parseHms(*o.interval, h, m, s);
     intervalMs = hmsSeconds(h, m, s) * 1000;
   }
+  LoggerSettings settings;
+  settings.meters = o.meters;
+  settings.intervalMilliseconds = intervalMs;
+  settings.language = o.language;
+  settings.alarms = o.alarms;
+  if (auto refused = LogbookLogger::alarmsRefused(settings)) return usageError(command, *refused);
   installStopSignals();
 
   auto writer = LogbookWriter::open(o.logbook);
@@ -153,23 +185,41 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
     printMessage(writer.error().message(o.language));
     return ExitFileError;
   }
-  LoggerSettings settings;
-  settings.meters = o.meters;
-  settings.intervalMilliseconds = intervalMs;
-  settings.language = o.language;
+  std::mutex outputMutex;
+  std::unique_ptr<AlarmCommandRunner> runner;
+  if (o.onAlarm) runner = std::make_unique<AlarmCommandRunner>(*o.onAlarm, [](const std::string& t) { printMessage(t); });
+  settings.onAlarm = [&](const LoggedAlarm& alarm) {
+    {
+      std::lock_guard lock(outputMutex);
+      std::cout << "alarm\t" << localTimeText(alarm.change.utcMilliseconds) << "\t" << utf8ToLocale(alarm.text)
+                << std::endl;
+    }
+    if (runner) runner->offer(alarm);
+  };
   LogbookLogger logger(*writer.value(), settings, [](const std::string& text) { printMessage(text); });
   if (auto refused = logger.prepare()) return usageError(command, *refused);
+  struct sigaction action {};
+  action.sa_handler = onAcknowledgeSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGUSR1, &action, nullptr);
+  {
+    std::lock_guard lock(outputMutex);
+    std::cout << (writer.value()->created() ? "Logging into the new logbook " : "Logging on in the logbook ")
+              << utf8ToLocale(o.logbook) << ": " << o.meters.size() << (o.meters.size() == 1 ? " meter" : " meters")
+              << ", a sample every " << intervalMs / 1000.0 << " s; Ctrl-C stops." << std::endl;
+  }
   logger.start();
-  std::cout << (writer.value()->created() ? "Logging into the new logbook " : "Logging on in the logbook ")
-            << utf8ToLocale(o.logbook) << ": " << o.meters.size() << (o.meters.size() == 1 ? " meter" : " meters")
-            << ", a sample every " << intervalMs / 1000.0 << " s; Ctrl-C stops." << std::endl;
-  while (!stopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!stopRequested()) {
+    if (acknowledgeRequested.exchange(false)) logger.acknowledgeAlarms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   auto failed = logger.stop();
   if (!failed) failed = writer.value()->close();
   if (failed) {
     printMessage(failed->message(o.language));
     return ExitFileError;
   }
+  runner.reset();
   std::cout << "Stopped after " << logger.samplesTaken() << " samples; every meter given back." << std::endl;
   return ExitOk;
 }
@@ -179,6 +229,7 @@ const Command kLogCommand{
     "log several meters into a logbook (.lxlg) until stopped",
     "Usage: lumetrevisor-cli log LOGBOOK.lxlg --port DEVICE [--port DEVICE]...\n"
     "                           [--interval H:M:S | --fast TENTHS] [--lang en|ja]\n"
+    "                           [--alarm SPEC]... [--on-alarm CMD]\n"
     "       lumetrevisor-cli log --config FILE\n"
     "\n"
     "Logs every meter into the logbook until interrupted (SIGINT, SIGTERM,\n"
@@ -198,9 +249,21 @@ const Command kLogCommand{
     "  --interval H:M:S      the interval, at least one second (default 0:0:1)\n"
     "  --fast TENTHS         an interval of TENTHS x 100 ms (1..100)\n"
     "  --lang en|ja          language of the messages (default en)\n"
+    "  --alarm SPEC          an alarm on a meter, repeatable; SPEC is\n"
+    "                        [METER:]above=LUX|below=LUX|lost[,SETTING]... with the\n"
+    "                        settings deadband=LUX, set=DURATION, clear=DURATION,\n"
+    "                        latch, repeat=DURATION, armed=[DAYS/]HH:MM-HH:MM\n"
+    "                        (repeatable; DAYS: daily, Mon..Sun or Mon-Fri) and\n"
+    "                        name=NAME; DURATION: seconds or 90s, 15m, 2h. Each\n"
+    "                        change is printed ('alarm', time, text) and kept as\n"
+    "                        an event; SIGUSR1 acknowledges every alarm\n"
+    "  --on-alarm CMD        run CMD (by /bin/sh -c) on each change, one at a time,\n"
+    "                        with LMV_ALARM_NAME, _METER, _SERIAL, _CHANGE, _STATE,\n"
+    "                        _CONDITION, _LIMIT, _LUX, _TIME and _TEXT set\n"
     "  --config FILE         take the settings from FILE: 'key = value' lines\n"
     "                        with the keys logbook, port (repeatable), interval,\n"
-    "                        fast and lang; '#' starts a comment line\n"
+    "                        fast, lang, alarm (repeatable) and on-alarm; '#'\n"
+    "                        starts a comment line\n"
     "  --help                show this help\n"
     "\n"
     "Exit status: 0 stopped by an interrupt, 1 the logbook was refused (not a\n"

@@ -114,7 +114,7 @@ std::string durationText(int64_t ms) {
   if (ms % 3600000 == 0) return std::to_string(ms / 3600000) + "h";
   if (ms % 60000 == 0) return std::to_string(ms / 60000) + "m";
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + "s";
-  return luxText(static_cast<double>(ms) / 1000.0) + "s";
+  return alarmLuxText(static_cast<double>(ms) / 1000.0) + "s";
 }
 
 std::string clockText(int minute) {
@@ -125,7 +125,7 @@ std::string clockText(int minute) {
 
 }  // namespace
 
-std::string luxText(double value) {
+std::string alarmLuxText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
@@ -133,8 +133,8 @@ std::string luxText(double value) {
 
 std::string alarmConditionText(const AlarmSpec& spec) {
   switch (spec.condition) {
-    case AlarmCondition::Above: return "above " + luxText(spec.limitLux) + " lx";
-    case AlarmCondition::Below: return "below " + luxText(spec.limitLux) + " lx";
+    case AlarmCondition::Above: return "above " + alarmLuxText(spec.limitLux) + " lx";
+    case AlarmCondition::Below: return "below " + alarmLuxText(spec.limitLux) + " lx";
     case AlarmCondition::Lost: return "lost";
   }
   return {};
@@ -224,11 +224,11 @@ std::optional<AlarmSpec> parseAlarmSpec(std::string_view text, std::string& erro
 std::string alarmSpecText(const AlarmSpec& spec) {
   std::string out = spec.meter.empty() ? "" : spec.meter + ":";
   switch (spec.condition) {
-    case AlarmCondition::Above: out += "above=" + luxText(spec.limitLux); break;
-    case AlarmCondition::Below: out += "below=" + luxText(spec.limitLux); break;
+    case AlarmCondition::Above: out += "above=" + alarmLuxText(spec.limitLux); break;
+    case AlarmCondition::Below: out += "below=" + alarmLuxText(spec.limitLux); break;
     case AlarmCondition::Lost: out += "lost"; break;
   }
-  if (spec.deadbandLux > 0) out += ",deadband=" + luxText(spec.deadbandLux);
+  if (spec.deadbandLux > 0) out += ",deadband=" + alarmLuxText(spec.deadbandLux);
   if (spec.setDelayMilliseconds > 0) out += ",set=" + durationText(spec.setDelayMilliseconds);
   if (spec.clearDelayMilliseconds > 0) out += ",clear=" + durationText(spec.clearDelayMilliseconds);
   if (spec.latched) out += ",latch";
@@ -247,7 +247,7 @@ std::string alarmChangeText(const AlarmSpec& spec, const AlarmChange& change) {
                     std::string(alarmStateWord(change.state)) + ")";
   if (spec.condition != AlarmCondition::Lost) {
     if (change.over) out += "; over range";
-    else if (change.lux) out += "; " + luxText(*change.lux) + " lx";
+    else if (change.lux) out += "; " + alarmLuxText(*change.lux) + " lx";
   }
   return out;
 }

@@ -36,7 +36,7 @@ std::string alarmSpecText(const AlarmSpec& spec);
 // "above 5 lx", "below 0.5 lx", "lost".
 std::string alarmConditionText(const AlarmSpec& spec);
 // A number of lux as the texts write it: "412.5", "5".
-std::string luxText(double lux);
+std::string alarmLuxText(double lux);
 
 // What a logbook event and the command line say of a change:
 // "NAME: set (active); 412.5 lx", "NAME: cleared (normal)", "...; over range".
