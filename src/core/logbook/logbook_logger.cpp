@@ -108,6 +108,7 @@ void LogbookLogger::alarmChanged(size_t alarm, const std::optional<AlarmChange>&
   event.atMilliseconds = change->utcMilliseconds;
   event.text = logged.text;
   event.value = change->lux;
+  logged.meter = a.meter;
   if (a.meter) {
     event.meterId = logs_[*a.meter].meterId;
     logged.meterName = nameOf(*a.meter);

@@ -36,6 +36,7 @@ struct LoggedSample {
 struct LoggedAlarm {
   size_t alarm = 0;  // index in LoggerSettings::alarms
   AlarmSpec spec;
+  std::optional<size_t> meter;  // index in LoggerSettings::meters, once known
   std::string meterName;
   MeterIdentity identity;  // empty serial while the meter never answered
   AlarmChange change;
@@ -70,6 +71,9 @@ class LogbookLogger {
   // prepare() too; a name no meter has may be a serial number while a meter
   // has no name of its own.
   static std::optional<std::string> alarmsRefused(const LoggerSettings& settings);
+  // The meter an alarm watches, where its name says it before the meters
+  // answered.
+  static std::optional<size_t> alarmMeter(const LoggerSettings& settings, const AlarmSpec& alarm);
   // Starts the meters and, with ownThread, the thread that calls step().
   void start(bool ownThread = true);
   // Ends the thread and the meters (each given back), then takes the last
@@ -113,7 +117,6 @@ class LogbookLogger {
   void takeSamples();
   void commit();
   std::string nameOf(size_t meter) const;
-  static std::optional<size_t> alarmMeter(const LoggerSettings& settings, const AlarmSpec& alarm);
   void alarmChanged(size_t alarm, const std::optional<AlarmChange>& change);
   template <class F>
   void forAlarmsOf(size_t meter, F&& f);
