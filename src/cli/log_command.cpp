@@ -239,11 +239,6 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
   if (auto refused = LogbookLogger::alarmsRefused(settings)) return usageError(command, *refused);
   installStopSignals();
 
-  auto writer = LogbookWriter::open(o.logbook);
-  if (!writer) {
-    printMessage(writer.error().message(o.language));
-    return ExitFileError;
-  }
   // With the readings on standard output, what the log says goes to
   // standard error.
   std::ostream& info = o.influx && *o.influx == "-" ? std::cerr : std::cout;
@@ -256,6 +251,11 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
       printMessage(error);
       return ExitFileError;
     }
+  }
+  auto writer = LogbookWriter::open(o.logbook);
+  if (!writer) {
+    printMessage(writer.error().message(o.language));
+    return ExitFileError;
   }
   std::unique_ptr<MqttPublisher> publisher;
   if (o.mqtt) {
@@ -356,7 +356,8 @@ const Command kLogCommand{
     "                           [--interval H:M:S | --fast TENTHS] [--lang en|ja]\n"
     "                           [--alarm SPEC]... [--on-alarm CMD]\n"
     "                           [--mqtt mqtt://HOST[:PORT] [--mqtt-prefix P]\n"
-    "                            [--mqtt-user U --mqtt-password-file F] [--mqtt-tls]]\n"
+    "                            [--mqtt-user U --mqtt-password-file F]\n"
+    "                            [--mqtt-tls]]\n"
     "                           [--influx FILE|-]\n"
     "       lumetrevisor-cli log --config FILE\n"
     "\n"
