@@ -126,9 +126,10 @@ std::string clockText(int minute) {
 }  // namespace
 
 std::string alarmLuxText(double value) {
+  // The shortest text that reads back to the same number.
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 std::string alarmConditionText(const AlarmSpec& spec) {
