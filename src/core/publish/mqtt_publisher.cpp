@@ -199,9 +199,12 @@ void MqttPublisher::alarm(const LoggedAlarm& a) {
   if (a.alarm >= settings_.alarms.size()) return;
   {
     std::lock_guard lock(mutex_);
+    const bool bound = a.meter && settings_.alarms[a.alarm].first != a.meter;
     if (a.meter) settings_.alarms[a.alarm].first = a.meter;
     const auto meter = a.meter ? meters_.find(*a.meter) : meters_.end();
     if (meter == meters_.end()) return;  // published with the meter once it answers
+    // An alarm known by its meter's serial number only now: its sensor too.
+    if (bound) queue_.push_back(alarmConfig(settings_.prefix, meter->second, alarmIds_[a.alarm], a.spec));
     alarmStates_[a.alarm] =
         alarmStateMessage(settings_.prefix, meter->second, alarmIds_[a.alarm], a.spec, a.change.state, a.change);
     queue_.push_back(alarmStates_[a.alarm]);
