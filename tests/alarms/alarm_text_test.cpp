@@ -56,6 +56,7 @@ TEST(AlarmText, RefusesWithThePartThatIsWrong) {
       {"", "no condition"},
       {"gallery:", "no condition"},
       {":above=5", "no meter before ':'"},
+      {"a\rb:above=5", "a meter's name has no tabs"},
       {"deadband=3", "no condition"},
       {"above=5,below=3", "'below=3': give one of"},
       {"above=-1", "'above=-1': takes a number of lux"},

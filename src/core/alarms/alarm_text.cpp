@@ -156,6 +156,10 @@ std::optional<AlarmSpec> parseAlarmSpec(std::string_view text, std::string& erro
       error = quoted + "no meter before ':'";
       return std::nullopt;
     }
+    if (spec.meter.find_first_of("\t\n\r") != std::string::npos) {
+      error = quoted + "a meter's name has no tabs or line breaks";
+      return std::nullopt;
+    }
   }
   if (rest.empty()) {
     error = quoted + "no condition: give above=LUX, below=LUX or lost";
