@@ -33,6 +33,7 @@
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
 #include "gui/analysis/analysis_window.h"
+#include "gui/alarms/alarms_window.h"
 #include "gui/emergency/emergency_window.h"
 #include "gui/survey/survey_window.h"
 #include "simulator.h"
@@ -266,12 +267,14 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     if (survey_) survey_->applyTexts();
     if (analysis_) analysis_->applyTexts();
     if (emergency_) emergency_->applyTexts();
+    if (alarms_) alarms_->applyTexts();
     // Every window of the program is the main window's child.
     renameSpoken(window_.get());
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
   hooks.showAnalysisWindow = [this] { showAnalysisWindow(); };
   hooks.showEmergencyWindow = [this] { showEmergencyWindow(); };
+  hooks.showAlarmsWindow = [this] { showAlarmsWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -390,6 +393,13 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
   return *analysis_;
 }
 
+AlarmsWindow& DesktopApp::showAlarmsWindow() {
+  // A child of the main window: it goes with it.
+  if (!alarms_) alarms_ = new AlarmsWindow(session_, preferences_.get(), window_.get());
+  alarms_->showWindow();
+  return *alarms_;
+}
+
 EmergencyWindow& DesktopApp::showEmergencyWindow() {
   // A child of the main window: it goes with it.
   if (!emergency_) {
@@ -451,6 +461,11 @@ bool DesktopApp::start(std::string* error) {
   keepMainWindowOnScreen();
   connect(window_.get(), &MainWindowWidget::framed, this, &DesktopApp::keepMainWindowOnScreen);
   applyPasteRecordSettings();
+  // Alarms kept from an earlier run watch at once, their window closed.
+  if (preferences_ && std::atoi(preferences_->value("alarms", "0").c_str()) > 0) {
+    alarms_ = new AlarmsWindow(session_, preferences_.get(), window_.get());
+    alarms_->startWatching();
+  }
   if (demo_) {
     // The demo meter is the port to use, whatever the settings named.
     if (auto port = ExplicitPorts::instance().entries(); !port.empty())

@@ -90,7 +90,9 @@ const std::vector<CommandFiles>& commandFiles() {
       {"emergency judge", {"emergency", "judge"}, {"--requirement", "en1838-open-area"},
        {{kPositional, "FILE.lxrd", false, "a.lxrd"}, {kOption, "--pdf", true, "t.pdf"},
         {kOption, "--settings", false, "s.ini"}}},
-      {"log", {"log"}, {}, {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}, {kOption, "--port", false, "port"}}},
+      {"log", {"log"}, {"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-user", "u"},
+       {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}, {kOption, "--port", false, "port"},
+        {kOption, "--influx", true, "i.lp"}, {kOption, "--mqtt-password-file", false, "pw"}}},
       {"log --config", {"log"}, {}, {{kOption, "--config", false, "log.conf"}}},
       // The logbook forms of export, report and stats name their logbook
       // where the others name the record file.
