@@ -230,6 +230,7 @@ TEST(LogbookRules, WrongSpansAndThresholdsAreRefusedWithTheirReason) {
       {{"stats", path, "--from", "+0:0:10", "--to", "+0:0:5"}, "--from lies after --to"},
       {{"stats", path, "--from", "2026/01/02,00:00:00", "--to", "2026/01/01,00:00:00"}, "--from lies after --to"},
       {{"report", path, "--pdf", "x.pdf", "--from", "+0:0:10", "--to", "+0:0:5"}, "--from lies after --to"},
+      {{"export", path, "--csv", "x.csv", "--from", "+0:0:10", "--to", "+0:0:5"}, "--from lies after --to"},
       {{"stats", path, "--threshold", "-1"}, "takes an illuminance of 0 lx or more"},
       {{"stats", path, "--threshold", "nan"}, "takes an illuminance of 0 lx or more"},
       {{"stats", path, "--threshold", "50", "--threshold", "50.0"}, "is given twice"},
@@ -242,6 +243,7 @@ TEST(LogbookRules, WrongSpansAndThresholdsAreRefusedWithTheirReason) {
     EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.csv")));
   const test::CliRun empty = test::runCli({"report", path, "--pdf", "x.pdf", "--from", "2027/01/01,00:00:00"}, dir.path());
   EXPECT_EQ(empty.exitCode, 3) << "a span without a sample makes no report";
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
