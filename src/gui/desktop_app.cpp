@@ -268,6 +268,7 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     if (analysis_) analysis_->applyTexts();
     if (emergency_) emergency_->applyTexts();
     if (alarms_) alarms_->applyTexts();
+    for (LogbookWindow* logbook : window_->findChildren<LogbookWindow*>()) logbook->applyTexts();
     // Every window of the program is the main window's child.
     renameSpoken(window_.get());
   };
@@ -309,7 +310,7 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
 std::vector<HeldFile> DesktopApp::heldFiles() const {
   const std::string& data = options_.dataDirectory;
   const RecordStore& store = recording_->store();
-  return {
+  std::vector<HeldFile> held = {
       {HeldFileKind::SettingsFile, settingsFilePath(data)},
       {HeldFileKind::Preferences, preferencesFilePath(data)},
       {HeldFileKind::Journal, journalFilePath(data)},
@@ -318,6 +319,19 @@ std::vector<HeldFile> DesktopApp::heldFiles() const {
       {HeldFileKind::AnalysisRecordFile, analysis_ ? analysis_->recordFilePath() : std::string()},
       {HeldFileKind::EmergencyTestFile, emergency_ ? emergency_->testFilePath() : std::string()},
   };
+  for (const LogbookWindow* logbook : window_->findChildren<LogbookWindow*>())
+    held.push_back({HeldFileKind::Logbook, logbook->logbookPath()});
+  return held;
+}
+
+void DesktopApp::openLogbook(const QString& path) {
+  LogbookWindowContext context;
+  context.preferences = preferences_.get();
+  context.ui = host_.get();
+  context.heldFiles = [this] { return heldFiles(); };
+  context.csvSymbols = [this] { return csvSymbols(settings_.decimalSymbol, settings_.listSeparator); };
+  context.csvEncoding = [this] { return logic_->settingsDialog().csvEncoding(); };
+  openLogbookWindow(path, std::move(context), window_.get());
 }
 
 void DesktopApp::openWithViewer(const QString& file, std::function<void()> failed) {
@@ -376,7 +390,7 @@ void DesktopApp::openGivenFile(const QString& file) {
     return;
   }
   if (isLogbookFile(file.toStdString())) {
-    openLogbookWindow(file, preferences_.get(), window_.get());
+    openLogbook(file);
     return;
   }
   files_->openGiven(file.toStdString());
@@ -388,6 +402,7 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
     analysis_ = new AnalysisWindow(recording_->store(), settings_, session_, *host_, preferences_.get(), window_.get());
     analysis_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
     analysis_->setHeldFiles([this] { return heldFiles(); });
+    analysis_->setLogbookOpener([this](const QString& path) { openLogbook(path); });
   }
   analysis_->showWindow();
   return *analysis_;

@@ -141,6 +141,8 @@ class DesktopApp : public QObject {
   // CSV files; with keep, also into the preferences for the next run.
   void applyCsvEncoding(bool keep);
   // The files the program holds now, which no save or export may write.
+  // A logbook in a window of its own.
+  void openLogbook(const QString& path);
   std::vector<HeldFile> heldFiles() const;
   // Shows file with the desktop's viewer; failed runs when none showed it.
   void openWithViewer(const QString& file, std::function<void()> failed);

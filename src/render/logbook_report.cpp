@@ -6,13 +6,12 @@
 #include "logbook/logbook_graph.h"
 #include "logbook/logbook_statistics.h"
 #include "logbook/logbook_texts.h"
+#include "render/exposure_sections.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
 namespace {
 
-const QColor kWithinColour(0, 120, 50);
-const QColor kExceedsColour(200, 20, 20);
 constexpr int kGraphWidth = 680;
 constexpr int kGraphHeight = 380;
 // A year's log has thousands of events; the report lists the first ones.
@@ -35,6 +34,12 @@ class LogbookReport {
         return false;
       }
       statistics_.push_back(*s);
+      auto d = logDailyExposure(r_.book.series(m), r_.fromMilliseconds, r_.toMilliseconds, r_.litAboveLux);
+      if (!d) {
+        if (error) *error = "a block of the logbook cannot be read";
+        return false;
+      }
+      days_.push_back(std::move(*d));
     }
     pages_.heading(t(LogbookTextReportTitle), 0);
     facts();
@@ -44,7 +49,20 @@ class LogbookReport {
     sideBySide([&](const SpanStatistics& s) { return statisticsRows(s, r_.language); });
     pages_.heading(a(AnalysisTextExposure), 1);
     sideBySide([&](const SpanStatistics& s) { return exposureRows(s, r_.language); });
-    if (r_.responsivity) judgements();
+    bool lowerBound = false;
+    for (const LogSpanStatistics& s : statistics_) lowerBound = lowerBound || s.summary.exposure().lowerBound;
+    if (lowerBound) pages_.paragraph(a(AnalysisTextLowerBoundNote));
+    for (size_t k = 0; k < statistics_.size(); ++k) {
+      if (statistics_[k].judgement) {
+        const ExposureJudgement& j = *statistics_[k].judgement;
+        judgementSection(pages_,
+                         t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") +
+                             a(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)),
+                         j, r_.language);
+      }
+      dailySection(pages_, t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") + a(AnalysisTextDaily), days_[k],
+                   r_.litAboveLux, statistics_[k].judgement, r_.language);
+    }
     events();
     return true;
   }
@@ -108,22 +126,6 @@ class LogbookReport {
     pages_.table(columns, cells);
   }
 
-  void judgements() {
-    for (size_t k = 0; k < statistics_.size(); ++k) {
-      const ExposureJudgement& j = *statistics_[k].judgement;
-      pages_.heading(t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") +
-                         a(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)),
-                     2);
-      const int verdict = judgementVerdict(j);
-      pages_.paragraph(a(verdict), verdict == AnalysisTextExceedsLimit ? kExceedsColour
-                                   : verdict == AnalysisTextWithinLimit ? kWithinColour
-                                                                        : QColor(Qt::black));
-      std::vector<std::vector<ReportCell>> cells;
-      for (const ReportRow& row : judgementRows(j, r_.language)) cells.push_back({q(row.label), q(row.value)});
-      pages_.table({{a(AnalysisTextQuantity), 3}, {a(AnalysisTextValue), 1.6, Qt::AlignRight}}, cells);
-    }
-  }
-
   void events() {
     std::vector<std::vector<ReportCell>> rows;
     size_t more = 0;
@@ -178,6 +180,7 @@ class LogbookReport {
   ReportPages& pages_;
   const LogbookReportRequest& r_;
   std::vector<LogSpanStatistics> statistics_;
+  std::vector<std::vector<DayExposure>> days_;  // of each meter
 };
 
 }  // namespace

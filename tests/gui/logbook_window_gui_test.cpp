@@ -1,13 +1,17 @@
 // The logbook window over a logbook of two meters: opened as the program
 // opens a file given to it, every meter a curve of its own colour that a
 // box shows or hides, the statistics of each meter for the whole log and
-// for a selection made by keys, as the core works them out; a file that is
-// no logbook is refused with the core's words.
+// for a selection made by keys, as the core works them out; the selection of
+// the meters shown as CSV and PDF, written off the window's thread and never
+// onto a file the program holds; the language switched at run time; a file
+// that is no logbook is refused with the core's words.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QTableWidget>
+#include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include "analysis/report_rows.h"
@@ -15,6 +19,11 @@
 #include "gui/main_window_widget.h"
 #include "gui/logbook/logbook_window.h"
 #include "gui_fixture.h"
+#include "record_gui_fixture.h"
+#include "pdf_text.h"
+#include "analysis/analysis_texts.h"
+#include "ui/language_table.h"
+#include "ui/main_window_controls.h"
 #include "logbook/logbook_graph.h"
 #include "logbook/logbook_writer.h"
 
@@ -59,6 +68,16 @@ class LogbookWindowGui : public GuiTest {
       return window && window->isVisible() && !window->loading();
     }));
     return window;
+  }
+  static QPushButton* buttonNamed(QWidget* w, const QString& name) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->accessibleName() == name) return b;
+    ADD_FAILURE() << "no button " << name.toStdString();
+    return nullptr;
+  }
+  static QByteArray contents(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 };
 
@@ -115,6 +134,73 @@ TEST_F(LogbookWindowGui, ShowsEveryMeterSwitchableWithEachOnesStatisticsForTheSe
   QPointer<gui::LogbookWindow> alive(w);
   QTest::keyClick(w->graph(), Qt::Key_Escape);
   EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
+}
+
+TEST_F(LogbookWindowGui, TheSelectionOfTheMetersShownGoesOutAsCsvAndPdfOffTheWindowsThread) {
+  writeSettings(false);
+  startApp();
+  TempDir dir;
+  const std::string path = writeLogbook(dir);
+  gui::LogbookWindow* w = openGiven(path);
+  ASSERT_TRUE(w && w->logbook());
+  const auto logbookBefore = fileBytes(path);
+  // The gallery alone, over a selection made by keys.
+  w->meterBox(0)->click();
+  w->graph()->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(w->graph(), Qt::Key_Plus);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w->graph(), Qt::Key_Right, Qt::ShiftModifier);
+  const auto selection = w->graph()->selection();
+  ASSERT_TRUE(selection);
+  const LogSummary part = w->logbook()->series(1).summary(selection->first, selection->second);
+
+  // Onto the logbook itself (replacing it, the file dialog is told): refused
+  // with the reason, nothing written.
+  {
+    boxes.script({QMessageBox::Yes, QMessageBox::Ok});
+    FileDialogAnswers answers({QString::fromStdString(path)});
+    buttonNamed(w, QStringLiteral("Export CSV"))->click();
+    ASSERT_TRUE(waitFor([&] { return boxes.seen().size() == 2u; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(boxes.seen().back().text.contains(QStringLiteral("a logbook open in a logbook window")))
+        << boxes.seen().back().text.toStdString();
+    EXPECT_FALSE(w->exportBusy());
+    EXPECT_EQ(fileBytes(path), logbookBefore);
+  }
+  const std::string csv = dir.file("part.csv"), pdf = dir.file("part.pdf");
+  {
+    FileDialogAnswers answers({QString::fromStdString(csv)});
+    buttonNamed(w, QStringLiteral("Export CSV"))->click();
+    EXPECT_EQ(answers.shown(), 1);
+  }
+  ASSERT_TRUE(waitFor([&] { return !w->exportBusy(); }, std::chrono::seconds(60)));
+  {
+    FileDialogAnswers answers({QString::fromStdString(pdf)});
+    buttonNamed(w, QStringLiteral("PDF Report"))->click();
+    EXPECT_TRUE(w->exportBusy() || QFile::exists(QString::fromStdString(pdf)));
+  }
+  ASSERT_TRUE(waitFor([&] { return !w->exportBusy(); }, std::chrono::seconds(60)));
+  // The CSV: the gallery's column alone, a row per sample of the selection.
+  const QList<QByteArray> lines = contents(csv).split('\n');
+  qsizetype rows = 0;
+  for (const QByteArray& line : lines) rows += !line.isEmpty() && line[0] >= '0' && line[0] <= '9';
+  EXPECT_EQ(static_cast<uint64_t>(rows), part.samples);
+  EXPECT_TRUE(contents(csv).contains("gallery 3 [lx]"));
+  EXPECT_FALSE(contents(csv).contains("outdoor"));
+  const std::string text = pdfText(pdf);
+  EXPECT_NE(text.find("gallery 3"), std::string::npos);
+  EXPECT_NE(text.find(reportLux(part.maximum->lux)), std::string::npos) << text;
+  EXPECT_EQ(text.find("outdoor"), std::string::npos);
+  EXPECT_EQ(boxes.seen().size(), 2u) << "no failure said";
+
+  // The window speaks the program's language, switched at run time.
+  app->host().action(kMenuJapanese)->trigger();
+  EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("照度ログ")));
+  bool japanese = false;
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    japanese = japanese || b->text() == QString::fromStdString(analysisText(AnalysisTextExportCsv, kLanguageJapanese));
+  EXPECT_TRUE(japanese);
+  EXPECT_EQ(w->findChildren<QGroupBox*>().back()->title(), QStringLiteral("選択範囲"));
+  app->host().action(kMenuEnglish)->trigger();
+  EXPECT_TRUE(buttonNamed(w, QStringLiteral("PDF Report")));
 }
 
 TEST_F(LogbookWindowGui, AFileThatIsNoLogbookIsRefusedWithTheCoresWords) {

@@ -75,6 +75,28 @@ void LogSeries::buildPyramid() {
   }
 }
 
+bool LogSeries::countOverRangeAsLight() {
+  for (size_t k = 0; k < blocks_.size(); ++k) {
+    LogBlockEntry& e = blocks_[k];
+    const bool here = e.summary.over > 0;
+    const bool before = k > 0 && blocks_[k - 1].summary.over > 0;
+    if (!here && !before) continue;
+    const auto samples = blockSamples(k);
+    if (!samples) return false;
+    if (here) {
+      const LogSummary s = summariseSamples(*samples, e.intervalMilliseconds);
+      e.summary.luxHours = s.luxHours;
+      e.summary.hours = s.hours;
+    }
+    if (k > 0 && !e.lead.gap) {
+      const auto previous = blockSamples(k - 1);
+      if (!previous) return false;
+      e.lead = stepBetween(previous->back(), samples->front(), e.intervalMilliseconds);
+    }
+  }
+  return true;
+}
+
 LogSummary LogSeries::wholeBlocks(size_t first, size_t last) const {
   LogSummary out;
   size_t i = first;
@@ -355,6 +377,7 @@ std::optional<LogbookError> Logbook::load() {
     if (rc != SQLITE_DONE) return damaged(sqlite3_errmsg(db));
   }
   for (auto& series : series_) {
+    if (!series->countOverRangeAsLight()) return damaged("a block with over-range samples cannot be read");
     series->blocks_.shrink_to_fit();
     series->chunks_.shrink_to_fit();
     series->buildPyramid();

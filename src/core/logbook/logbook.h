@@ -71,6 +71,11 @@ class LogSeries {
  private:
   friend class Logbook;
   LogSummary wholeBlocks(size_t first, size_t last) const;
+  // Works out again from their samples the exposure of the blocks that hold
+  // over-range samples and of the steps into and out of them, so that
+  // logbooks written when over range was left out of the exposure are read
+  // as those written since. False when such a block cannot be read.
+  bool countOverRangeAsLight();
   void buildPyramid();
 
   const Logbook* logbook_ = nullptr;

@@ -19,10 +19,15 @@
 #include "analysis/analysis_texts.h"
 #include "analysis/report_rows.h"
 #include "base/utc_time.h"
+#include "gui/kit/held_file_box.h"
+#include "gui/kit/spoken_roles.h"
 #include "gui/logbook/logbook_graph_widget.h"
+#include "logbook/logbook_csv.h"
 #include "logbook/logbook_graph.h"
 #include "logbook/logbook_texts.h"
+#include "render/logbook_report.h"
 #include "ui/text_table.h"
+#include "ui/ui_bridge.h"
 
 namespace lmv::gui {
 namespace {
@@ -47,9 +52,13 @@ enum Row { RowSamples, RowMean, RowDeviation, RowMinimum, RowMinimumTime, RowMax
 
 }  // namespace
 
-LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), preferences_(preferences), place_(this, preferences, kPlaceKey, QSize(1080, 640)) {
+LogbookWindow::LogbookWindow(LogbookWindowContext context, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window),
+      context_(std::move(context)),
+      place_(this, context_.preferences, kPlaceKey, QSize(1080, 640)),
+      bridge_(context_.ui ? std::make_unique<UiBridge>(*context_.ui) : nullptr) {
   setObjectName(QStringLiteral("logbookWindow"));
+  speakAsWindow(this);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* top = new QVBoxLayout(this);
   auto* sourceRow = new QHBoxLayout;
@@ -57,6 +66,8 @@ LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
   source_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   openButton_ = new QPushButton(this);
   allButton_ = new QPushButton(this);
+  // A long path must not widen the window.
+  source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   sourceRow->addWidget(source_, 1);
   sourceRow->addWidget(allButton_);
   sourceRow->addWidget(openButton_);
@@ -67,8 +78,11 @@ LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
   graph_ = new LogbookGraphWidget(this);
   keys_ = new QLabel(this);
   keys_->setWordWrap(true);
+  status_ = new QLabel(this);
+  status_->setWordWrap(true);
   graphColumn->addWidget(graph_, 1);
   graphColumn->addWidget(keys_);
+  graphColumn->addWidget(status_);
   body->addLayout(graphColumn, 1);
 
   auto* side = new QVBoxLayout;
@@ -93,6 +107,12 @@ LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
   cursorRow->addWidget(cursorCaption_);
   cursorRow->addWidget(cursor_, 1);
   side->addLayout(cursorRow);
+  auto* exports = new QHBoxLayout;
+  csvButton_ = new QPushButton(this);
+  pdfButton_ = new QPushButton(this);
+  exports->addWidget(csvButton_);
+  exports->addWidget(pdfButton_);
+  side->addLayout(exports);
   body->addLayout(side);
   top->addLayout(body, 1);
 
@@ -102,13 +122,18 @@ LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
     graph_->viewChanged();
     graph_->setFocus();
   });
+  connect(csvButton_, &QPushButton::clicked, this, &LogbookWindow::exportCsv);
+  connect(pdfButton_, &QPushButton::clicked, this, &LogbookWindow::exportPdf);
   connect(graph_, &LogbookGraphWidget::selectionChanged, this, &LogbookWindow::refreshStatistics);
   connect(graph_, &LogbookGraphWidget::cursorMoved, this, &LogbookWindow::showCursor);
   applyTexts();
 }
 
+// An export under way is finished first, its answer no longer shown.
 LogbookWindow::~LogbookWindow() {
   if (loader_.joinable()) loader_.join();
+  if (bridge_) bridge_->close();
+  if (exportThread_.joinable()) exportThread_.join();
   place_.keep();
 }
 
@@ -126,6 +151,13 @@ void LogbookWindow::applyTexts() {
   openButton_->setAccessibleName(spoken(openButton_->text()));
   allButton_->setText(q(analysisText(AnalysisTextShowAll, language)));
   allButton_->setAccessibleName(spoken(allButton_->text()));
+  csvButton_->setText(q(analysisText(AnalysisTextExportCsv, language)));
+  csvButton_->setAccessibleName(spoken(csvButton_->text()));
+  pdfButton_->setText(q(analysisText(AnalysisTextExportPdf, language)));
+  pdfButton_->setAccessibleName(spoken(pdfButton_->text()));
+  status_->setAccessibleName(q(analysisText(AnalysisTextMessage, language)));
+  cursor_->setAccessibleName(q(analysisText(AnalysisTextCursor, language)));
+  table_->setAccessibleName(statisticsGroup_->title());
   keys_->setText(q(analysisText(AnalysisTextGraphKeys, language)));
   metersGroup_->setTitle(q(text(LogbookTextMeters)));
   cursorCaption_->setText(q(analysisText(AnalysisTextCursor, language)));
@@ -152,10 +184,11 @@ void LogbookWindow::chooseLogbook() {
 }
 
 void LogbookWindow::openLogbook(const QString& path) {
-  if (loading_) return;
+  // An export reads the logbook shown until it is done.
+  if (loading_ || exportBusy()) return;
   if (loader_.joinable()) loader_.join();
   loading_ = true;
-  openButton_->setEnabled(false);
+  updateButtons();
   setCursor(Qt::BusyCursor);
   const std::string file = path.toStdString();
   loader_ = std::thread([this, file, path] {
@@ -167,7 +200,7 @@ void LogbookWindow::openLogbook(const QString& path) {
         this,
         [this, result, path] {
           loading_ = false;
-          openButton_->setEnabled(true);
+          updateButtons();
           unsetCursor();
           if (!*result) {
             QMessageBox::warning(this, windowTitle(),
@@ -206,12 +239,25 @@ void LogbookWindow::buildMeters() {
     connect(box, &QCheckBox::toggled, this, [this, m](bool on) {
       graph_->setShown(m, on);
       table_->setColumnHidden(static_cast<int>(m), !on);
+      updateButtons();
     });
     metersLayout_->addWidget(box);
     boxes_.push_back(box);
     names << q(meter.name);
   }
   table_->setHorizontalHeaderLabels(names);
+  // Tab goes from the graph through the meters to the exports.
+  QWidget* previous = graph_;
+  for (QWidget* next : std::vector<QWidget*>(boxes_.begin(), boxes_.end())) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+  for (QWidget* next : {static_cast<QWidget*>(table_), static_cast<QWidget*>(csvButton_),
+                        static_cast<QWidget*>(pdfButton_), static_cast<QWidget*>(allButton_),
+                        static_cast<QWidget*>(openButton_)}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
 }
 
 void LogbookWindow::refreshStatistics() {
@@ -222,6 +268,7 @@ void LogbookWindow::refreshStatistics() {
   const int64_t to = selection ? selection->second : INT64_MAX;
   for (size_t m = 0; m < book_->meterCount(); ++m) {
     const LogSummary s = book_->series(m).summary(from, to);
+    const bool bound = s.exposure().lowerBound;
     const auto minimum = s.minimum ? std::optional(s.minimum->lux) : std::nullopt;
     const auto maximum = s.maximum ? std::optional(s.maximum->lux) : std::nullopt;
     const std::string cells[RowCount] = {
@@ -232,9 +279,9 @@ void LogbookWindow::refreshStatistics() {
         s.minimum ? timeText(s.minimum->utcMilliseconds) : "—",
         reportLux(maximum),
         s.maximum ? timeText(s.maximum->utcMilliseconds) : "—",
-        reportLuxHours(s.luxHours, 1),
+        bounded(reportLuxHours(s.luxHours, 1), bound),
         s.hours > 0 ? QString::number(s.hours, 'f', 2).toStdString() + " h" : "—",
-        reportLuxHours(projectedAnnualLuxHours(s.exposure()), 0),
+        bounded(reportLuxHours(projectedAnnualLuxHours(s.exposure()), 0), bound),
     };
     for (int r = 0; r < RowCount; ++r) {
       auto* item = new QTableWidgetItem(q(cells[r]));
@@ -243,6 +290,94 @@ void LogbookWindow::refreshStatistics() {
     }
   }
   table_->resizeColumnsToContents();
+  updateButtons();
+}
+
+void LogbookWindow::updateButtons() {
+  const bool any = book_ && !shownMeters().empty();
+  openButton_->setEnabled(!loading_ && !exportBusy());
+  csvButton_->setEnabled(any && !loading_ && !exportBusy());
+  pdfButton_->setEnabled(any && !loading_ && !exportBusy());
+}
+
+std::vector<size_t> LogbookWindow::shownMeters() const {
+  std::vector<size_t> out;
+  for (size_t m = 0; m < boxes_.size(); ++m)
+    if (boxes_[m]->isChecked()) out.push_back(m);
+  return out;
+}
+
+std::pair<int64_t, int64_t> LogbookWindow::span() const {
+  const auto selection = graph_->selection();
+  return selection ? std::pair(selection->first, selection->second) : std::pair(INT64_MIN, INT64_MAX);
+}
+
+void LogbookWindow::exportCsv() {
+  if (!csvButton_->isEnabled()) return;
+  const QString path = QFileDialog::getSaveFileName(
+      this, spoken(q(analysisText(AnalysisTextExportCsv, logbookTexts().language().get()))), QString(),
+      QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty() || refuseHeldFile(this, context_.heldFiles, path)) return;
+  writeCsv(path);
+}
+
+void LogbookWindow::exportPdf() {
+  if (!pdfButton_->isEnabled()) return;
+  const QString path = QFileDialog::getSaveFileName(
+      this, spoken(q(analysisText(AnalysisTextExportPdf, logbookTexts().language().get()))), QString(),
+      QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty() || refuseHeldFile(this, context_.heldFiles, path)) return;
+  writeReport(path);
+}
+
+void LogbookWindow::writeCsv(const QString& path) {
+  if (!book_ || exportBusy() || loading_) return;
+  LogbookCsvRequest request;
+  request.logbookName = QFileInfo(path_).fileName().toStdString();
+  request.meters = shownMeters();
+  std::tie(request.fromMilliseconds, request.toMilliseconds) = span();
+  if (context_.csvSymbols) request.symbols = context_.csvSymbols();
+  if (context_.csvEncoding) request.encoding = context_.csvEncoding();
+  request.language = logbookTexts().language().get();
+  const Logbook* book = book_.get();
+  startExport(q(text(LogbookTextCsvBusy)), [book, request, file = path.toStdString()]() -> std::optional<std::string> {
+    const LogbookCsvResult written = writeLogbookCsv(*book, request, file);
+    return written.ok ? std::nullopt : std::optional(written.error);
+  });
+}
+
+void LogbookWindow::writeReport(const QString& path) {
+  if (!book_ || exportBusy() || loading_) return;
+  const int language = logbookTexts().language().get();
+  const auto [from, to] = span();
+  const Logbook* book = book_.get();
+  startExport(q(analysisText(AnalysisTextReportBusy, language)),
+              [book, meters = shownMeters(), from, to, language, name = QFileInfo(path_).fileName().toStdString(),
+               file = path.toStdString()]() -> std::optional<std::string> {
+                const render::LogbookReportRequest request{*book, name, meters, from, to, {}, std::nullopt, language};
+                return render::writeLogbookReport(file, request);
+              });
+}
+
+void LogbookWindow::startExport(const QString& busyText, std::function<std::optional<std::string>()> job) {
+  if (!bridge_) {
+    exportDone(job());
+    return;
+  }
+  bridge_->reopen();
+  exportThread_ = std::thread([this, job = std::move(job)] {
+    std::optional<std::string> error = job();
+    bridge_->post([this, error = std::move(error)] { exportDone(error); });
+  });
+  updateButtons();
+  showValue(status_, busyText);
+}
+
+void LogbookWindow::exportDone(const std::optional<std::string>& error) {
+  if (exportThread_.joinable()) exportThread_.join();
+  showValue(status_, {});
+  updateButtons();
+  if (error) QMessageBox::warning(this, windowTitle(), q(*error));
 }
 
 void LogbookWindow::showCursor(std::optional<int64_t> utcMilliseconds) {
@@ -263,8 +398,8 @@ void LogbookWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-LogbookWindow* openLogbookWindow(const QString& path, Preferences* preferences, QWidget* mainWindow) {
-  auto* window = new LogbookWindow(preferences, mainWindow);
+LogbookWindow* openLogbookWindow(const QString& path, LogbookWindowContext context, QWidget* mainWindow) {
+  auto* window = new LogbookWindow(std::move(context), mainWindow);
   window->showWindow();
   window->openLogbook(path);
   return window;

@@ -3,14 +3,19 @@
 // a colour each, with a legend and a box each to show or hide it; zoom and
 // selection over the whole log; beside the graph, the statistics of each
 // meter shown for the selection (or the whole log). A logbook is read on a
-// thread of its own, so the window answers while a year of samples opens.
+// thread of its own, so the window answers while a year of samples opens;
+// the selection's CSV and PDF report are written on a thread of their own
+// too, never onto a file the program holds.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/csv_text.h"
+#include "files/held_files.h"
 #include "gui/kit/free_window.h"
 #include "logbook/logbook.h"
 
@@ -23,16 +28,29 @@ class QVBoxLayout;
 
 namespace lmv {
 class Preferences;
+class UiBridge;
+class UiHost;
 }
 
 namespace lmv::gui {
 
 class LogbookGraphWidget;
 
+// What the window takes from the program: its preferences, the way back
+// from its threads, the files it may not write and the CSV settings.
+struct LogbookWindowContext {
+  Preferences* preferences = nullptr;
+  UiHost* ui = nullptr;
+  HeldFiles heldFiles;
+  // The program's CSV settings as they are when a CSV is written.
+  std::function<CsvSymbols()> csvSymbols;
+  std::function<CsvEncoding()> csvEncoding;
+};
+
 class LogbookWindow : public QWidget {
   Q_OBJECT
  public:
-  LogbookWindow(Preferences* preferences, QWidget* mainWindow);
+  LogbookWindow(LogbookWindowContext context, QWidget* mainWindow);
   ~LogbookWindow() override;
 
   void showWindow();
@@ -41,6 +59,14 @@ class LogbookWindow : public QWidget {
   // once read, or says in a message box why it cannot.
   void openLogbook(const QString& path);
   bool loading() const { return loading_; }
+  // The logbook shown ("" while none).
+  std::string logbookPath() const { return book_ ? path_.toStdString() : std::string(); }
+
+  // The selection (or everything) of the meters shown, as CSV or as the PDF
+  // report, written on a thread of their own; a failure is said in a box.
+  void writeCsv(const QString& path);
+  void writeReport(const QString& path);
+  bool exportBusy() const { return exportThread_.joinable(); }
 
   // For tests.
   const Logbook* logbook() const { return book_.get(); }
@@ -61,11 +87,21 @@ class LogbookWindow : public QWidget {
   void take(std::unique_ptr<Logbook> book, const QString& path);
   void buildMeters();
   void refreshStatistics();
+  void exportCsv();
+  void exportPdf();
+  // The meters shown and the span of the selection (or everything).
+  std::vector<size_t> shownMeters() const;
+  std::pair<int64_t, int64_t> span() const;
+  void startExport(const QString& busyText, std::function<std::optional<std::string>()> job);
+  void exportDone(const std::optional<std::string>& error);
+  void updateButtons();
   void showCursor(std::optional<int64_t> utcMilliseconds);
   std::string text(int entry, std::string_view value = {}) const;
 
-  Preferences* preferences_;
+  LogbookWindowContext context_;
   WindowPlace place_;
+  std::unique_ptr<UiBridge> bridge_;
+  std::thread exportThread_;
   std::unique_ptr<Logbook> book_;
   QString path_;
   std::thread loader_;
@@ -74,6 +110,9 @@ class LogbookWindow : public QWidget {
   QLabel* source_ = nullptr;
   QPushButton* openButton_ = nullptr;
   QPushButton* allButton_ = nullptr;
+  QPushButton* csvButton_ = nullptr;
+  QPushButton* pdfButton_ = nullptr;
+  QLabel* status_ = nullptr;
   LogbookGraphWidget* graph_ = nullptr;
   QLabel* keys_ = nullptr;
   QGroupBox* metersGroup_ = nullptr;
@@ -87,6 +126,6 @@ class LogbookWindow : public QWidget {
 
 // Opens the logbook at path in a window of its own over mainWindow (which
 // owns it; it goes when closed).
-LogbookWindow* openLogbookWindow(const QString& path, Preferences* preferences, QWidget* mainWindow);
+LogbookWindow* openLogbookWindow(const QString& path, LogbookWindowContext context, QWidget* mainWindow);
 
 }  // namespace lmv::gui
