@@ -11,6 +11,7 @@
 #include "cli_options.h"
 #include "command.h"
 #include "command_files.h"
+#include "logbook/logbook.h"
 #include "logbook/logbook_notes.h"
 #include "logbook/note_texts.h"
 #include "meter_session_cli.h"
@@ -175,28 +176,34 @@ int runNote(const Command& command, const std::vector<std::string>& args, Comman
   }
   if (o.text && *o.text == "-") o.text = std::string(std::istreambuf_iterator<char>(std::cin), {});
 
-  auto opened = LogbookNotes::open(o.logbook);
-  if (auto* error = std::get_if<NoteError>(&opened)) return refused(*error, o.language);
-  LogbookNotes& notes = *std::get<std::unique_ptr<LogbookNotes>>(opened);
   const int language = o.language;
-  switch (o.action) {
-    case Action::List: {
-      std::vector<LogMeter> meters;
-      std::vector<LogEvent> list;
-      if (auto error = notes.meters(meters)) return refused(*error, language);
-      if (auto error = notes.list(list)) return refused(*error, language);
-      std::string out = "id\tat\tuntil\tmeter\ttext\n";
-      for (const LogEvent& e : list) {
-        std::string meter;
-        for (const LogMeter& m : meters)
-          if (e.meterId == m.id) meter = m.name;
-        out += std::to_string(e.id) + "\t" + localTimeText(e.atMilliseconds) + "\t" +
-               (e.untilMilliseconds ? localTimeText(*e.untilMilliseconds) : "") + "\t" + listed(meter) + "\t" +
-               listed(e.text) + "\n";
-      }
-      std::cout << utf8ToLocale(out) << std::flush;
-      return std::cout ? ExitOk : ExitFileError;
+  if (o.action == Action::List) {
+    // A reader: a read-only logbook is listed too.
+    auto book = Logbook::open(o.logbook);
+    if (!book) {
+      printMessage(book.error().message(language));
+      return ExitFileError;
     }
+    const Logbook& b = *book.value();
+    std::string out = "id\tat\tuntil\tmeter\ttext\n";
+    for (const LogEvent& e : b.events()) {
+      if (!isNote(e)) continue;
+      std::string meter;
+      for (size_t m = 0; m < b.meterCount(); ++m)
+        if (e.meterId == b.series(m).meter().id) meter = b.series(m).meter().name;
+      out += std::to_string(e.id) + "\t" + localTimeText(e.atMilliseconds) + "\t" +
+             (e.untilMilliseconds ? localTimeText(*e.untilMilliseconds) : "") + "\t" + listed(meter) + "\t" +
+             listed(e.text) + "\n";
+    }
+    std::cout << utf8ToLocale(out) << std::flush;
+    return std::cout ? ExitOk : ExitFileError;
+  }
+  auto opened = LogbookNotes::open(o.logbook);
+  if (auto* error = std::get_if<NoteError>(&opened)) return refused(*error, language);
+  LogbookNotes& notes = *std::get<std::unique_ptr<LogbookNotes>>(opened);
+  switch (o.action) {
+    case Action::List:
+      break;
     case Action::Add: {
       NoteDraft draft;
       draft.atMilliseconds = *at;

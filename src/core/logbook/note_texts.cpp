@@ -32,6 +32,8 @@ constexpr std::string_view kJapanese[] = {
     "メモ %1 を編集しました。",
     "メモ %1 を削除しました。",
     "メモはありません",
+    "…（ほか %1 文字はログブックに記録されています）",
+    "番号",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -60,6 +62,8 @@ constexpr std::string_view kEnglish[] = {
     "Note %1 edited.",
     "Note %1 deleted.",
     "No notes",
+    "… (%1 more characters in the logbook)",
+    "No.",
 };
 
 static_assert(std::size(kJapanese) == NoteTextCount && std::size(kEnglish) == NoteTextCount);

@@ -36,6 +36,8 @@ enum NoteText : int {
   NoteTextEdited,         // %1 id
   NoteTextRemoved,        // %1 id
   NoteTextNone,           // no notes
+  NoteTextCut,            // %1 how many more characters
+  NoteTextNumber,         // the report's column of the notes' numbers on the graph
   NoteTextCount
 };
 
