@@ -5,6 +5,7 @@
 // meter shown for the selection (or the whole log). A logbook is read on a
 // thread of its own, so the window answers while a year of samples opens.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@
 #include "logbook/logbook.h"
 
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
@@ -47,6 +50,19 @@ class LogbookWindow : public QWidget {
   LogbookGraphWidget* graph() { return graph_; }
   QCheckBox* meterBox(size_t meter) { return meter < boxes_.size() ? boxes_[meter] : nullptr; }
   QTableWidget* statistics() { return table_; }
+  QListWidget* notes() { return notes_; }
+
+  // A note at the selection (over its span), else at the cursor, else now:
+  // the note dialog, then the note kept in the logbook (also while a log
+  // writes it). The dialog is given to prepare (tests fill it in) before it
+  // runs.
+  void addNote();
+  // The note of the list's current row: its text edited, or it deleted
+  // after a question.
+  void editNote();
+  void removeNote();
+  // Tests answer the dialogs through these.
+  std::function<void(QDialog*)> prepareDialog;
 
  signals:
   // A logbook was read (or refused: ok false).
@@ -55,6 +71,7 @@ class LogbookWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void chooseLogbook();
@@ -62,6 +79,11 @@ class LogbookWindow : public QWidget {
   void buildMeters();
   void refreshStatistics();
   void showCursor(std::optional<int64_t> utcMilliseconds);
+  void refreshNotes();
+  // The notes were changed: read again and shown; a failure said.
+  void notesChanged();
+  const LogEvent* currentNote() const;
+  bool runDialog(QDialog* dialog);
   std::string text(int entry, std::string_view value = {}) const;
 
   Preferences* preferences_;
@@ -79,6 +101,12 @@ class LogbookWindow : public QWidget {
   QGroupBox* metersGroup_ = nullptr;
   QVBoxLayout* metersLayout_ = nullptr;
   std::vector<QCheckBox*> boxes_;
+  QGroupBox* notesGroup_ = nullptr;
+  QListWidget* notes_ = nullptr;
+  QPushButton* addNoteButton_ = nullptr;
+  QPushButton* editNoteButton_ = nullptr;
+  QPushButton* removeNoteButton_ = nullptr;
+  QLabel* noteKeys_ = nullptr;
   QGroupBox* statisticsGroup_ = nullptr;
   QTableWidget* table_ = nullptr;
   QLabel* cursorCaption_ = nullptr;
