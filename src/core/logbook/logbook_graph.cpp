@@ -334,6 +334,9 @@ Rgb noteColour(const Logbook& book, const LogEvent& note) {
 }
 
 void drawNotes(Drawing& d, const Logbook& book, const LogbookGraphRequest& r, const PixelRect& p) {
+  // Numbers of marks close together go one under the other.
+  int lastLabel = INT32_MIN / 2;
+  int labelRow = 0;
   for (const NoteMark& mark : logbookNoteMarks(book, r)) {
     const Rgb colour = noteColour(book, *mark.note);
     const int x = std::clamp(mark.left, p.left, p.right);
@@ -348,7 +351,10 @@ void drawNotes(Drawing& d, const Logbook& book, const LogbookGraphRequest& r, co
                            {x + 0.5 + kFlagPixels, p.top + kFlagPixels / 2.0},
                            {x + 0.5, static_cast<double>(p.top + kFlagPixels)}};
     d.polygon(flag, colour);
-    d.ops.push_back(DrawOp::textIn({x + 2, p.top + kFlagPixels, x + 40, p.top + kFlagPixels + 14},
+    labelRow = x - lastLabel < 6 * static_cast<int>(std::to_string(mark.number).size()) + 4 ? labelRow + 1 : 0;
+    lastLabel = x;
+    const int labelTop = p.top + kFlagPixels + labelRow * 12;
+    d.ops.push_back(DrawOp::textIn({x + 2, labelTop, x + 40, labelTop + 14},
                                    std::to_string(mark.number), TextAlign::Left, GraphFont::Plain, colour,
                                    kLabelPixels));
   }

@@ -84,8 +84,10 @@ LogbookWindow::LogbookWindow(Preferences* preferences, QWidget* mainWindow)
   auto* notesLayout = new QVBoxLayout(notesGroup_);
   notes_ = new QListWidget(notesGroup_);
   notes_->setObjectName(QStringLiteral("notes"));
-  notes_->setWordWrap(true);
-  notes_->setMinimumHeight(90);
+  notes_->setWordWrap(false);  // one line a note: when, who, the first line of its text
+  // A few notes at a time: the statistics keep their room.
+  notes_->setMinimumHeight(70);
+  notes_->setMaximumHeight(150);
   notesLayout->addWidget(notes_, 1);
   auto* noteButtons = new QHBoxLayout;
   addNoteButton_ = new QPushButton(notesGroup_);
@@ -310,7 +312,7 @@ void LogbookWindow::refreshNotes() {
     // The first line of the text, the whole of it as the tip.
     QString first = q(note->text).section(QLatin1Char('\n'), 0, 0).left(200);
     auto* item = new QListWidgetItem(QString::number(number) + QStringLiteral(". ") + q(when) + QStringLiteral("  [") +
-                                     q(who) + QStringLiteral("]\n") + first);
+                                     q(who) + QStringLiteral("]  ") + first);
     item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(note->id));
     item->setToolTip(q(note->text).left(2000));
     notes_->addItem(item);
