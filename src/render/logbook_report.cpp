@@ -9,6 +9,7 @@
 #include "logbook/logbook_texts.h"
 #include "logbook/note_texts.h"
 #include "render/report_pages.h"
+#include "render/text_coverage.h"
 
 namespace lmv::render {
 namespace {
@@ -144,7 +145,8 @@ class LogbookReport {
   }
 
   QString noteShown(const std::string& text) const {
-    QString t = q(text);
+    // A character neither face has is written as its code, not an empty box.
+    QString t = drawableText(q(text));
     if (t.size() <= kNoteCharactersShown) return t;
     qsizetype cut = kNoteCharactersShown;
     if (t[cut - 1].isHighSurrogate()) --cut;

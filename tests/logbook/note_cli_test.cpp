@@ -88,7 +88,7 @@ TEST_F(NoteOutputs, TheCsvHasANoteColumnThatPythonReadsBack) {
 TEST_F(NoteOutputs, TheReportListsTheNotesInATableOfTheirOwn) {
   std::string longNote;
   while (longNote.size() < 10240) longNote += "long note ";
-  note({"lamp 3 replaced", "--at", "2026/01/01,11:00:02", "--meter", "roof"});
+  note({"lamp 3 replaced 🌞", "--at", "2026/01/01,11:00:02", "--meter", "roof"});
   note({"ブラインドを閉めた", "--at", "2026/01/01,11:00:01", "--until", "2026/01/01,11:00:04"});
   note({longNote, "--at", "2026/01/01,11:00:03"});
   for (const char* lang : {"en", "ja"}) {
@@ -97,7 +97,7 @@ TEST_F(NoteOutputs, TheReportListsTheNotesInATableOfTheirOwn) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = test::pdfText(pdf);
     const bool en = std::string(lang) == "en";
-    for (const std::string part : {en ? "Notes" : "メモ", en ? "No." : "番号", "lamp 3 replaced", "ブラインドを閉めた",
+    for (const std::string part : {en ? "Notes" : "メモ", en ? "No." : "番号", "lamp 3 replaced <U+1F31E>", "ブラインドを閉めた",
                                    "2026/01/01 11:00:01 –", "2026/01/01 11:00:04",
                                    en ? "9440 more characters" : "ほか 9440 文字"})
       EXPECT_NE(text.find(part), std::string::npos) << lang << ": " << part << "\n" << text;
