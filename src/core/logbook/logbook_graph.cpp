@@ -351,7 +351,8 @@ void drawNotes(Drawing& d, const Logbook& book, const LogbookGraphRequest& r, co
                            {x + 0.5 + kFlagPixels, p.top + kFlagPixels / 2.0},
                            {x + 0.5, static_cast<double>(p.top + kFlagPixels)}};
     d.polygon(flag, colour);
-    labelRow = x - lastLabel < 6 * static_cast<int>(std::to_string(mark.number).size()) + 4 ? labelRow + 1 : 0;
+    // At most four rows: a crowd of notes does not run down the plot.
+    labelRow = x - lastLabel < 6 * static_cast<int>(std::to_string(mark.number).size()) + 4 ? (labelRow + 1) % 4 : 0;
     lastLabel = x;
     const int labelTop = p.top + kFlagPixels + labelRow * 12;
     d.ops.push_back(DrawOp::textIn({x + 2, labelTop, x + 40, labelTop + 14},
