@@ -103,6 +103,7 @@ const std::vector<CommandFiles>& commandFiles() {
        {{kPositional, "LOGBOOK.lxlg", false, "b.lxlg"}, {kOption, "--pdf", true, "out.pdf"},
         {kOption, "--settings", false, "s.ini"}}},
       {"stats of a logbook", {"stats"}, {}, {{kPositional, "LOGBOOK.lxlg", false, "b.lxlg"}}},
+      {"note", {"note"}, {"a note"}, {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}}},
   };
   return table;
 }
@@ -264,6 +265,7 @@ TEST(CommandFilesTable, RefusalsAfterTheArgumentsComeAfterTheCheck) {
       {{"record", "--recover", "r.lxrd", "--settings", "s.ini"}, 1},
       {{"identify", "--port", "missing-port"}, 3},
       {{"log", "--config", "missing.conf"}, 1},
+      {{"note", "missing.lxlg", "a note"}, 1},
       {{"emergency", "judge", "missing.lxrd", "--requirement", "en1838-open-area", "--settings", "s.ini"}, 1},
       {{"survey", "compare", "missing.lxsv", "--area", "A"}, 3},
   };

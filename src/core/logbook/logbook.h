@@ -101,6 +101,9 @@ class Logbook {
   // The meter of that name, or of that serial number.
   std::optional<size_t> findMeter(const std::string& nameOrSerial) const;
   const std::vector<LogEvent>& events() const { return events_; }
+  // Reads the events again (notes added, edited or removed since): the
+  // samples stay as they were read. On failure the events stay as they were.
+  std::optional<LogbookError> reloadEvents();
   // The first and last sample times over every meter.
   std::optional<int64_t> firstMilliseconds() const;
   std::optional<int64_t> lastMilliseconds() const;
@@ -110,6 +113,7 @@ class Logbook {
  private:
   explicit Logbook(std::unique_ptr<LogbookFile> file) : file_(std::move(file)) {}
   std::optional<LogbookError> load();
+  std::optional<LogbookError> readEvents(const std::unordered_map<int64_t, size_t>& meterIndex, bool laterMeters);
 
   friend class LogSeries;
   std::unique_ptr<LogbookFile> file_;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -23,9 +24,12 @@
 #include "gui/kit/spoken_roles.h"
 #include "gui/logbook/logbook_graph_widget.h"
 #include "logbook/logbook_csv.h"
+#include "gui/logbook/note_dialog.h"
 #include "logbook/logbook_graph.h"
+#include "logbook/logbook_notes.h"
 #include "logbook/logbook_texts.h"
 #include "render/logbook_report.h"
+#include "logbook/note_texts.h"
 #include "ui/text_table.h"
 #include "ui/ui_bridge.h"
 
@@ -89,6 +93,25 @@ LogbookWindow::LogbookWindow(LogbookWindowContext context, QWidget* mainWindow)
   metersGroup_ = new QGroupBox(this);
   metersLayout_ = new QVBoxLayout(metersGroup_);
   side->addWidget(metersGroup_);
+  // Made before the statistics' group, placed after it.
+  notesGroup_ = new QGroupBox(this);
+  auto* notesLayout = new QVBoxLayout(notesGroup_);
+  notes_ = new QListWidget(notesGroup_);
+  notes_->setObjectName(QStringLiteral("notes"));
+  notes_->setWordWrap(false);  // one line a note: when, who, the first line of its text
+  // A few notes at a time: the statistics keep their room.
+  notes_->setMinimumHeight(70);
+  notes_->setMaximumHeight(150);
+  notesLayout->addWidget(notes_, 1);
+  auto* noteButtons = new QHBoxLayout;
+  addNoteButton_ = new QPushButton(notesGroup_);
+  editNoteButton_ = new QPushButton(notesGroup_);
+  removeNoteButton_ = new QPushButton(notesGroup_);
+  for (QPushButton* b : {addNoteButton_, editNoteButton_, removeNoteButton_}) noteButtons->addWidget(b);
+  notesLayout->addLayout(noteButtons);
+  noteKeys_ = new QLabel(notesGroup_);
+  noteKeys_->setWordWrap(true);
+  notesLayout->addWidget(noteKeys_);
   statisticsGroup_ = new QGroupBox(this);
   auto* statistics = new QVBoxLayout(statisticsGroup_);
   table_ = new QTableWidget(RowCount, 0, statisticsGroup_);
@@ -101,6 +124,7 @@ LogbookWindow::LogbookWindow(LogbookWindowContext context, QWidget* mainWindow)
   table_->setMinimumWidth(320);
   statistics->addWidget(table_);
   side->addWidget(statisticsGroup_, 1);
+  side->addWidget(notesGroup_);
   auto* cursorRow = new QHBoxLayout;
   cursorCaption_ = new QLabel(this);
   cursor_ = new QLabel(QStringLiteral("—"), this);
@@ -126,6 +150,15 @@ LogbookWindow::LogbookWindow(LogbookWindowContext context, QWidget* mainWindow)
   connect(pdfButton_, &QPushButton::clicked, this, &LogbookWindow::exportPdf);
   connect(graph_, &LogbookGraphWidget::selectionChanged, this, &LogbookWindow::refreshStatistics);
   connect(graph_, &LogbookGraphWidget::cursorMoved, this, &LogbookWindow::showCursor);
+  connect(addNoteButton_, &QPushButton::clicked, this, &LogbookWindow::addNote);
+  connect(editNoteButton_, &QPushButton::clicked, this, &LogbookWindow::editNote);
+  connect(removeNoteButton_, &QPushButton::clicked, this, &LogbookWindow::removeNote);
+  connect(notes_, &QListWidget::itemActivated, this, &LogbookWindow::editNote);
+  connect(notes_, &QListWidget::currentRowChanged, this, [this](int row) {
+    editNoteButton_->setEnabled(row >= 0);
+    removeNoteButton_->setEnabled(row >= 0);
+  });
+  notes_->installEventFilter(this);
   applyTexts();
 }
 
@@ -164,6 +197,15 @@ void LogbookWindow::applyTexts() {
   graph_->setTexts(analysisText(AnalysisTextLuxAxis, language), analysisText(AnalysisTextTimeAxis, language),
                    text(LogbookTextNotOpen));
   graph_->setAccessibleName(q(text(LogbookTextGraph)));
+  const auto noteWord = [&](int entry) { return q(noteText(entry, language)); };
+  notesGroup_->setTitle(noteWord(NoteTextNotes));
+  notes_->setAccessibleName(noteWord(NoteTextNotes));
+  addNoteButton_->setText(noteWord(NoteTextAdd));
+  editNoteButton_->setText(noteWord(NoteTextEdit));
+  removeNoteButton_->setText(noteWord(NoteTextRemove));
+  for (QPushButton* b : {addNoteButton_, editNoteButton_, removeNoteButton_}) b->setAccessibleName(spoken(b->text()));
+  noteKeys_->setText(noteWord(NoteTextKeys));
+  refreshNotes();
   const int captions[RowCount] = {AnalysisTextSamples, AnalysisTextMean,    AnalysisTextDeviation,
                                   AnalysisTextMinimum, AnalysisTextTime,    AnalysisTextMaximum,
                                   AnalysisTextTime,    AnalysisTextLuxHours, AnalysisTextHoursCovered,
@@ -221,6 +263,7 @@ void LogbookWindow::take(std::unique_ptr<Logbook> book, const QString& path) {
   path_ = path;
   buildMeters();
   graph_->setLogbook(book_.get());
+  refreshNotes();
   applyTexts();
   graph_->setFocus();
 }
@@ -384,6 +427,154 @@ void LogbookWindow::showCursor(std::optional<int64_t> utcMilliseconds) {
   showValue(cursor_, utcMilliseconds ? q(timeText(*utcMilliseconds)) : QStringLiteral("—"));
 }
 
+void LogbookWindow::refreshNotes() {
+  const int row = notes_->currentRow();
+  notes_->clear();
+  const bool open = book_ != nullptr;
+  addNoteButton_->setEnabled(open);
+  if (!open) {
+    editNoteButton_->setEnabled(false);
+    removeNoteButton_->setEnabled(false);
+    return;
+  }
+  const int language = logbookTexts().language().get();
+  for (const auto& [note, number] : numberedNotes(*book_)) {
+    std::string when = timeText(note->atMilliseconds);
+    if (note->untilMilliseconds) when += " – " + timeText(*note->untilMilliseconds);
+    std::string who = noteText(NoteTextAllMeters, language);
+    for (size_t m = 0; m < book_->meterCount(); ++m)
+      if (note->meterId == book_->series(m).meter().id) who = book_->series(m).meter().name;
+    // The first line of the text, the whole of it as the tip.
+    QString first = q(note->text).section(QLatin1Char('\n'), 0, 0).left(200);
+    auto* item = new QListWidgetItem(QString::number(number) + QStringLiteral(". ") + q(when) + QStringLiteral("  [") +
+                                     q(who) + QStringLiteral("]  ") + first);
+    item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(note->id));
+    item->setToolTip(q(note->text).left(2000));
+    notes_->addItem(item);
+  }
+  notes_->setCurrentRow(std::min(row, notes_->count() - 1));
+  editNoteButton_->setEnabled(notes_->currentRow() >= 0);
+  removeNoteButton_->setEnabled(notes_->currentRow() >= 0);
+  if (notes_->count() == 0) {
+    auto* none = new QListWidgetItem(q(noteText(NoteTextNone, language)));
+    none->setFlags(Qt::NoItemFlags);
+    notes_->addItem(none);
+  }
+}
+
+const LogEvent* LogbookWindow::currentNote() const {
+  const QListWidgetItem* item = notes_->currentItem();
+  if (!book_ || !item || !item->data(Qt::UserRole).isValid()) return nullptr;
+  const int64_t id = item->data(Qt::UserRole).toLongLong();
+  for (const LogEvent& e : book_->events())
+    if (e.id == id && isNote(e)) return &e;
+  return nullptr;
+}
+
+bool LogbookWindow::runDialog(QDialog* dialog) {
+  if (prepareDialog) {
+    dialog->setModal(true);
+    dialog->show();
+    prepareDialog(dialog);
+    return dialog->result() == QDialog::Accepted;
+  }
+  return dialog->exec() == QDialog::Accepted;
+}
+
+void LogbookWindow::notesChanged() {
+  if (auto failed = book_->reloadEvents())
+    QMessageBox::warning(this, windowTitle(), q(failed->message(logbookTexts().language().get())));
+  refreshNotes();
+  graph_->viewChanged();
+}
+
+void LogbookWindow::addNote() {
+  if (!book_) return;
+  const auto selection = graph_->selection();
+  const int64_t at = selection ? selection->first : graph_->cursorTime().value_or(utcMillisecondsNow());
+  const std::optional<int64_t> until = selection ? std::optional(selection->second) : std::nullopt;
+  std::vector<LogMeter> meters;
+  for (size_t m = 0; m < book_->meterCount(); ++m) meters.push_back(book_->series(m).meter());
+  NoteDialog dialog(this, at, until, meters, std::nullopt, {}, false);
+  if (!runDialog(&dialog)) return;
+  auto opened = LogbookNotes::open(book_->path());
+  const int language = logbookTexts().language().get();
+  if (auto* error = std::get_if<NoteError>(&opened)) {
+    QMessageBox::warning(this, windowTitle(), q(error->message(language)));
+    return;
+  }
+  const auto added = std::get<std::unique_ptr<LogbookNotes>>(opened)->add({dialog.meterId(), at, until, dialog.text()});
+  if (auto* error = std::get_if<NoteError>(&added)) {
+    QMessageBox::warning(this, windowTitle(), q(error->message(language)));
+    return;
+  }
+  notesChanged();
+  for (int row = 0; row < notes_->count(); ++row)
+    if (notes_->item(row)->data(Qt::UserRole).toLongLong() == std::get<int64_t>(added)) notes_->setCurrentRow(row);
+}
+
+void LogbookWindow::editNote() {
+  const LogEvent* note = currentNote();
+  if (!note) return;
+  std::vector<LogMeter> meters;
+  for (size_t m = 0; m < book_->meterCount(); ++m) meters.push_back(book_->series(m).meter());
+  const int64_t id = note->id;
+  NoteDialog dialog(this, note->atMilliseconds, note->untilMilliseconds, meters, note->meterId, note->text, true);
+  if (!runDialog(&dialog)) return;
+  const int language = logbookTexts().language().get();
+  auto opened = LogbookNotes::open(book_->path());
+  std::optional<NoteError> error;
+  if (auto* refused = std::get_if<NoteError>(&opened)) {
+    error = *refused;
+  } else {
+    error = std::get<std::unique_ptr<LogbookNotes>>(opened)->edit(id, dialog.text());
+  }
+  if (error) QMessageBox::warning(this, windowTitle(), q(error->message(language)));
+  notesChanged();
+}
+
+void LogbookWindow::removeNote() {
+  const LogEvent* note = currentNote();
+  if (!note) return;
+  const int language = logbookTexts().language().get();
+  const int64_t id = note->id;
+  QMessageBox question(QMessageBox::Question, windowTitle(),
+                       q(noteText(NoteTextRemoveQuestion, language, {note->text.substr(0, 200)})),
+                       QMessageBox::Yes | QMessageBox::No, this);
+  question.setDefaultButton(QMessageBox::No);
+  if (prepareDialog) {
+    question.show();
+    prepareDialog(&question);
+    if (question.clickedButton() != question.button(QMessageBox::Yes)) return;
+  } else if (question.exec() != QMessageBox::Yes) {
+    return;
+  }
+  auto opened = LogbookNotes::open(book_->path());
+  std::optional<NoteError> error;
+  if (auto* refused = std::get_if<NoteError>(&opened)) {
+    error = *refused;
+  } else {
+    error = std::get<std::unique_ptr<LogbookNotes>>(opened)->remove(id);
+  }
+  if (error) QMessageBox::warning(this, windowTitle(), q(error->message(language)));
+  notesChanged();
+}
+
+bool LogbookWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == notes_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      removeNote();
+      return true;
+    }
+    if (key->key() == Qt::Key_N && key->modifiers() == Qt::NoModifier) {
+      addNote();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void LogbookWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
   event->accept();
@@ -393,6 +584,10 @@ void LogbookWindow::keyPressEvent(QKeyEvent* event) {
   // Esc closes the window once the graph has no selection left to clear.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     close();
+    return;
+  }
+  if (event->key() == Qt::Key_N && event->modifiers() == Qt::NoModifier && book_) {
+    addNote();
     return;
   }
   QWidget::keyPressEvent(event);

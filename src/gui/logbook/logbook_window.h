@@ -20,8 +20,10 @@
 #include "logbook/logbook.h"
 
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
@@ -73,6 +75,19 @@ class LogbookWindow : public QWidget {
   LogbookGraphWidget* graph() { return graph_; }
   QCheckBox* meterBox(size_t meter) { return meter < boxes_.size() ? boxes_[meter] : nullptr; }
   QTableWidget* statistics() { return table_; }
+  QListWidget* notes() { return notes_; }
+
+  // A note at the selection (over its span), else at the cursor, else now:
+  // the note dialog, then the note kept in the logbook (also while a log
+  // writes it). The dialog is given to prepare (tests fill it in) before it
+  // runs.
+  void addNote();
+  // The note of the list's current row: its text edited, or it deleted
+  // after a question.
+  void editNote();
+  void removeNote();
+  // Tests answer the dialogs through these.
+  std::function<void(QDialog*)> prepareDialog;
 
  signals:
   // A logbook was read (or refused: ok false).
@@ -81,6 +96,7 @@ class LogbookWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void chooseLogbook();
@@ -96,6 +112,11 @@ class LogbookWindow : public QWidget {
   void exportDone(const std::optional<std::string>& error);
   void updateButtons();
   void showCursor(std::optional<int64_t> utcMilliseconds);
+  void refreshNotes();
+  // The notes were changed: read again and shown; a failure said.
+  void notesChanged();
+  const LogEvent* currentNote() const;
+  bool runDialog(QDialog* dialog);
   std::string text(int entry, std::string_view value = {}) const;
 
   LogbookWindowContext context_;
@@ -118,6 +139,12 @@ class LogbookWindow : public QWidget {
   QGroupBox* metersGroup_ = nullptr;
   QVBoxLayout* metersLayout_ = nullptr;
   std::vector<QCheckBox*> boxes_;
+  QGroupBox* notesGroup_ = nullptr;
+  QListWidget* notes_ = nullptr;
+  QPushButton* addNoteButton_ = nullptr;
+  QPushButton* editNoteButton_ = nullptr;
+  QPushButton* removeNoteButton_ = nullptr;
+  QLabel* noteKeys_ = nullptr;
   QGroupBox* statisticsGroup_ = nullptr;
   QTableWidget* table_ = nullptr;
   QLabel* cursorCaption_ = nullptr;
