@@ -108,8 +108,36 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   EXPECT_EQ(point(w, 1).readingCount, 2);
   EXPECT_EQ(w.walk()->selected(), 5);
 
-  // Hands-free: the meter held steady, the rest taken one a second.
-  meter->simulator().withMeter([](sim::MeterModel& m) { m.config().source = sim::IlluminanceSource::constant(520); });
+  // A capture belongs to the point it was asked for: another point chosen
+  // before its reading came cancels it.
+  ASSERT_EQ(w.walk()->selected(), 5);
+  key(w, Qt::Key_Return);
+  ASSERT_TRUE(w.taking()->pending());
+  emit w.planView()->pointClicked(7);
+  EXPECT_FALSE(w.taking()->pending());
+  EXPECT_EQ(w.walk()->selected(), 7);
+  const uint64_t clicked = app->session().handOver.take().sequence;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().sequence > clicked + 2; }));
+  QCoreApplication::processEvents();
+  for (int n : {5, 7}) EXPECT_EQ(point(w, n).state, PointState::Open) << n;
+  // A measured point is kept: Enter there takes nothing and says why.
+  emit w.planView()->pointClicked(1);
+  key(w, Qt::Key_Return);
+  EXPECT_FALSE(w.taking()->pending());
+  EXPECT_EQ(point(w, 1).readingCount, 2);
+  emit w.planView()->pointClicked(5);
+
+  // Hands-free: off in the survey as it was opened; switched on, the meter
+  // held steady at a point is taken once, and the next point only once the
+  // reading has moved and held steady again.
+  auto* steady = w.findChild<QCheckBox*>(QStringLiteral("steadyCapture"));
+  ASSERT_NE(steady, nullptr);
+  EXPECT_FALSE(steady->isChecked());
+  EXPECT_FALSE(w.taking()->steady());
+  const auto holdAt = [&](int lux) {
+    meter->simulator().withMeter([lux](sim::MeterModel& m) { m.config().source = sim::IlluminanceSource::constant(lux); });
+  };
+  holdAt(550);
   auto* seconds = w.findChild<QSpinBox*>(QStringLiteral("steadySeconds"));
   ASSERT_NE(seconds, nullptr);
   seconds->setValue(1);
@@ -117,9 +145,24 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
   QTest::keyClick(w.planView(), Qt::Key_D, Qt::AltModifier);
   // (A mnemonic clicks its button a moment later, as a click would look.)
-  ASSERT_TRUE(waitFor([&] { return w.findChild<QCheckBox*>(QStringLiteral("steadyCapture"))->isChecked(); }));
-  ASSERT_TRUE(waitFor([&] { return w.walk()->finished(); }, std::chrono::minutes(1)));
-  for (int n = 5; n <= 9; ++n) EXPECT_EQ(point(w, n).latestLampsOn->lux, 520) << n;
+  ASSERT_TRUE(waitFor([&] { return steady->isChecked(); }));
+  ASSERT_TRUE(waitFor([&] { return point(w, 5).state == PointState::Measured; }, std::chrono::seconds(30)));
+  EXPECT_EQ(point(w, 5).latestLampsOn->lux, 550);
+  // The meter lying still: readings over three hold times take nothing.
+  EXPECT_TRUE(w.taking()->waitingForMove());
+  const auto still = app->session().handOver.take().takenAt;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().takenAt > still + std::chrono::seconds(3); },
+                      std::chrono::seconds(30)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(point(w, 6).state, PointState::Open);
+  EXPECT_TRUE(w.taking()->waitingForMove());
+  // Carried on: each point gets its own reading.
+  for (int n = 6; n <= 9; ++n) {
+    holdAt(500 + 10 * n);
+    ASSERT_TRUE(waitFor([&] { return point(w, n).state == PointState::Measured; }, std::chrono::seconds(30))) << n;
+  }
+  ASSERT_TRUE(w.walk()->finished());
+  for (int n = 5; n <= 9; ++n) EXPECT_EQ(point(w, n).latestLampsOn->lux, 500 + 10 * n) << n;
 
   // The survey was made without the meter: its first capture kept it.
   {
@@ -153,6 +196,11 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   w.saveCsvTo(QString::fromStdString(dataDir.file("room.csv")));
   const std::vector<uint8_t> csv = fileBytes(dataDir.file("room.csv"));
   EXPECT_EQ(std::string(csv.begin(), csv.end()).substr(0, 10), "No,Row,Col");
+
+  // A survey opened again starts with capture when steady off.
+  w.openSurvey(w.walk()->survey().id);
+  EXPECT_FALSE(steady->isChecked());
+  EXPECT_FALSE(w.taking()->steady());
 
   // The window speaks the program's language, switched at run time.
   app->host().action(kMenuJapanese)->trigger();

@@ -45,6 +45,7 @@ enum class SurveyProblem {
   PlaneHeightInvalid,          // values: height
   BorderLeavesTooLittle,       // values: border, the narrower strip left, the smallest cell
   TextUndrawable,              // values: the text, the characters the report's fonts lack
+  PointAlreadyMeasured,        // values: point number
 };
 
 struct SurveyError {

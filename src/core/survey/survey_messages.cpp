@@ -11,7 +11,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 34> kEnglish = {
+constexpr std::array<std::string_view, 35> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -49,10 +49,11 @@ constexpr std::array<std::string_view, 34> kEnglish = {
     "The height of the working plane must be from 0 to 100 m, not %1.",
     "A border band of %1 m leaves a strip of %2 m to measure, narrower than the smallest cell of %3 m.",
     "The text \"%1\" holds characters the report's fonts cannot draw: %2.",
+    "Point %1 is measured already: choose \"Measure Again\" to measure it anew.",
 };
-static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::TextUndrawable) + 1);
+static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointAlreadyMeasured) + 1);
 
-constexpr std::array<std::string_view, 34> kJapanese = {
+constexpr std::array<std::string_view, 35> kJapanese = {
     "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
     "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
     "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
@@ -88,6 +89,7 @@ constexpr std::array<std::string_view, 34> kJapanese = {
     "作業面の高さには 0 以上 100 以下の数値 (m) を入力してください（入力値: %1）。",
     "除外幅 %1 m では測定する範囲の幅が %2 m になり、最小の格子間隔 %3 m より狭くなります。",
     "「%1」には報告書のフォントで表示できない文字があります: %2",
+    "測定点 %1 は測定済みです。測定し直すには「再測定」を選んでください。",
 };
 static_assert(kJapanese.size() == kEnglish.size());
 

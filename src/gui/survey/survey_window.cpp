@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -100,7 +101,7 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   connect(workbookButton_, &QPushButton::clicked, this, &SurveyWindow::chooseWorkbook);
   for (PlanView* view : {plan_, map_}) {
     connect(view, &PlanView::pointClicked, this, [this](int number) {
-      if (walk_ && walk_->select(number)) refresh();
+      if (taking_ && taking_->select(number)) refresh();
     });
     connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
   }
@@ -270,19 +271,20 @@ void SurveyWindow::buildSide(QWidget* side) {
   steadyCheck_->setObjectName(QStringLiteral("steadyCapture"));
   steadySeconds_->setObjectName(QStringLiteral("steadySeconds"));
   connect(captureButton_, &QPushButton::clicked, this, &SurveyWindow::requestCapture);
-  connect(skipButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->skip()); });
-  connect(obstructButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->markObstructed()); });
-  connect(againButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->measureAgain()); });
+  connect(skipButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->skip()); });
+  connect(obstructButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->markObstructed()); });
+  connect(againButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->measureAgain()); });
   connect(pass_, &QComboBox::activated, this, [this](int index) {
-    if (!walk_) return;
-    walk_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
-    captureAfter_.reset();
-    steady_.restart();
+    if (!taking_) return;
+    taking_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
     refresh();
   });
-  connect(steadyCheck_, &QCheckBox::toggled, this, [this] { steady_.restart(); });
-  connect(steadySeconds_, &QSpinBox::valueChanged, this, [this](int s) { steady_.setHold(std::chrono::seconds(s)); });
-  steady_.setHold(std::chrono::seconds(steadySeconds_->value()));
+  connect(steadyCheck_, &QCheckBox::toggled, this, [this](bool on) {
+    if (taking_) taking_->setSteady(on);
+  });
+  connect(steadySeconds_, &QSpinBox::valueChanged, this, [this](int s) {
+    if (taking_) taking_->setHold(std::chrono::seconds(s));
+  });
   connect(reportButton_, &QPushButton::clicked, this, &SurveyWindow::saveReport);
   connect(csvButton_, &QPushButton::clicked, this, &SurveyWindow::saveCsv);
   connect(compareButton_, &QPushButton::clicked, this, &SurveyWindow::compare);
@@ -426,7 +428,6 @@ void SurveyWindow::showWindow() {
 void SurveyWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
   timer_->stop();
-  captureAfter_.reset();
   // The workbook is let go while the window is closed: another program
   // (or a report of the command line) may then write it. A report being
   // written works on its own copy of the survey.
@@ -434,7 +435,7 @@ void SurveyWindow::closeEvent(QCloseEvent* event) {
     reopenPath_ = q(workbook_->path());
     reopenSurvey_ = walk_ ? walk_->survey().id : 0;
   }
-  walk_.reset();
+  endWalk();
   workbook_.reset();
   QWidget::closeEvent(event);
 }
@@ -461,7 +462,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
   // writable now): the window's own hold would refuse it otherwise.
   std::error_code ignored;
   if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
-    walk_.reset();
+    endWalk();
     workbook_.reset();
     refresh();
   }
@@ -503,7 +504,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
     }
     return false;
   }
-  walk_.reset();
+  endWalk();
   workbook_ = std::move(opened.value());
   // What was said about no workbook, or another one, holds no more; a
   // workbook for viewing says why it is.
@@ -534,12 +535,19 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
   if (!*survey) return;
   auto outcome = surveyOutcome(*workbook_, **survey);
   if (!outcome) return warn(outcome.error());
+  endWalk();
   walk_ = std::make_unique<SurveySession>(*workbook_, std::move(outcome.value()));
+  taking_ = std::make_unique<PointCapture>(*walk_);
+  // Capture when steady is off in every survey opened: a meter lying on the
+  // desk never fills its first points.
+  {
+    const QSignalBlocker quiet(steadyCheck_);
+    steadyCheck_->setChecked(false);
+  }
+  taking_->setHold(std::chrono::seconds(steadySeconds_->value()));
   comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
-  captureAfter_.reset();
-  steady_.restart();
   tabs_->setCurrentWidget(plan_);
   plan_->setFocus();
   refresh();
@@ -746,34 +754,31 @@ void SurveyWindow::startSurvey() {
 }
 
 void SurveyWindow::onKey(QKeyEvent* event) {
-  if (!walk_) return;
+  if (!taking_) return;
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: requestCapture(); return;
-    case Qt::Key_Left: walk_->move(-1, 0); break;
-    case Qt::Key_Right: walk_->move(1, 0); break;
-    case Qt::Key_Up: walk_->move(0, -1); break;
-    case Qt::Key_Down: walk_->move(0, 1); break;
-    case Qt::Key_S: act(walk_->skip()); return;
-    case Qt::Key_O: act(walk_->markObstructed()); return;
-    case Qt::Key_Backspace: act(walk_->measureAgain()); return;
+    case Qt::Key_Left: taking_->move(-1, 0); break;
+    case Qt::Key_Right: taking_->move(1, 0); break;
+    case Qt::Key_Up: taking_->move(0, -1); break;
+    case Qt::Key_Down: taking_->move(0, 1); break;
+    case Qt::Key_S: act(taking_->skip()); return;
+    case Qt::Key_O: act(taking_->markObstructed()); return;
+    case Qt::Key_Backspace: act(taking_->measureAgain()); return;
     default: return;
   }
-  captureAfter_.reset();
-  steady_.restart();
   refresh();
 }
 
 void SurveyWindow::act(std::optional<SurveyError> error) {
   if (error) say([e = *error](int language) { return q(e.message(language)); });
-  captureAfter_.reset();
-  steady_.restart();
+  if (taking_) taking_->cancel();
   refresh();
 }
 
 void SurveyWindow::requestCapture() {
-  if (!walk_ || !walk_->selectedPoint()) return;
+  if (!taking_ || !walk_->selectedPoint()) return;
   if (!writing()) return act(SurveyError{SurveyProblem::WorkbookViewOnly, {workbook_->path()}});
   if (!meter_.meterConnected) {
     sayEntry(SurveyTextMonitorStopped);
@@ -781,15 +786,15 @@ void SurveyWindow::requestCapture() {
   }
   // The first reading handed over after the request: never one already
   // kept for another point.
-  captureAfter_ = meter_.handOver.take().sequence;
+  if (const auto refused = taking_->request(meter_.handOver.take().sequence))
+    say([e = *refused](int language) { return q(e.message(language)); });
 }
 
 void SurveyWindow::onTick() {
   const bool running = meter_.meterConnected != 0;
   if (!running) {
     showValue(live_, QStringLiteral("—"));
-    captureAfter_.reset();
-    steady_.restart();
+    if (taking_) taking_->meterGone();
     captureButton_->setEnabled(false);
     // (A workbook open for viewing keeps saying why: nothing is taken there.)
     if (walk_ && writing() && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
@@ -802,33 +807,29 @@ void SurveyWindow::onTick() {
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
   showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
-  if (captureAfter_ && value.newerThan(*captureAfter_)) {
-    capture(value);
-    return;
-  }
-  if (steadyCheck_->isChecked() && walk_ && writing() && !walk_->finished()) {
-    const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
-    const std::optional<double> lux =
-        reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt;
-    if (steady_.offer(value.valueCode, lux, value.takenAt)) capture(value);
-  }
+  if (!taking_ || !writing()) return;
+  OfferedReading offered;
+  offered.sequence = value.sequence;
+  offered.capture.reading = {value.valueCode, value.rangeIndex, value.unitCode};
+  offered.capture.shownText = value.recordCopy.valueText;
+  offered.capture.takenAt = std::chrono::system_clock::now();
+  offered.capture.meter = meterFactsOf(meter_.identity());
+  offered.at = value.takenAt;
+  if (const auto result = taking_->offer(offered)) captured(*result, value);
 }
 
-void SurveyWindow::capture(const HandOverValue& value) {
-  captureAfter_.reset();
-  if (!walk_) return;
-  const int number = walk_->selected();
-  Capture c;
-  c.reading = {value.valueCode, value.rangeIndex, value.unitCode};
-  c.shownText = value.recordCopy.valueText;
-  c.takenAt = std::chrono::system_clock::now();
-  c.meter = meterFactsOf(meter_.identity());
-  if (const auto error = walk_->capture(c)) {
-    say([e = *error](int language) { return q(e.message(language)); });
-    steady_.restart();
+void SurveyWindow::endWalk() {
+  taking_.reset();
+  walk_.reset();
+}
+
+void SurveyWindow::captured(const CaptureResult& result, const HandOverValue& value) {
+  const int number = result.number;
+  if (result.error) {
+    say([e = *result.error](int language) { return q(e.message(language)); });
+    refresh();
     return;
   }
-  steady_.restart();
   QApplication::beep();
   say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
        finished = walk_->finished()](int language) {

@@ -13,7 +13,7 @@
 #include "files/held_files.h"
 #include "gui/kit/free_window.h"
 #include "link/hand_over.h"
-#include "survey/steady_reading.h"
+#include "survey/point_capture.h"
 #include "survey/survey_session.h"
 
 class QCheckBox;
@@ -72,6 +72,8 @@ class SurveyWindow : public QWidget {
   // For tests: the walk, nullptr before a survey is open; the workbook,
   // nullptr while none is open (and while the window is closed).
   SurveySession* walk() { return walk_.get(); }
+  // The captures at the walk's points; nullptr with the walk.
+  PointCapture* taking() { return taking_.get(); }
   const SurveyWorkbook* workbook() const { return workbook_.get(); }
   PlanView* planView() { return plan_; }
   // The setup form's grid preview (or the reason there is no grid).
@@ -86,7 +88,9 @@ class SurveyWindow : public QWidget {
   void onTick();
   void onKey(QKeyEvent* event);
   void requestCapture();
-  void capture(const HandOverValue& value);
+  void captured(const CaptureResult& result, const HandOverValue& value);
+  // Lets go of the walk (and its captures).
+  void endWalk();
   void startSurvey();
   void updateGridPreview();
   // The chosen requirement's judging and values in the form (greyed for a
@@ -121,13 +125,13 @@ class SurveyWindow : public QWidget {
   std::unique_ptr<SurveyWorkbook> workbook_;
   HeldFiles heldFiles_;
   std::unique_ptr<SurveySession> walk_;
+  // The captures of the walk (asked for, and when steady); made and let go
+  // with walk_, after it and before it.
+  std::unique_ptr<PointCapture> taking_;
   // The workbook and survey the window showed when it was closed (it lets
   // go of the file then), opened again when it is shown.
   QString reopenPath_;
   int64_t reopenSurvey_ = 0;
-  SteadyReading steady_;
-  // A capture asked for: the first reading handed over after this number.
-  std::optional<uint64_t> captureAfter_;
   uint64_t lastSeen_ = 0;
   WindowPlace place_;
   CsvEncoding csvEncoding_ = CsvEncoding::Locale;
