@@ -207,6 +207,11 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   // Back to point 2: measured again, and now marked obstructed.
   cli.input("b\n");
   EXPECT_EQ(lineStarting(cli, "point 2\t"), "point 2\trow 1\tcolumn 2\tx 2.000\ty 1.000");
+  // Opened again, as the window's Measure Again opens it: the next capture
+  // counts, the earlier reading stays.
+  EXPECT_EQ(queryOne(workbook(), "SELECT state || '/' || (SELECT count(*) FROM reading WHERE point_number = 2) "
+                                 "FROM point WHERE number = 2"),
+            "open/1");
   cli.input("o\n");
   EXPECT_EQ(lineStarting(cli, "point 2 "), "point 2 obstructed");
   // Points 3 to 6 count: the report's results are over their readings as
