@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QLabel>
@@ -475,6 +476,46 @@ TEST_F(SurveyWindowGui, TheVerdictWaitsTheSchoolShowsMaxToMinAndAComparisonWarns
   const QString compared = shown(w, "Compare with earlier");
   EXPECT_NE(compared.indexOf(QStringLiteral("Verdict: INCOMPLETE → INCOMPLETE")), -1) << compared.toStdString();
   EXPECT_NE(compared.indexOf(QStringLiteral("The grids differ (points)")), -1) << compared.toStdString();
+}
+
+// The lamps-off pass shows the artificial light and says so: above the
+// plan, in the results' title, and the selected point gives both readings.
+TEST_F(SurveyWindowGui, TheLampsOffPassSaysItShowsTheArtificialLight) {
+  {
+    auto book = std::move(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).value());
+    for (const auto& [n, pass, lux] : {std::tuple{1, SurveyPass::LampsOn, 500}, {1, SurveyPass::LampsOff, 80},
+                                       {2, SurveyPass::LampsOn, 450}}) {
+      const Capture c{pass, MeterReading{lux, 3, UnitLux}, std::to_string(lux),
+                      SurveyTime{std::chrono::seconds(1796803200)}, std::nullopt};
+      ASSERT_FALSE(book->capture(1, n, c));
+    }
+  }
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_NE(w.walk(), nullptr);
+  auto* basis = w.findChild<QLabel*>(QStringLiteral("lightBasis"));
+  ASSERT_NE(basis, nullptr);
+  EXPECT_FALSE(basis->isVisibleTo(&w));
+  emit w.planView()->pointClicked(1);
+  EXPECT_TRUE(shown(w, "Selected point").endsWith(QStringLiteral("lamps on 500.00 lx, lamps off 80.00 lx, artificial 420.00 lx")))
+      << shown(w, "Selected point").toStdString();
+  auto* pass = named<QComboBox>(w, QStringLiteral("Pass"));
+  ASSERT_NE(pass, nullptr);
+  pass->setCurrentIndex(1);
+  emit pass->activated(1);
+  EXPECT_TRUE(basis->isVisibleTo(&w));
+  EXPECT_EQ(basis->text(), QStringLiteral("Showing the artificial light: lamps on − lamps off at each point"));
+  bool titled = false;
+  for (QGroupBox* g : w.findChildren<QGroupBox*>()) titled = titled || g->title() == QStringLiteral("Results — Artificial light");
+  EXPECT_TRUE(titled);
+  EXPECT_EQ(shown(w, "Average illuminance"), QStringLiteral("420.00 lx"));
+  // In Japanese too, and back on the lamps-on pass the label goes.
+  app->host().action(kMenuJapanese)->trigger();
+  EXPECT_EQ(basis->text(), QStringLiteral("人工照明のみを表示しています（各測定点の点灯時 − 消灯時の照度）"));
+  app->host().action(kMenuEnglish)->trigger();
+  pass->setCurrentIndex(0);
+  emit pass->activated(0);
+  EXPECT_FALSE(basis->isVisibleTo(&w));
 }
 
 }  // namespace

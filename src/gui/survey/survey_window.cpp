@@ -40,6 +40,7 @@
 #include "files/survey_points_csv.h"
 #include "analysis/lux_reading.h"
 #include "gui/survey/plan_view.h"
+#include "survey/capture_texts.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
 #include "monitor/shown_value.h"
@@ -77,6 +78,12 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   bookRow->addWidget(workbookButton_);
   bookRow->addWidget(workbookLabel_, 1);
   top->addLayout(bookRow);
+  basisLabel_ = new QLabel(this);
+  basisLabel_->setObjectName(QStringLiteral("lightBasis"));
+  basisLabel_->setWordWrap(true);
+  basisLabel_->setStyleSheet(QStringLiteral("background: #fff0c8; color: #5a3c00; font-weight: bold; padding: 3px"));
+  basisLabel_->hide();
+  top->addWidget(basisLabel_);
 
   auto* body = new QHBoxLayout;
   tabs_ = new QTabWidget(this);
@@ -832,10 +839,12 @@ void SurveyWindow::captured(const CaptureResult& result, const HandOverValue& va
   }
   QApplication::beep();
   say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
-       finished = walk_->finished()](int language) {
+       finished = walk_->finished(), steady = taking_->steady()](int language) {
     const QString said =
         q(surveyText(SurveyTextCapturedAnnouncement, language, std::to_string(number))) + QStringLiteral(": ") + reading;
-    return finished ? said + QStringLiteral("\n") + q(surveyText(SurveyTextAllTaken, language)) : said;
+    if (finished) return said + QStringLiteral("\n") + q(surveyText(SurveyTextAllTaken, language));
+    // The steady capture takes the next point only once the meter moved.
+    return steady ? said + QStringLiteral("\n") + q(captureText(CaptureTextWaitingForMove, language)) : said;
   });
   QAccessibleEvent announce(status_, QAccessible::Alert);
   QAccessible::updateAccessibility(&announce);
@@ -873,6 +882,14 @@ void SurveyWindow::refresh() {
   plan_->setSurvey(layout, points, options);
   map_->setSurvey(layout, points, options);
 
+  // The lamps-off pass shows the artificial light, and says so above the
+  // plan and in the results' title.
+  const int language = surveyTexts().language().get();
+  basisLabel_->setText(q(captureText(CaptureTextArtificialShown, language)));
+  basisLabel_->setVisible(lampsOff);
+  resultsGroup_->setTitle(lampsOff ? q(text(SurveyTextResults)) + QStringLiteral(" — ") +
+                                         q(text(SurveyTextArtificialLight))
+                                   : q(text(SurveyTextResults)));
   const SurveyResults& r = lampsOff && o.artificial ? *o.artificial : o.results;
   const Verdict& v = lampsOff && o.artificialVerdict ? *o.artificialVerdict : o.verdict;
   const bool any = r.measured > 0;
@@ -901,7 +918,16 @@ void SurveyWindow::refresh() {
                         .arg(p->place.column)
                         .arg(p->place.x, 0, 'f', 3)
                         .arg(p->place.y, 0, 'f', 3);
-    if (p->latestLampsOn) where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    // Both readings once the lamps-off pass has one, with the artificial
+    // light they give.
+    if (p->latestLampsOn && p->latestLampsOff) {
+      where += QStringLiteral(" — ") +
+               q(captureText(CaptureTextPointReadings, language,
+                             {luxText(p->latestLampsOn->lux), luxText(p->latestLampsOff->lux),
+                              luxText(artificialLight(p->latestLampsOn->lux, p->latestLampsOff->lux).lux)}));
+    } else if (p->latestLampsOn) {
+      where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    }
     showValue(point_, where);
   } else {
     showValue(point_, QStringLiteral("—"));

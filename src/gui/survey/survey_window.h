@@ -171,6 +171,8 @@ class SurveyWindow : public QWidget {
   PlanView* plan_ = nullptr;
   PlanView* map_ = nullptr;
 
+  // Says that the plan and results show the artificial light alone.
+  QLabel* basisLabel_ = nullptr;
   QGroupBox* liveGroup_ = nullptr;
   QLabel* live_ = nullptr;
   QLabel* pointCaption_ = nullptr;
