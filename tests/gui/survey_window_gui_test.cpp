@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollArea>
 #include <QGroupBox>
 #include <QCoreApplication>
 #include <QProcess>
@@ -516,6 +519,73 @@ TEST_F(SurveyWindowGui, TheLampsOffPassSaysItShowsTheArtificialLight) {
   pass->setCurrentIndex(0);
   emit pass->activated(0);
   EXPECT_FALSE(basis->isVisibleTo(&w));
+}
+
+// The window at any scale: it can be made shorter than a screen of 1000
+// pixels at a scale factor of 2 (500 of the window's own units), its side
+// panel scrolls to every control, the quantities have real subscripts, a
+// reading over the range says so, a stale message goes, and the report is
+// offered beside the workbook under the area's name and date.
+TEST_F(SurveyWindowGui, TheWindowFitsAnyScaleAndSaysWhatTheMeterShows) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_NE(w.walk(), nullptr);
+  EXPECT_LE(w.minimumSizeHint().height(), 440);
+  auto* side = w.findChild<QScrollArea*>(QStringLiteral("sidePanel"));
+  ASSERT_NE(side, nullptr);
+  w.resize(w.width(), w.minimumSizeHint().height());
+  ASSERT_TRUE(waitFor([&] { return w.height() <= 440; }));
+  for (const char* name : {"Report", "CSV", "Compare with earlier", "Capture"}) {
+    QPushButton* b = named<QPushButton>(w, QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_TRUE(side->widget()->isAncestorOf(b)) << name;
+    side->ensureWidgetVisible(b);
+    QCoreApplication::processEvents();
+    const QRect inView(b->mapTo(side->viewport(), QPoint(0, 0)), b->size());
+    EXPECT_TRUE(side->viewport()->rect().contains(inView)) << name;
+  }
+  // Subscripts, not underscores.
+  bool subscripted = false;
+  for (QLabel* l : w.findChildren<QLabel*>())
+    subscripted = subscripted || l->text().startsWith(QStringLiteral("Minimum illuminance E<sub>min</sub>"));
+  EXPECT_TRUE(subscripted);
+
+  // A refusal is said until the point changes.
+  emit w.planView()->pointClicked(1);
+  captureHere(w);
+  emit w.planView()->pointClicked(1);
+  key(w, Qt::Key_Return);
+  const auto saying = [&](const char* words) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text().contains(QString::fromUtf8(words))) return true;
+    return false;
+  };
+  EXPECT_TRUE(saying("Point 1 is measured already"));
+  key(w, Qt::Key_Right);
+  EXPECT_FALSE(saying("Point 1 is measured already"));
+
+  // Over the 20 lx range the meter shows its full scale: said as over range.
+  meter->simulator().withMeter([](sim::MeterModel& m) {
+    m.config().source = sim::IlluminanceSource::constant(5000);
+    m.config().range = 1;
+  });
+  ASSERT_TRUE(waitFor([&] { return shown(w, "Live reading").startsWith(QStringLiteral("OVER")); },
+                      std::chrono::seconds(30)))
+      << shown(w, "Live reading").toStdString();
+  // And Enter there takes nothing.
+  const int at = w.walk()->selected();
+  key(w, Qt::Key_Return);
+  const uint64_t asked = app->session().handOver.take().sequence;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().sequence > asked + 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(point(w, at).state, PointState::Open);
+  EXPECT_TRUE(saying("over the range"));
+
+  const StoredSurvey& s = w.walk()->survey();
+  const QString expected = QFileInfo(QString::fromStdString(workbookPath())).absoluteDir().filePath(
+      QStringLiteral("Meeting room ") + QString::fromStdString(surveyDateText(s.facts.startedAt, surveyZone(s.facts)).substr(0, 10)) +
+      QStringLiteral(".pdf"));
+  EXPECT_EQ(w.suggestedPath("pdf"), expected);
 }
 
 }  // namespace

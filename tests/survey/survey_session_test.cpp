@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "survey/point_capture.h"
+#include "survey/report_name.h"
 #include "survey/steady_reading.h"
 #include "test_files.h"
 
@@ -273,6 +274,31 @@ TEST_F(Walk, TheSessionRefusesToReplaceAMeasuredPoint) {
   s.select(2);
   EXPECT_FALSE(s.capture(reading(600)));
   EXPECT_EQ(s.outcome().points[1].state, PointState::Measured);
+}
+
+TEST(SuggestedFileNameTest, NamesTheAreaAndTheDateInTheSurveysZone) {
+  struct Case {
+    const char* area;
+    int zoneMinutes;
+    const char* extension;
+    const char* expected;
+  };
+  // 2026-12-09 08:00 UTC: still the 8th in New York, the 9th in Tokyo.
+  const Case cases[] = {
+      {"Office 2.14", 540, "pdf", "Office 2.14 2026-12-09.pdf"},
+      {"Office 2.14", -15 * 60, "csv", "Office 2.14 2026-12-08.csv"},
+      {"Floor 3/East: \"A\" <1>|2?*", 0, "pdf", "Floor 3_East_ _A_ _1__2__ 2026-12-09.pdf"},
+      {"..hidden", 0, "pdf", "hidden 2026-12-09.pdf"},
+      {"...", 0, "pdf", "survey 2026-12-09.pdf"},
+      {"会議室 🙂", 540, "pdf", "会議室 🙂 2026-12-09.pdf"},
+  };
+  for (const Case& c : cases) {
+    SurveyFacts f;
+    f.areaName = c.area;
+    f.startedAt = SurveyTime{std::chrono::seconds(1796803200)};
+    f.utcOffsetMinutes = c.zoneMinutes;
+    EXPECT_EQ(suggestedFileName(f, c.extension), c.expected) << c.area;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -38,11 +39,12 @@
 #include "base/file_io.h"
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
-#include "analysis/lux_reading.h"
 #include "gui/survey/plan_view.h"
 #include "survey/capture_texts.h"
+#include "survey/report_name.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
+#include "monitor/format_value.h"
 #include "monitor/shown_value.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
@@ -56,6 +58,16 @@ constexpr int kTickMilliseconds = 100;
 constexpr char kPlaceKey[] = "surveyWindow";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A quantity's name as a caption shows it: E_min, E_max, U0 and Ud with
+// real subscripts (an underscore sits below the line, where a CJK face
+// draws it apart or not at all).
+QString withSubscripts(const QString& caption) {
+  QString html = caption.toHtmlEscaped();
+  static const QRegularExpression quantity(QStringLiteral("\\b([EU])(?:_(min|max|on|off|avg)|(0|d))\\b"));
+  html.replace(quantity, QStringLiteral("\\1<sub>\\2\\3</sub>"));
+  return html;
+}
 
 constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, GridRule::Din5035_6,
                                GridRule::Free,         GridRule::RoomIndex,    GridRule::JapaneseSchool};
@@ -100,15 +112,29 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   tabs_->addTab(plan_, QString());
   tabs_->addTab(map_, QString());
   body->addWidget(tabs_, 1);
-  auto* side = new QWidget(this);
-  buildSide(side);
-  body->addWidget(side);
+  // The side panel scrolls rather than make the window taller than a
+  // screen (at a scale factor of 2 it is taller than 1000 pixels): the
+  // window can be made as short as its plan allows, and every control
+  // stays within reach. Only up and down: its width is that of its widest
+  // control.
+  sideScroll_ = new QScrollArea(this);
+  sideScroll_->setObjectName(QStringLiteral("sidePanel"));
+  sideScroll_->setWidgetResizable(true);
+  sideScroll_->setFrameShape(QFrame::NoFrame);
+  sideScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  side_ = new QWidget(sideScroll_);
+  buildSide(side_);
+  sideScroll_->setWidget(side_);
+  body->addWidget(sideScroll_);
   top->addLayout(body, 1);
 
   connect(workbookButton_, &QPushButton::clicked, this, &SurveyWindow::chooseWorkbook);
   for (PlanView* view : {plan_, map_}) {
     connect(view, &PlanView::pointClicked, this, [this](int number) {
-      if (taking_ && taking_->select(number)) refresh();
+      if (taking_ && taking_->select(number)) {
+        dropStaleStatus();
+        refresh();
+      }
     });
     connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
   }
@@ -244,6 +270,7 @@ void SurveyWindow::buildSide(QWidget* side) {
   auto* resultsBox = new QFormLayout(resultsGroup_);
   for (int i = 0; i < 5; ++i) {
     resultCaptions_[i] = new QLabel(resultsGroup_);
+    resultCaptions_[i]->setTextFormat(Qt::RichText);
     results_[i] = new QLabel(QStringLiteral("—"), resultsGroup_);
     results_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultsBox->addRow(resultCaptions_[i], results_[i]);
@@ -284,6 +311,7 @@ void SurveyWindow::buildSide(QWidget* side) {
   connect(pass_, &QComboBox::activated, this, [this](int index) {
     if (!taking_) return;
     taking_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
+    dropStaleStatus();
     refresh();
   });
   connect(steadyCheck_, &QCheckBox::toggled, this, [this](bool on) {
@@ -306,6 +334,14 @@ void SurveyWindow::say(StatusText text) {
   said_ = std::move(text);
   saying_ = -1;
   status_->setText(said_ ? said_(surveyTexts().language().get()) : QString());
+}
+
+void SurveyWindow::dropStaleStatus() {
+  // What stays true whatever point is chosen (a workbook open for viewing,
+  // the monitor stopped) is kept; what was said of the last step goes.
+  for (int lasting : {SurveyTextViewingInUse, SurveyTextViewingReadOnly, SurveyTextMonitorStopped})
+    if (saying_ == lasting) return;
+  if (said_) say(nullptr);
 }
 
 void SurveyWindow::sayEntry(int entry) {
@@ -403,7 +439,7 @@ void SurveyWindow::applyTexts() {
   const int resultNames[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameMaximum,
                              SurveyTextNameUniformity, SurveyTextVerdict};
   for (int i = 0; i < 5; ++i) {
-    resultCaptions_[i]->setText(t(resultCaptions[i]));
+    resultCaptions_[i]->setText(withSubscripts(t(resultCaptions[i])));
     results_[i]->setAccessibleName(t(resultNames[i]));
   }
   reportButton_->setText(t(SurveyTextReport));
@@ -419,6 +455,15 @@ void SurveyWindow::applyTexts() {
     b->setAccessibleName(spoken(b->text()));
   updateGridPreview();
   refresh();
+  fitSidePanel();
+}
+
+void SurveyWindow::fitSidePanel() {
+  // As wide as the panel's widest control in this language, with room for
+  // the scroll bar.
+  side_->adjustSize();
+  sideScroll_->setMinimumWidth(side_->minimumSizeHint().width() +
+                               sideScroll_->verticalScrollBar()->sizeHint().width());
 }
 
 void SurveyWindow::showWindow() {
@@ -555,6 +600,7 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
   comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
+  dropStaleStatus();
   tabs_->setCurrentWidget(plan_);
   plan_->setFocus();
   refresh();
@@ -775,11 +821,16 @@ void SurveyWindow::onKey(QKeyEvent* event) {
     case Qt::Key_Backspace: act(taking_->measureAgain()); return;
     default: return;
   }
+  dropStaleStatus();
   refresh();
 }
 
 void SurveyWindow::act(std::optional<SurveyError> error) {
-  if (error) say([e = *error](int language) { return q(e.message(language)); });
+  if (error) {
+    say([e = *error](int language) { return q(e.message(language)); });
+  } else {
+    dropStaleStatus();
+  }
   if (taking_) taking_->cancel();
   refresh();
 }
@@ -801,6 +852,7 @@ void SurveyWindow::onTick() {
   const bool running = meter_.meterConnected != 0;
   if (!running) {
     showValue(live_, QStringLiteral("—"));
+    live_->setStyleSheet(QString());
     if (taking_) taking_->meterGone();
     captureButton_->setEnabled(false);
     // (A workbook open for viewing keeps saying why: nothing is taken there.)
@@ -813,7 +865,7 @@ void SurveyWindow::onTick() {
   captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
-  showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
+  showLive(value);
   if (!taking_ || !writing()) return;
   OfferedReading offered;
   offered.sequence = value.sequence;
@@ -823,6 +875,15 @@ void SurveyWindow::onTick() {
   offered.capture.meter = meterFactsOf(meter_.identity());
   offered.at = value.takenAt;
   if (const auto result = taking_->offer(offered)) captured(*result, value);
+}
+
+void SurveyWindow::showLive(const HandOverValue& value) {
+  // Over the range the meter shows its full scale: said as over range, in
+  // red, as the main window's OVER lamp says it, never as a reading.
+  const bool over = storedValueKind(value.valueCode) == ValueKind::Over;
+  const std::string shown = value.recordCopy.valueText + " " + value.recordCopy.unitText;
+  showValue(live_, over ? q(captureText(CaptureTextOverRange, surveyTexts().language().get(), {shown})) : q(shown));
+  live_->setStyleSheet(over ? QStringLiteral("color: #c81414") : QString());
 }
 
 void SurveyWindow::endWalk() {
@@ -900,7 +961,7 @@ void SurveyWindow::refresh() {
   // beside E_min, where the others have U0.
   const std::optional<Requirement>& requirement = o.survey.facts.requirement;
   const bool school = requirement && requirement->judging == Judging::SchoolMinimumAndRatio;
-  resultCaptions_[3]->setText(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextUniformity)));
+  resultCaptions_[3]->setText(withSubscripts(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextUniformity))));
   results_[3]->setAccessibleName(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextNameUniformity)));
   const std::optional<double>& ratio = school ? r.maximumToMinimum : r.uniformity;
   showValue(results_[3], ratio ? q(ratioText(ratio)) : QStringLiteral("—"));
@@ -921,7 +982,7 @@ void SurveyWindow::refresh() {
     // Both readings once the lamps-off pass has one, with the artificial
     // light they give.
     if (p->latestLampsOn && p->latestLampsOff) {
-      where += QStringLiteral(" — ") +
+      where += QStringLiteral("\n") +
                q(captureText(CaptureTextPointReadings, language,
                              {luxText(p->latestLampsOn->lux), luxText(p->latestLampsOff->lux),
                               luxText(artificialLight(p->latestLampsOn->lux, p->latestLampsOff->lux).lux)}));
@@ -999,9 +1060,15 @@ void SurveyWindow::compare() {
   showValue(comparison_, lines.join(QLatin1Char('\n')));
 }
 
+QString SurveyWindow::suggestedPath(const char* extension) const {
+  if (!walk_ || !workbook_) return QString();
+  // Beside the workbook, named for the area and the survey's date.
+  return QFileInfo(q(workbook_->path())).absoluteDir().filePath(q(suggestedFileName(walk_->survey().facts, extension)));
+}
+
 void SurveyWindow::saveReport() {
   if (!walk_ || !workbook_ || reportThread_) return;
-  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), QString(),
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), suggestedPath("pdf"),
                                                     QStringLiteral("PDF (*.pdf)"));
   if (!path.isEmpty()) saveReportTo(path);
 }
@@ -1035,7 +1102,7 @@ void SurveyWindow::saveReportTo(const QString& path) {
 
 void SurveyWindow::saveCsv() {
   if (!walk_) return;
-  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), QString(),
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), suggestedPath("csv"),
                                                     QStringLiteral("CSV (*.csv)"));
   if (!path.isEmpty()) saveCsvTo(path);
 }

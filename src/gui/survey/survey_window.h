@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QThread;
@@ -76,6 +77,9 @@ class SurveyWindow : public QWidget {
   PointCapture* taking() { return taking_.get(); }
   const SurveyWorkbook* workbook() const { return workbook_.get(); }
   PlanView* planView() { return plan_; }
+  // Where Report... and CSV... offer to save: beside the workbook, named
+  // for the area and the survey's date; empty without a survey.
+  QString suggestedPath(const char* extension) const;
   // The setup form's grid preview (or the reason there is no grid).
   QString gridPreviewText() const;
 
@@ -85,6 +89,8 @@ class SurveyWindow : public QWidget {
  private:
   void buildSetup(QWidget* page);
   void buildSide(QWidget* side);
+  // The side panel's width for the texts of the moment.
+  void fitSidePanel();
   void onTick();
   void onKey(QKeyEvent* event);
   void requestCapture();
@@ -112,6 +118,11 @@ class SurveyWindow : public QWidget {
   using StatusText = std::function<QString(int language)>;
   void say(StatusText text);
   void sayEntry(int entry);
+  // Stops saying what was said of an earlier step (a capture, a refusal)
+  // once the point, the pass or the survey changed.
+  void dropStaleStatus();
+  // The live reading, an over-range one said as such.
+  void showLive(const HandOverValue& value);
   void saveReport();
   void saveCsv();
   void compare();
@@ -137,6 +148,8 @@ class SurveyWindow : public QWidget {
   CsvEncoding csvEncoding_ = CsvEncoding::Locale;
 
   QTimer* timer_ = nullptr;
+  QScrollArea* sideScroll_ = nullptr;
+  QWidget* side_ = nullptr;
   // Writes the report being saved; nullptr when none is.
   QThread* reportThread_ = nullptr;
   QPushButton* workbookButton_ = nullptr;
