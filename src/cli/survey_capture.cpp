@@ -113,7 +113,9 @@ class ConsoleWalk {
       // Over range, no sensor: nothing is kept, the point is asked again.
       printMessage(result->error->message(language_));
     } else {
-      const SurveyResults& r = session_.outcome().results;
+      // The results of the pass: the artificial light in the lamps-off one.
+      const SurveyOutcome& o = session_.outcome();
+      const SurveyResults& r = session_.pass() == SurveyPass::LampsOff && o.artificial ? *o.artificial : o.results;
       std::cout << utf8ToLocale("captured " + std::to_string(result->number) + "\t" + live->recordCopy.valueText +
                                 " " + live->recordCopy.unitText)
                 << "\te_avg " << luxText(r.mean) << "\te_min " << luxText(r.minimum) << "\tu0 "
