@@ -572,6 +572,8 @@ TEST_F(SurveyWindowGui, TheWindowFitsAnyScaleAndSaysWhatTheMeterShows) {
   ASSERT_TRUE(waitFor([&] { return shown(w, "Live reading").startsWith(QStringLiteral("OVER")); },
                       std::chrono::seconds(30)))
       << shown(w, "Live reading").toStdString();
+  // (Its words wrap in the panel, which stays as wide as it was.)
+  EXPECT_LE(side->widget()->minimumSizeHint().width(), side->minimumWidth());
   // And Enter there takes nothing.
   const int at = w.walk()->selected();
   key(w, Qt::Key_Return);

@@ -234,6 +234,8 @@ void SurveyWindow::buildSide(QWidget* side) {
   big.setPointSizeF(big.pointSizeF() * 1.8);
   big.setBold(true);
   live_->setFont(big);
+  // An over-range reading's words wrap rather than widen the panel.
+  live_->setWordWrap(true);
   liveBox->addRow(live_);
   pointCaption_ = new QLabel(liveGroup_);
   point_ = new QLabel(liveGroup_);
