@@ -139,15 +139,18 @@ const char kCaptureUsage[] =
     "without a lamps-off reading). For each it prints the point (number, row,\n"
     "column, x, y); a line read from standard input then decides: an empty\n"
     "line captures the first reading the meter gives after it (never one\n"
-    "kept for another point), s skips the point, o marks it obstructed, b\n"
-    "goes back one point to measure it again, q ends. Each\n"
-    "capture is in the workbook before the next point is asked for; it prints\n"
-    "the value and the running E_avg, E_min and U0. Over-range and no-sensor\n"
-    "readings are not captured: the same point is asked for again. The\n"
-    "command ends when no point is left, gives the meter back as 'monitor'\n"
-    "does (also on signals and a closed input), and a later run goes on where\n"
-    "this one stopped. A meter lost on the way is waited for (q still ends)\n"
-    "and the walk goes on at the same point once it is back.\n";
+    "kept for another point), s skips the point (with --lamps-off: passes it\n"
+    "by), o marks it obstructed, b goes back to the point done before and\n"
+    "opens it to be measured again (its readings stay, the next one counts),\n"
+    "q ends: the walk of the survey window. Each capture is in the workbook\n"
+    "before the next point is asked for; it prints the value and the running\n"
+    "E_avg, E_min and U0 (with --lamps-off, of the artificial light).\n"
+    "Over-range and no-sensor readings are not captured: the same point is\n"
+    "asked for again. The command ends when no point is left, gives the\n"
+    "meter back as 'monitor' does (also on signals and a closed input), and a\n"
+    "later run goes on where this one stopped. A meter lost on the way is\n"
+    "waited for (q still ends) and the walk goes on at the same point once it\n"
+    "is back.\n";
 
 std::string surveyUsage() {
   std::string text =
