@@ -124,8 +124,11 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().sequence > clicked + 2; }));
   QCoreApplication::processEvents();
   for (int n : {5, 7}) EXPECT_EQ(point(w, n).state, PointState::Open) << n;
-  // A measured point is kept: Enter there takes nothing and says why.
+  // A measured point is kept: its Capture button is off, and Enter there
+  // takes nothing and says why.
   emit w.planView()->pointClicked(1);
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->accessibleName() == QLatin1String("Capture")) EXPECT_FALSE(b->isEnabled());
   key(w, Qt::Key_Return);
   EXPECT_FALSE(w.taking()->pending());
   EXPECT_EQ(point(w, 1).readingCount, 2);

@@ -864,7 +864,7 @@ void SurveyWindow::onTick() {
   if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
-  captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
+  captureButton_->setEnabled(writing() && canTakeSelected());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
   showLive(value);
@@ -886,6 +886,13 @@ void SurveyWindow::showLive(const HandOverValue& value) {
   const std::string shown = value.recordCopy.valueText + " " + value.recordCopy.unitText;
   showValue(live_, over ? q(captureText(CaptureTextOverRange, surveyTexts().language().get(), {shown})) : q(shown));
   live_->setStyleSheet(over ? QStringLiteral("color: #c81414") : QString());
+}
+
+bool SurveyWindow::canTakeSelected() const {
+  // A measured point is taken again only once Measure Again opened it (Enter
+  // there says so).
+  const StoredPoint* p = walk_ ? walk_->selectedPoint() : nullptr;
+  return p && walk_->takable(*p);
 }
 
 void SurveyWindow::endWalk() {
@@ -921,7 +928,7 @@ void SurveyWindow::refresh() {
     w->setEnabled(open);
   // Viewing only: nothing that writes.
   for (QWidget* w : {skipButton_, obstructButton_, againButton_}) w->setEnabled(open && writing());
-  captureButton_->setEnabled(open && writing() && walk_->selectedPoint() && meter_.meterConnected);
+  captureButton_->setEnabled(open && writing() && canTakeSelected() && meter_.meterConnected);
   reportButton_->setEnabled(open && !reportThread_);
   QString title = q(text(SurveyTextWindowTitle));
   if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();

@@ -95,6 +95,8 @@ class SurveyWindow : public QWidget {
   void onKey(QKeyEvent* event);
   void requestCapture();
   void captured(const CaptureResult& result, const HandOverValue& value);
+  // Whether a capture may be asked for at the selected point.
+  bool canTakeSelected() const;
   // Lets go of the walk (and its captures).
   void endWalk();
   void startSurvey();
