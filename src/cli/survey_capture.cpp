@@ -15,6 +15,7 @@
 #include "cli_options.h"
 #include "command_files.h"
 #include "meter_session_cli.h"
+#include "survey/point_capture.h"
 #include "survey_options.h"
 #include "ui/monitor_controls.h"
 
@@ -71,16 +72,6 @@ struct CaptureOptions {
   MeterOptions meter;
 };
 
-// The points still to take, in order.
-std::vector<int> pointsToTake(const std::vector<StoredPoint>& points, bool lampsOff) {
-  std::vector<int> numbers;
-  for (const StoredPoint& p : points) {
-    const bool wanted = lampsOff ? p.state == PointState::Measured && !p.latestLampsOff : p.state == PointState::Open;
-    if (wanted) numbers.push_back(p.place.number);
-  }
-  return numbers;
-}
-
 std::string pointLine(const StoredPoint& p) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "point %d\trow %d\tcolumn %d\tx %.3f\ty %.3f", p.place.number, p.place.row,
@@ -88,63 +79,80 @@ std::string pointLine(const StoredPoint& p) {
   return buf;
 }
 
-class CaptureWalk {
+// The walk of the survey window, driven by lines of input: the session
+// selects the points and keeps the captures, PointCapture decides which
+// reading belongs to which point.
+class ConsoleWalk {
  public:
-  CaptureWalk(SurveyWorkbook& workbook, SurveyOutcome outcome, bool lampsOff, int language)
-      : workbook_(workbook), survey_(std::move(outcome.survey)), lampsOff_(lampsOff), language_(language) {
-    points_ = std::move(outcome.points);
-    queue_ = pointsToTake(points_, lampsOff_);
-  }
-  bool done() const { return queue_.empty(); }
+  ConsoleWalk(SurveyWorkbook& workbook, SurveyOutcome outcome, bool lampsOff, int language)
+      : session_(workbook, std::move(outcome), lampsOff ? SurveyPass::LampsOff : SurveyPass::LampsOn),
+        taking_(session_),
+        language_(language) {}
+  bool done() const { return session_.finished(); }
   // The meter the readings come from, kept with the survey by its first
   // capture.
   void setMeter(MeterFacts meter) { meter_ = std::move(meter); }
   // An empty line waits for the first reading handed over after it: a
   // reading is never kept for two points, nor one taken before the meter
   // was carried to the point.
-  bool waitingForReading() const { return waiting_; }
+  bool waitingForReading() const { return taking_.pending().has_value(); }
 
   // The live value while a capture waits: taken when it is new.
   void offer(const std::optional<HandOverValue>& live) {
-    if (!waiting_ || !live || !live->newerThan(waitAfter_)) return;
-    waiting_ = false;
-    capture(queue_.front(), *live);
+    if (!waitingForReading() || !live) return;
+    OfferedReading offered;
+    offered.sequence = live->sequence;
+    offered.capture.reading = {live->valueCode, live->rangeIndex, live->unitCode};
+    offered.capture.shownText = live->recordCopy.valueText;
+    offered.capture.takenAt = std::chrono::system_clock::now();
+    offered.capture.meter = meter_;
+    offered.at = live->takenAt;
+    const auto result = taking_.offer(offered);
+    if (!result) return;
+    if (result->error) {
+      // Over range, no sensor: nothing is kept, the point is asked again.
+      printMessage(result->error->message(language_));
+    } else {
+      // The results of the pass: the artificial light in the lamps-off one.
+      const SurveyOutcome& o = session_.outcome();
+      const SurveyResults& r = session_.pass() == SurveyPass::LampsOff && o.artificial ? *o.artificial : o.results;
+      std::cout << utf8ToLocale("captured " + std::to_string(result->number) + "\t" + live->recordCopy.valueText +
+                                " " + live->recordCopy.unitText)
+                << "\te_avg " << luxText(r.mean) << "\te_min " << luxText(r.minimum) << "\tu0 "
+                << ratioText(r.uniformity) << std::endl;
+    }
     askForPoint();
   }
 
   void askForPoint() {
-    if (queue_.empty()) return;
-    for (const StoredPoint& p : points_)
-      if (p.place.number == queue_.front()) std::cout << pointLine(p) << std::endl;
+    if (done()) return;
+    if (const StoredPoint* p = session_.selectedPoint()) std::cout << pointLine(*p) << std::endl;
   }
 
   // One input line; false when the walk is to end (q).
   bool onLine(const std::string& line, const std::optional<HandOverValue>& live) {
     if (line == "q") return false;
-    if (queue_.empty()) return true;
-    const int number = queue_.front();
+    if (done()) return true;
+    const int number = session_.selected();
     if (line.empty()) {
-      waiting_ = true;
-      waitAfter_ = live ? live->sequence : 0;
-      return true;
+      if (const auto refused = taking_.request(live ? live->sequence : 0)) printMessage(refused->message(language_));
+      if (waitingForReading()) return true;
     } else if (line == "s" || line == "o") {
-      if (lampsOff_) {
+      const bool lampsOff = session_.pass() == SurveyPass::LampsOff;
+      if (lampsOff && line == "o") {
         std::cout << "only a lamps-on pass marks points\n";
-      } else if (const auto error = workbook_.setPointState(
-                     survey_.id, number, line == "s" ? PointState::Skipped : PointState::Obstructed)) {
+      } else if (const auto error = line == "s" ? taking_.skip() : taking_.markObstructed()) {
         printMessage(error->message(language_));
       } else {
-        std::cout << "point " << number << " " << (line == "s" ? "skipped" : "obstructed") << "\n";
-        taken_.push_back(number);
-        queue_.erase(queue_.begin());
+        std::cout << "point " << number << " " << (lampsOff ? "passed by" : line == "s" ? "skipped" : "obstructed")
+                  << "\n";
       }
     } else if (line == "b") {
-      if (taken_.empty()) {
+      std::optional<SurveyError> error;
+      if (!taking_.back(error)) {
         std::cout << "no point to go back to\n";
-      } else {
-        // Measured again: its earlier readings stay, the next one counts.
-        queue_.insert(queue_.begin(), taken_.back());
-        taken_.pop_back();
+      } else if (error) {
+        printMessage(error->message(language_));
       }
     } else {
       std::cout << "empty line: capture, s: skip, o: obstructed, b: back, q: quit\n";
@@ -154,44 +162,10 @@ class CaptureWalk {
   }
 
  private:
-  void capture(int number, const HandOverValue& live) {
-    Capture c;
-    c.pass = lampsOff_ ? SurveyPass::LampsOff : SurveyPass::LampsOn;
-    c.reading = {live.valueCode, live.rangeIndex, live.unitCode};
-    c.shownText = live.recordCopy.valueText;
-    c.takenAt = std::chrono::system_clock::now();
-    c.meter = meter_;
-    if (const auto error = workbook_.capture(survey_.id, number, c)) {
-      // Over range, no sensor: nothing is kept, the point is asked again.
-      printMessage(error->message(language_));
-      return;
-    }
-    taken_.push_back(number);
-    queue_.erase(queue_.begin());
-    const Checked<SurveyOutcome> read = surveyOutcome(workbook_, survey_);
-    if (!read) {
-      // Kept, but the workbook cannot be read back as it was written.
-      printMessage(read.error().message(language_));
-      return;
-    }
-    const SurveyOutcome& o = *read;
-    points_ = o.points;
-    std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + c.shownText + " " +
-                              live.recordCopy.unitText)
-              << "\te_avg " << luxText(o.results.mean) << "\te_min " << luxText(o.results.minimum) << "\tu0 "
-              << ratioText(o.results.uniformity) << std::endl;
-  }
-
-  SurveyWorkbook& workbook_;
-  StoredSurvey survey_;
-  bool lampsOff_;
+  SurveySession session_;
+  PointCapture taking_;
   int language_;
   std::optional<MeterFacts> meter_;
-  std::vector<StoredPoint> points_;  // as last read
-  std::vector<int> queue_;
-  std::vector<int> taken_;
-  bool waiting_ = false;
-  uint64_t waitAfter_ = 0;
 };
 
 }  // namespace
@@ -239,7 +213,7 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   if (!*survey) return notInWorkbook("the area '" + options.area + "' has no survey yet ('survey new')");
   auto outcome = surveyOutcome(*workbook, **survey);
   if (!outcome) return refused(outcome.error(), language);
-  CaptureWalk walk(*workbook, std::move(outcome.value()), options.lampsOff, language);
+  ConsoleWalk walk(*workbook, std::move(outcome.value()), options.lampsOff, language);
   if (walk.done()) {
     std::cout << "no point is left to take" << std::endl;
     return ExitOk;
