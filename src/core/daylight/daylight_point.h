@@ -19,7 +19,8 @@ enum DoubtBits : uint32_t {
   kDoubtNone = 0,
   kDoubtOutdoorChanging = 1u << 0,  // E_out changed by more than 5 % within ±10 s
   kDoubtOutdoorLow = 1u << 1,       // E_out below the survey's low value
-  kDoubtOutdoorUnwatched = 1u << 2, // the outdoor readings do not cover ±10 s
+  kDoubtOutdoorUnwatched = 1u << 2,  // the outdoor readings do not cover ±10 s
+  kDoubtAll = 7u,
 };
 
 // DF in percent; none when E_out is not above zero or either is not finite.

@@ -45,6 +45,13 @@ enum class SurveyProblem {
   PlaneHeightInvalid,          // values: height
   BorderLeavesTooLittle,       // values: border, the narrower strip left, the smallest cell
   TextUndrawable,              // values: the text, the characters the report's fonts lack
+  OutdoorLuxInvalid,           // values: E_out
+  DaylightTargetInvalid,       // values: the DF target
+  AreaShareInvalid,            // values: the share of the area
+  RoomHeightInvalid,           // values: the room's height
+  OutdoorValueMissing,         // values: point number
+  NotDaylightSurvey,           // values: survey id
+  OutdoorReadingBackwards,     // values: its time, the time of the latest kept
 };
 
 struct SurveyError {
