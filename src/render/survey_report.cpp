@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "render/daylight_report.h"
 #include "render/fonts.h"
 #include "render/report_pages.h"
 #include "render/survey_pictures.h"
@@ -43,6 +44,10 @@ class SurveySection {
     pages_.setRunningTitle(
         t(SurveyTextContinued, (t(SurveyTextArea) + QStringLiteral(": ") + q(facts_.areaName)).toStdString()));
     surveyFacts();
+    if (o_.daylight) {
+      daylightSection(pages_, o_, request_.language);
+      return;
+    }
     requirement();
     results();
     pictures();
@@ -109,8 +114,9 @@ class SurveySection {
     }
     if (facts_.warmUpMinutes)
       rows.emplace_back(t(SurveyTextWarmUp), t(SurveyTextMinutes, q(surveyNumberText(*facts_.warmUpMinutes)).toStdString()));
-    rows.emplace_back(t(SurveyTextDaylight),
-                      t(facts_.daylightExcluded ? SurveyTextDaylightExcluded : SurveyTextDaylightNotExcluded));
+    if (!facts_.daylight)
+      rows.emplace_back(t(SurveyTextDaylight),
+                        t(facts_.daylightExcluded ? SurveyTextDaylightExcluded : SurveyTextDaylightNotExcluded));
     if (!facts_.note.empty()) rows.emplace_back(t(SurveyTextNote), q(facts_.note));
     pages_.facts(rows);
   }
