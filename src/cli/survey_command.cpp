@@ -22,6 +22,7 @@
 #include "render/fonts.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
+#include "survey/daylight_texts.h"
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
 #include "survey_options.h"
@@ -124,7 +125,8 @@ const char kListUsage[] =
     "Usage: lumetrevisor-cli survey list WORKBOOK\n"
     "\n"
     "Lists the areas and their surveys, one survey a line, tab-separated:\n"
-    "area, survey id, date, E_avg, U0 and verdict. It only reads the workbook:\n"
+    "area, survey id, date, E_avg, U0 and verdict (of a daylight-factor survey\n"
+    "DF_avg with \"%\", DF_min/DF_avg and its verdict). It only reads the workbook:\n"
     "a read-only one lists, and so does one a capture is writing.\n";
 
 const char kReportUsage[] =
@@ -439,10 +441,19 @@ int runList(const std::vector<std::string>& args, CommandFiles& files) {
     const auto read = surveyOutcome(*workbook, s);
     if (!read) return refused(read.error(), kLanguageEnglish);
     const SurveyOutcome& outcome = *read;
-    const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
+    std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
+    std::string uniformity = ratioText(outcome.results.uniformity);
+    std::string verdict = verdictWord(outcome.verdict.outcome);
+    if (outcome.daylight) {
+      // A daylight-factor survey lists its DF_avg (with its unit) instead.
+      const DaylightResults& r = outcome.daylight->results;
+      average = r.measured > 0 ? factorText(r.average) + " %" : std::string();
+      uniformity = ratioText(r.uniformity);
+      verdict = daylightVerdictWord(outcome.daylight->verdict);
+    }
     const std::string line = visibleText(areaNames[s.facts.areaId]) + "\t" + std::to_string(s.id) + "\t" +
                              surveyDateText(s.facts.startedAt, surveyZone(s.facts)) + "\t" + average + "\t" +
-                             ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
+                             uniformity + "\t" + verdict;
     lines += utf8ToLocale(line) + "\n";
   }
   std::cout << lines;

@@ -10,6 +10,7 @@
 #include "render/report_pages.h"
 #include "render/survey_pictures.h"
 #include "render/text_coverage.h"
+#include "survey/daylight_texts.h"
 #include "survey/survey_texts.h"
 
 namespace lmv::render {
@@ -328,6 +329,17 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
   pages.heading(t(SurveyTextSummaryTitle), 1);
   std::vector<std::vector<ReportCell>> rows;
   for (const SurveyOutcome& o : request.surveys) {
+    if (o.daylight) {
+      // Its illuminances are of no requirement: the summary gives its
+      // daylight factors' verdict, and its section the rest.
+      const DaylightOutcome v = o.daylight->verdict;
+      rows.push_back({q(o.survey.facts.areaName) + QStringLiteral(" (") +
+                          q(daylightText(DaylightTextTitle, request.language)) + QStringLiteral(")"),
+                      QString::number(o.survey.id), QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—"),
+                      q(daylightText(daylightOutcomeText(v), request.language,
+                                     {std::to_string(o.daylight->open)}))});
+      continue;
+    }
     const SurveyResults& r = o.results;
     const bool any = r.measured > 0;
     const Outcome v = o.verdict.outcome;
