@@ -15,7 +15,7 @@
 #include "link/hand_over.h"
 #include "survey/survey_workbook.h"
 
-namespace lmv::cli {
+namespace lmv {
 
 class OutdoorLog {
  public:
@@ -74,10 +74,4 @@ class OutdoorLog {
   std::vector<OutdoorReading> arrived_;  // guarded by mutex_
 };
 
-// The words of a refusal of E_out at a capture's moment.
-std::string outdoorRefusal(const OutdoorAt& at);
-
-// The doubts as words: "E_out changing", "dull sky", "E_out not watched".
-std::string doubtWords(uint32_t doubts);
-
-}  // namespace lmv::cli
+}  // namespace lmv
