@@ -62,6 +62,14 @@ constexpr std::string_view kJapanese[] = {
     "目標昼光率 %1 % 未満の測定点を赤で示します。",
     "屋外 %1",
     "昼光率 %1",
+    "測定の種類",
+    "照度",
+    "屋外照度計のポート",
+    "屋外照度計の名前",
+    "全天曇天を確認した",
+    "屋外照度を手入力 (lx)",
+    "屋外照度計が接続されていません",
+    "屋外照度がないため測定しませんでした: %1",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -118,6 +126,14 @@ constexpr std::string_view kEnglish[] = {
     "Points below the target DF of %1 % are marked red.",
     "outdoor %1",
     "DF %1",
+    "Kind of survey",
+    "Illuminance",
+    "Outdoor meter's port",
+    "Outdoor meter's name",
+    "Overcast sky confirmed",
+    "E_out typed (lx)",
+    "The outdoor meter is not connected",
+    "Not captured, no E_out: %1",
 };
 
 static_assert(std::size(kJapanese) == DaylightTextCount);

@@ -64,6 +64,14 @@ enum DaylightText : int {
   DaylightTextPlanMarked,  // %1 = the target DF
   DaylightTextLiveOutdoor,  // %1 = E_out text
   DaylightTextLiveFactor,   // %1 = DF text
+  DaylightTextKindField,
+  DaylightTextKindLighting,
+  DaylightTextOutdoorPort,
+  DaylightTextOutdoorName,
+  DaylightTextOvercastCheck,
+  DaylightTextTypedOutdoor,
+  DaylightTextNoOutdoor,        // the outdoor meter not connected
+  DaylightTextOutdoorRefused,   // %1 = why E_out cannot be had
   DaylightTextCount
 };
 

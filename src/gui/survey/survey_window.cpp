@@ -38,7 +38,11 @@
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
 #include "analysis/lux_reading.h"
+#include "gui/survey/daylight_panel.h"
 #include "gui/survey/plan_view.h"
+#include "survey/daylight_pictures.h"
+#include "survey/daylight_texts.h"
+#include "survey/point_reading.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
 #include "monitor/shown_value.h"
@@ -104,6 +108,14 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
     });
     connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
   }
+  daylightPanel_ = std::make_unique<DaylightPanel>(form_, setup, static_cast<QFormLayout*>(liveGroup_->layout()),
+                                                   liveGroup_);
+  connect(daylightPanel_.get(), &DaylightPanel::kindChosen, this, [this](bool daylight) {
+    // A daylight-factor survey's plane and border unless the user gives others.
+    border_->setText(daylight ? QStringLiteral("1") : QStringLiteral("0.5"));
+    planeHeight_->setText(daylight ? QStringLiteral("0.85") : QStringLiteral("0.8"));
+    requirement_->setEnabled(!daylight);
+  });
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &SurveyWindow::onTick);
   applyTexts();
@@ -397,6 +409,7 @@ void SurveyWindow::applyTexts() {
     resultCaptions_[i]->setText(t(resultCaptions[i]));
     results_[i]->setAccessibleName(t(resultNames[i]));
   }
+  if (daylightPanel_) daylightPanel_->applyTexts();
   reportButton_->setText(t(SurveyTextReport));
   csvButton_->setText(t(SurveyTextCsvButton));
   historyGroup_->setTitle(t(SurveyTextSurveyList));
@@ -434,6 +447,8 @@ void SurveyWindow::closeEvent(QCloseEvent* event) {
     reopenPath_ = q(workbook_->path());
     reopenSurvey_ = walk_ ? walk_->survey().id : 0;
   }
+  daylightPanel_->close();
+  held_.reset();
   walk_.reset();
   workbook_.reset();
   QWidget::closeEvent(event);
@@ -461,6 +476,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
   // writable now): the window's own hold would refuse it otherwise.
   std::error_code ignored;
   if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
+    daylightPanel_->close();
     walk_.reset();
     workbook_.reset();
     refresh();
@@ -503,6 +519,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
     }
     return false;
   }
+  daylightPanel_->close();
   walk_.reset();
   workbook_ = std::move(opened.value());
   // What was said about no workbook, or another one, holds no more; a
@@ -535,6 +552,8 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
   auto outcome = surveyOutcome(*workbook_, **survey);
   if (!outcome) return warn(outcome.error());
   walk_ = std::make_unique<SurveySession>(*workbook_, std::move(outcome.value()));
+  held_.reset();
+  daylightPanel_->open(workbook_.get(), &walk_->survey());
   comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
@@ -703,6 +722,11 @@ void SurveyWindow::startSurvey() {
   } else if (const RequirementPreset* preset = findRequirementPreset(key)) {
     f.requirement = requirementFromPreset(*preset, modified_->isChecked());
   }
+  if (daylightPanel_->daylightChosen()) {
+    // Judged by its daylight factors, by default over 80 % of the area.
+    f.daylight = daylightPanel_->facts();
+    f.requirement.reset();
+  }
   f.operatorName = operator_->text().toStdString();
   f.startedAt = std::chrono::system_clock::now();
   f.utcOffsetMinutes = localUtcOffsetMinutes(f.startedAt);
@@ -798,11 +822,31 @@ void SurveyWindow::onTick() {
   if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
+  {
+    // The outdoor meter's readings kept, E_out and DF beside the live value.
+    const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
+    std::optional<SurveyError> error;
+    if (!daylightPanel_->tick(reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt,
+                              error) &&
+        error)
+      say([e = *error](int language) { return q(e.message(language)); });
+  }
+  // A capture waiting for the outdoor reading of its moment.
+  if (held_ && daylightPanel_->readyFor(DaylightTime{std::chrono::milliseconds(held_->utcMilliseconds)})) {
+    const HandOverValue heldValue = *std::exchange(held_, std::nullopt);
+    capture(heldValue);
+    return;
+  }
   captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
   showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
   if (captureAfter_ && value.newerThan(*captureAfter_)) {
+    if (daylightPanel_->active() && walk_ && walk_->pass() == SurveyPass::LampsOn) {
+      captureAfter_.reset();
+      held_ = value;
+      return;
+    }
     capture(value);
     return;
   }
@@ -823,12 +867,31 @@ void SurveyWindow::capture(const HandOverValue& value) {
   c.shownText = value.recordCopy.valueText;
   c.takenAt = std::chrono::system_clock::now();
   c.meter = meterFactsOf(meter_.identity());
+  c.pass = walk_->pass();
+  std::optional<double> indoorLux;
+  if (daylightPanel_->active() && c.pass == SurveyPass::LampsOn) {
+    // E_in at the moment the meter handed it over, E_out of that moment.
+    c.takenAt = DaylightTime{std::chrono::milliseconds(value.utcMilliseconds)};
+    if (const Checked<double> lux = readingLux(c.reading)) {
+      indoorLux = *lux;
+      if (const auto refused = daylightPanel_->pair(c, *lux)) {
+        say([text = q(*refused)](int) { return text; });
+        steady_.restart();
+        return;
+      }
+    }
+  }
   if (const auto error = walk_->capture(c)) {
     say([e = *error](int language) { return q(e.message(language)); });
     steady_.restart();
     return;
   }
   steady_.restart();
+  if (indoorLux) {
+    for (const StoredPoint& p : walk_->outcome().points)
+      if (p.place.number == number && p.latestLampsOn)
+        daylightPanel_->captured(p.latestLampsOn->id, number, c.takenAt, *indoorLux, c);
+  }
   QApplication::beep();
   say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
        finished = walk_->finished()](int language) {
@@ -861,6 +924,7 @@ void SurveyWindow::refresh() {
     return;
   }
   const SurveyOutcome& o = walk_->outcome();
+  if (o.daylight) return refreshDaylight();
   const bool lampsOff = walk_->pass() == SurveyPass::LampsOff;
   PlanOptions options;
   options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
@@ -872,6 +936,14 @@ void SurveyWindow::refresh() {
   plan_->setSurvey(layout, points, options);
   map_->setSurvey(layout, points, options);
 
+  // The captions of an illuminance survey (a daylight-factor one shown
+  // before set its own).
+  const std::pair<int, int> captions[] = {{0, SurveyTextAverage}, {1, SurveyTextMinimum}, {2, SurveyTextMaximum},
+                                          {4, SurveyTextVerdict}};
+  const std::pair<int, int> names[] = {{0, SurveyTextNameAverage}, {1, SurveyTextNameMinimum},
+                                       {2, SurveyTextNameMaximum}, {4, SurveyTextVerdict}};
+  for (const auto& [i, entry] : captions) resultCaptions_[i]->setText(q(text(entry)));
+  for (const auto& [i, entry] : names) results_[i]->setAccessibleName(q(text(entry)));
   const SurveyResults& r = lampsOff && o.artificial ? *o.artificial : o.results;
   const Verdict& v = lampsOff && o.artificialVerdict ? *o.artificialVerdict : o.verdict;
   const bool any = r.measured > 0;
@@ -901,6 +973,57 @@ void SurveyWindow::refresh() {
                         .arg(p->place.x, 0, 'f', 3)
                         .arg(p->place.y, 0, 'f', 3);
     if (p->latestLampsOn) where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    showValue(point_, where);
+  } else {
+    showValue(point_, QStringLiteral("—"));
+  }
+  if (walk_->finished() && !said_) sayEntry(SurveyTextAllTaken);
+}
+
+// A daylight-factor survey: the plan and map in DF percent with doubtful
+// points ringed, and its results instead of the illuminances'.
+void SurveyWindow::refreshDaylight() {
+  const SurveyOutcome& o = walk_->outcome();
+  const int language = surveyTexts().language().get();
+  PlanOptions options = daylightPlanOptions(*o.survey.facts.daylight, o.points, language);
+  options.selected = walk_->selected();
+  const PlanLayout layout = planLayout(o.survey);
+  const std::vector<PlanPoint> points = daylightPlanPoints(o.points);
+  plan_->setSurvey(layout, points, options);
+  map_->setSurvey(layout, points, options);
+  const DaylightResults& r = o.daylight->results;
+  const bool any = r.measured > 0;
+  const auto d = [&](int entry, std::initializer_list<std::string_view> values = {}) {
+    return q(daylightText(entry, language, values));
+  };
+  const int captions[] = {DaylightTextAverage, DaylightTextMinimum, DaylightTextShareAtTarget, DaylightTextUniformity,
+                          DaylightTextVerdict};
+  for (int i = 0; i < 5; ++i) {
+    const QString caption = d(captions[i], {factorText(r.target)});
+    resultCaptions_[i]->setText(caption);
+    results_[i]->setAccessibleName(caption);
+  }
+  const QString none = QStringLiteral("—");
+  showValue(results_[0], any ? q(factorText(r.average)) + QStringLiteral(" %") : none);
+  showValue(results_[1], any ? q(factorText(r.minimum)) + QStringLiteral(" %") : none);
+  showValue(results_[2], any ? q(factorText(100.0 * r.shareAtTarget)) + QStringLiteral(" %") : none);
+  showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : none);
+  const DaylightOutcome v = o.daylight->verdict;
+  QString verdict = d(daylightOutcomeText(v), {std::to_string(o.daylight->open)});
+  if (r.doubtful > 0) verdict += QStringLiteral(" — ") + d(DaylightTextDoubtful) + QStringLiteral(": ") +
+                                 QString::number(r.doubtful);
+  showValue(results_[4], verdict);
+  results_[4]->setStyleSheet(v == DaylightOutcome::Fail || v == DaylightOutcome::Underlit
+                                 ? QStringLiteral("color: #c81414; font-weight: bold")
+                                 : QStringLiteral("font-weight: bold"));
+  if (const StoredPoint* p = walk_->selectedPoint()) {
+    QString where = q(surveyText(SurveyTextPointPlace, language, std::to_string(p->place.number))) +
+                    QStringLiteral(" — x %1 m, y %2 m").arg(p->place.x, 0, 'f', 3).arg(p->place.y, 0, 'f', 3);
+    if (p->latestLampsOn && p->latestLampsOn->daylight) {
+      const StoredDaylight& dl = *p->latestLampsOn->daylight;
+      where += QStringLiteral(" — DF ") + q(factorText(dl.factor)) + QStringLiteral(" %");
+      if (dl.doubts) where += QStringLiteral(" (") + q(doubtText(dl.doubts, language)) + QStringLiteral(")");
+    }
     showValue(point_, where);
   } else {
     showValue(point_, QStringLiteral("—"));

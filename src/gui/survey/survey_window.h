@@ -37,6 +37,7 @@ class Preferences;
 
 namespace lmv::gui {
 
+class DaylightPanel;
 class PlanView;
 
 class SurveyWindow : public QWidget {
@@ -97,6 +98,7 @@ class SurveyWindow : public QWidget {
   bool markUndrawableTexts();
   void refresh();
   void refreshHistory();
+  void refreshDaylight();
   void act(std::optional<SurveyError> error);
   bool openWorkbookFile(const QString& path, bool create, bool quiet);
   // Says why the workbook could not be read, in a message box.
@@ -192,6 +194,10 @@ class SurveyWindow : public QWidget {
   QPushButton* openButton_ = nullptr;
   QPushButton* compareButton_ = nullptr;
   QLabel* comparison_ = nullptr;
+  // A capture of a daylight-factor survey waiting for the outdoor reading
+  // of its moment.
+  std::optional<HandOverValue> held_;
+  std::unique_ptr<DaylightPanel> daylightPanel_;
 };
 
 }  // namespace lmv::gui
