@@ -81,11 +81,15 @@ TEST_F(DaylightWindowGui, ReadsTheOutdoorMeterBesideTheMonitorAndCapturesDayligh
   const auto& first = *w.walk()->outcome().points[0].latestLampsOn;
   ASSERT_TRUE(first.daylight);
   EXPECT_NEAR(first.daylight->factor, 2.0, 0.01);
+  // Unwatched at first (the sky after it not read yet); the window shows it
+  // judged again.
   ASSERT_TRUE(waitFor([&] {
-    const auto points = w.workbook()->points(w.walk()->survey().id);
-    return points && points->at(0).latestLampsOn->daylight->doubts == kDoubtNone;
+    const auto& latest = w.walk()->outcome().points[0].latestLampsOn;
+    return latest && latest->daylight && latest->daylight->doubts == kDoubtNone;
   }, std::chrono::seconds(60)));
-  EXPECT_TRUE(w.findChild<QLabel*>() != nullptr);
+  const auto points = w.workbook()->points(w.walk()->survey().id);
+  ASSERT_TRUE(points.ok());
+  EXPECT_EQ(points->at(0).latestLampsOn->daylight->doubts, kDoubtNone);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ class SurveySession {
   // Whether a point is one the pass takes.
   bool toTake(const StoredPoint& point) const;
 
+  // Reads the survey again after a change made beside the session (a
+  // daylight-factor point judged again once the sky after it was read).
+  std::optional<SurveyError> reread() { return reload(); }
+
  private:
   std::optional<SurveyError> reload();
   std::optional<SurveyError> setState(PointState state);

@@ -179,7 +179,9 @@ bool DaylightPanel::tick(const std::optional<double>& indoorLux, std::optional<S
       error = e;
       return false;
     }
-    for (const OutdoorLog::Rejudged& r : log_->rejudge(std::chrono::system_clock::now(), error)) (void)r;
+    judgedAgain_ = false;
+    for (const OutdoorLog::Rejudged& r : log_->rejudge(std::chrono::system_clock::now(), error))
+      judgedAgain_ = judgedAgain_ || r.changed;
     if (error) return false;
     const auto& read = log_->readings();
     if (connected_ && !read.empty()) outdoorLux = read.back().lux;

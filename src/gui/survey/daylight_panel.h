@@ -53,6 +53,8 @@ class DaylightPanel : public QObject {
   // E_out and the DF of the live indoor reading shown. False when the
   // workbook refused a write (said in error).
   bool tick(const std::optional<double>& indoorLux, std::optional<SurveyError>& error);
+  // Whether the last tick changed a point's E_out or doubts in the workbook.
+  bool judgedAgain() const { return judgedAgain_; }
 
   // Whether a capture of an indoor reading at t can be paired by now.
   bool readyFor(DaylightTime t) const;
@@ -90,6 +92,7 @@ class DaylightPanel : public QObject {
   std::mutex eventsMutex_;
   std::vector<ChannelEvent> events_;  // guarded by eventsMutex_
   bool connected_ = false;
+  bool judgedAgain_ = false;
 };
 
 }  // namespace lmv::gui

@@ -830,6 +830,10 @@ void SurveyWindow::onTick() {
                               error) &&
         error)
       say([e = *error](int language) { return q(e.message(language)); });
+    if (daylightPanel_->judgedAgain() && walk_) {
+      if (const auto failed = walk_->reread()) say([e = *failed](int language) { return q(e.message(language)); });
+      refresh();
+    }
   }
   // A capture waiting for the outdoor reading of its moment.
   if (held_ && daylightPanel_->readyFor(DaylightTime{std::chrono::milliseconds(held_->utcMilliseconds)})) {
@@ -1009,9 +1013,12 @@ void SurveyWindow::refreshDaylight() {
   showValue(results_[2], any ? q(factorText(100.0 * r.shareAtTarget)) + QStringLiteral(" %") : none);
   showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : none);
   const DaylightOutcome v = o.daylight->verdict;
-  QString verdict = d(daylightOutcomeText(v), {std::to_string(o.daylight->open)});
-  if (r.doubtful > 0) verdict += QStringLiteral(" — ") + d(DaylightTextDoubtful) + QStringLiteral(": ") +
-                                 QString::number(r.doubtful);
+  // Short as the illuminance survey's verdict; the doubtful points counted.
+  QString verdict = v == DaylightOutcome::Incomplete ? q(text(outcomeText(Outcome::Incomplete)))
+                                                     : d(daylightOutcomeText(v), {std::to_string(o.daylight->open)});
+  if (r.doubtful > 0)
+    verdict += QStringLiteral(" (") + d(DaylightTextDoubtful) + QStringLiteral(" ") + QString::number(r.doubtful) +
+               QStringLiteral(")");
   showValue(results_[4], verdict);
   results_[4]->setStyleSheet(v == DaylightOutcome::Fail || v == DaylightOutcome::Underlit
                                  ? QStringLiteral("color: #c81414; font-weight: bold")
