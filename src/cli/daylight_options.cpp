@@ -28,11 +28,15 @@ OptionMatch takeDaylightOption(const std::vector<std::string>& args, size_t& i, 
     error = std::move(text);
     return OptionMatch::MissingValue;
   };
+  // --kind daylight; the other kinds are the escape-lighting options'.
+  const size_t at = i;
   if (const OptionMatch m = matchOption(args, i, "--kind", value); m != OptionMatch::No) {
-    const auto word = m == OptionMatch::Yes ? wordIndex(value, {"lighting", "daylight"}) : std::nullopt;
-    if (!word) return fail("option '--kind' takes lighting or daylight");
-    o.kind = *word == 1;
-    return OptionMatch::Yes;
+    if (m == OptionMatch::Yes && value == "daylight") {
+      o.kind = true;
+      return OptionMatch::Yes;
+    }
+    i = at;
+    return OptionMatch::No;
   }
   const struct {
     const char* name;

@@ -44,7 +44,10 @@ const char kRequirementHelp[] =
     "  --duration 1h|3h|30m|H:M:S  the rated duration from the drop, at most 24 h\n"
     "                      (default: 1 h for EN 1838 routes and open areas, 30 min for\n"
     "                      kokuji1830)\n"
-    "  --pdf FILE.pdf      also write the test's report\n"
+    "  --pdf FILE.pdf      also write the test's report, with the client and the\n"
+    "                      meter's calibration of --client TEXT, --calibrated\n"
+    "                      YYYY-MM-DD, --certificate TEXT and --accuracy-class\n"
+    "                      L|A|B|C (DIN 5032-7)\n"
     "  --lang en|ja        language of the messages and the report (default: the\n"
     "                      program's)\n"
     "  --settings FILE     the settings file whose language is the default\n";
@@ -140,7 +143,7 @@ int runJudge(const std::vector<std::string>& args, CommandFiles& files) {
   setup.operatorName = facts.operatorName;
   OffscreenGui gui;
   if (const auto error = render::writeMainsFailureReport(
-          o.pdf, {setup, facts, contents.records, result, o.language})) {
+          o.pdf, {setup, facts, contents.records, result, o.language, o.reportFacts})) {
     printMessage(*error);
     return render::missingFontMessage(o.language) ? ExitFailed : ExitFileError;
   }

@@ -10,6 +10,7 @@
 #include "emergency/emergency_report.h"
 #include "emergency/emergency_texts.h"
 #include "program_settings.h"
+#include "survey/workbook_checks.h"
 #include "ui/text_table.h"
 
 namespace lmv::cli {
@@ -26,11 +27,13 @@ std::optional<double> luxNumber(const std::string& text) {
 
 int parseEmergencyOptions(const Command& command, const std::vector<std::string>& args, bool test,
                           EmergencyOptions& out) {
-  std::string requirement, lamp, normal, custom, duration, language;
+  std::string requirement, lamp, normal, custom, duration, language, accuracy;
   std::vector<std::pair<const char*, std::string*>> options = {
       {"--requirement", &requirement}, {"--lamp", &lamp},    {"--normal-lux", &normal},
       {"--lux", &custom},              {"--duration", &duration}, {"--pdf", &out.pdf},
-      {"--lang", &language},           {"--settings", &out.settingsFile}};
+      {"--lang", &language},           {"--settings", &out.settingsFile},
+      {"--client", &out.reportFacts.client}, {"--calibrated", &out.reportFacts.calibrationDate},
+      {"--certificate", &out.reportFacts.certificateNumber}, {"--accuracy-class", &accuracy}};
   if (test) {
     options.insert(options.end(), {{"--port", &out.port},
                                    {"--out", &out.out},
@@ -64,6 +67,15 @@ int parseEmergencyOptions(const Command& command, const std::vector<std::string>
     out.language = normalizeLanguageCode(loadProgramSettings(out.settingsFile).language);
   }
   const auto say = [&](int entry) { return usageError(command, emergencyText(entry, kLanguageEnglish)); };
+  if (!out.reportFacts.calibrationDate.empty() && !calendarDate(out.reportFacts.calibrationDate))
+    return usageError(command, "option '--calibrated' takes a date as YYYY-MM-DD, not '" +
+                                   out.reportFacts.calibrationDate + "'");
+  if (!accuracy.empty()) {
+    const auto word = wordIndex(accuracy, {"L", "A", "B", "C"});
+    if (!word) return usageError(command, "option '--accuracy-class' takes L, A, B or C (DIN 5032-7), not '" +
+                                              accuracy + "'");
+    out.reportFacts.accuracyClass = static_cast<AccuracyClass>(*word);
+  }
 
   if (test && out.out.empty()) return usageError(command, "option '--out' is required");
   if (!test && out.recordFile.empty()) return usageError(command, "no record file given");

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "emergency/emergency_test.h"
 #include "emergency/mains_failure.h"
+#include "render/report_facts.h"
 
 namespace lmv::cli {
 
@@ -16,6 +17,9 @@ struct EmergencyOptions {
   std::string pdf;
   std::string settingsFile;
   int language = 1;  // kLanguageEnglish
+  // The report's client and the meter's calibration (--client,
+  // --calibrated, --certificate, --accuracy-class).
+  render::ReportFacts reportFacts;
   // test
   std::string port;
   std::string out;

@@ -114,6 +114,8 @@ int runEmergencyTest(const Command& command, const EmergencyOptions& o, CommandF
   ConsoleUiHost ui;
   MeterSession session;
   MonitorControl control(ui, session);
+  // Whatever ends the test, the meter is given back.
+  MeterRelease release(ui, control, session);
   control.startUp(false);
   // Connect as the Monitor button does; this always runs to its end.
   if (!connectMonitor(ui, control, session)) return ExitFailed;
@@ -143,13 +145,9 @@ int runEmergencyTest(const Command& command, const EmergencyOptions& o, CommandF
   ui.killTimer(kSampleTimer);
 
   // The meter first: whatever follows, it is back in local operation.
+  // A communication failure stopped the monitor; its message has been shown.
   const bool lostMeter = !session.meterConnected;
-  if (lostMeter) {
-    // A communication failure stopped the monitor; its message has been shown.
-    ui.runUntil([&] { return ui.enabled(kMonitorButton); }, false);
-  } else {
-    stopMonitor(ui, control, session);
-  }
+  release.release();
   if (recording.finished()) say(emergencyText(EmergencyTextDurationOver, o.language));
   else if (recording.full()) say(emergencyText(EmergencyTextRecordingFull, o.language));
   else say(emergencyText(EmergencyTextStoppedEarly, o.language));
@@ -178,7 +176,8 @@ int runEmergencyTest(const Command& command, const EmergencyOptions& o, CommandF
     OffscreenGui gui;
     const TestFacts facts = testFactsOf(recording.header(), recording.meter(), fileNameOf(o.out), recording.records());
     if (const auto failed =
-            render::writeMainsFailureReport(o.pdf, {o.setup, facts, recording.records(), result, o.language})) {
+            render::writeMainsFailureReport(o.pdf, {o.setup, facts, recording.records(), result, o.language,
+                                                    o.reportFacts})) {
       printMessage(*failed);
       status = ExitFileError;
     }

@@ -168,6 +168,7 @@ int runMemory(const Command& command, const std::vector<std::string>& args, Comm
     download->start(request);
   };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // Connect as the Monitor button does; this always runs to its end.
@@ -183,9 +184,7 @@ int runMemory(const Command& command, const std::vector<std::string>& args, Comm
       ui.runUntil([&] { return ended; }, false);
     }
   }
-  if (session.meterConnected) {
-    stopMonitor(ui, control, session);  // as Stop Monitor: ":SYST:GTL"
-  }
+  release.release();  // as Stop Monitor: ":SYST:GTL"
   download.reset();
   if (!printer.outcome) return ExitFailed;
   if (*printer.outcome == MemoryDownloadOutcome::Completed) std::cout << "Wrote " << *path << "\n";

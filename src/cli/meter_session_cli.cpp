@@ -110,6 +110,46 @@ void stopMonitor(ConsoleUiHost& ui, MonitorControl& control, MeterSession& sessi
   ui.runUntil([&] { return !session.meterConnected && ui.enabled(kMonitorButton); }, false);
 }
 
+void MeterRelease::release() {
+  if (released_) return;
+  released_ = true;
+  // No more looking for a lost meter, nor connecting to one just found; a
+  // stop under way (a communication failure) ends first.
+  control_.applySettings(std::nullopt, false, -1);
+  ui_.killTimer(TIMER_CONNECT);
+  ui_.runUntil([&] { return ui_.enabled(kMonitorButton); }, false);
+  if (session_.meterConnected) stopMonitor(ui_, control_, session_);
+  if (!control_.owesGoToLocal()) return;
+  // Every thread of the link ends (a search under way too), so that the
+  // port is free for one more ":SYST:GTL".
+  bool ended = false;
+  control_.exit([&] { ended = true; });
+  ui_.runUntil([&] { return ended; }, false);
+  control_.giveBackMeter();
+  session_.port.close();
+}
+
+namespace {
+constexpr int kRideThroughTimer = 43;
+constexpr auto kRideThroughCheck = std::chrono::milliseconds(100);
+}  // namespace
+
+MeterRideThrough::MeterRideThrough(ConsoleUiHost& ui, MonitorControl& control, MeterSession& session)
+    : ui_(ui), control_(control), session_(session) {
+  control_.applySettings(std::nullopt, true, -1);
+  ui_.setTimer(kRideThroughTimer, kRideThroughCheck, [this] {
+    if (!lost_ && !session_.meterConnected) {
+      lost_ = true;
+      printMessage("The meter is lost; waiting for it to come back (q ends).");
+    } else if (lost_ && session_.meterConnected && control_.measurementRunning()) {
+      lost_ = false;
+      printMessage("The meter is back.");
+    }
+  });
+}
+
+MeterRideThrough::~MeterRideThrough() { ui_.killTimer(kRideThroughTimer); }
+
 ConsoleUiHost::ConsoleUiHost() = default;
 
 void ConsoleUiHost::setText(int dialog, int control, std::string_view text) {

@@ -90,4 +90,48 @@ bool connectMonitor(ConsoleUiHost& ui, MonitorControl& control, MeterSession& se
 // Stop Monitor: the pass in progress ends, then ":SYST:GTL".
 void stopMonitor(ConsoleUiHost& ui, MonitorControl& control, MeterSession& session);
 
+// The meter given back to local operation however a command ends: its
+// normal end, q, the end of its input, a stop signal, a communication
+// failure, an early return or an exception. Made right after the
+// MonitorControl, so that it runs before the control goes.
+class MeterRelease {
+ public:
+  MeterRelease(ConsoleUiHost& ui, MonitorControl& control, MeterSession& session)
+      : ui_(ui), control_(control), session_(session) {}
+  ~MeterRelease() { release(); }
+  MeterRelease(const MeterRelease&) = delete;
+  MeterRelease& operator=(const MeterRelease&) = delete;
+
+  // A running monitor stops as Stop Monitor does (":SYST:GTL"). A meter
+  // lost meanwhile, whose ":SYST:GTL" has not been answered, gets it once
+  // more on a port opened for it, if it can be reached. Once only.
+  void release();
+
+ private:
+  ConsoleUiHost& ui_;
+  MonitorControl& control_;
+  MeterSession& session_;
+  bool released_ = false;
+};
+
+// A lost meter ridden through as the window does with automatic
+// connection: the loss is said, the meter looked for again, its return
+// said, and the monitor goes on (the command keeps its place). From
+// construction to destruction.
+class MeterRideThrough {
+ public:
+  MeterRideThrough(ConsoleUiHost& ui, MonitorControl& control, MeterSession& session);
+  ~MeterRideThrough();
+  MeterRideThrough(const MeterRideThrough&) = delete;
+  MeterRideThrough& operator=(const MeterRideThrough&) = delete;
+
+  bool lost() const { return lost_; }
+
+ private:
+  ConsoleUiHost& ui_;
+  MonitorControl& control_;
+  MeterSession& session_;
+  bool lost_ = false;
+};
+
 }  // namespace lmv::cli

@@ -45,6 +45,7 @@ int runMonitor(const Command& command, const std::vector<std::string>& args, Com
     if (!std::cout) requestStop();  // nobody takes the output any more
   };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // The connect step: identification, firmware check, ":SYST:INIT", ":SYST:LLO".
@@ -56,7 +57,7 @@ int runMonitor(const Command& command, const std::vector<std::string>& args, Com
     ui.runUntil([&] { return ui.enabled(kMonitorButton); }, false);
     return ExitFailed;
   }
-  stopMonitor(ui, control, session);
+  release.release();
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }

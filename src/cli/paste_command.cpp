@@ -179,6 +179,7 @@ int runPaste(const Command& command, const std::vector<std::string>& args, Comma
   };
   hooks.disconnected = [&] { paste.onMonitorStopped(); };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // Connect as the Monitor button does; this always runs to its end.
@@ -219,9 +220,7 @@ int runPaste(const Command& command, const std::vector<std::string>& args, Comma
   ui.runUntil([] { return true; }, false);  // what the stop posted
   const bool sheetGone = linked && !paste.sheetConnected();
 
-  if (session.meterConnected) {
-    stopMonitor(ui, control, session);  // as Stop Monitor: ":SYST:GTL"
-  }
+  release.release();  // as Stop Monitor: ":SYST:GTL"
   if (!linked || sheetGone || commError) return ExitFailed;
   return refused ? ExitFileError : ExitOk;
 }

@@ -316,6 +316,7 @@ int runRecord(const Command& command, const std::vector<std::string>& args, Comm
   hooks.connected = [&](const MeterIdentity& meter) { recording.onMeterConnected(meter); };
   hooks.disconnected = [&] { recording.onMeterDisconnected(); };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
 
   // Connect as the Monitor button does; this always runs to its end.
@@ -358,9 +359,7 @@ int runRecord(const Command& command, const std::vector<std::string>& args, Comm
     }
   }
 
-  if (session.meterConnected) {
-    stopMonitor(ui, control, session);  // as Stop Monitor: ":SYST:GTL"
-  }
+  release.release();  // as Stop Monitor: ":SYST:GTL"
   return status;
 }
 

@@ -50,6 +50,8 @@ class InputLines {
     return line;
   }
   bool closed() const { return closed_ && buffer_.empty(); }
+  // A line taken and not used yet: it comes again first.
+  void putBack(const std::string& line) { buffer_.insert(0, line + "\n"); }
 
  private:
   void fill() {
@@ -434,6 +436,7 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
     live = v;
   };
   MonitorControl control(ui, session, std::move(hooks));
+  MeterRelease release(ui, control, session);
   control.startUp(false);
   if (!connectMonitor(ui, control, session)) return ExitFailed;
   walk.setMeter(meterFactsOf(session.identity()));
@@ -476,26 +479,40 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
     }
     return !outdoorFailed;
   };
-  walk.askForPoint();
-  InputLines input;
-  bool quit = false;
-  ui.setTimer(kInputTimer, std::chrono::milliseconds(20), [&] {
-    const auto latest = [&] {
-      std::lock_guard lock(liveMutex);
-      return live;
-    };
-    if (outdoorLog && !keepOutdoor()) quit = true;
-    walk.offer(latest());
-    while (!quit && !walk.done() && !walk.waitingForReading()) {
-      const auto line = input.next();
-      if (!line) break;
-      if (!walk.onLine(*line, latest())) quit = true;
-    }
-    // A capture asked for is kept even when the input ends after it.
-    if (input.closed() && !walk.waitingForReading()) quit = true;
-  });
-  ui.runUntil([&] { return quit || walk.done() || !session.meterConnected; });
-  ui.killTimer(kInputTimer);
+  {
+    // A meter lost on the way is waited for; the walk stays where it is.
+    MeterRideThrough ride(ui, control, session);
+    walk.askForPoint();
+    InputLines input;
+    bool quit = false;
+    ui.setTimer(kInputTimer, std::chrono::milliseconds(20), [&] {
+      const auto latest = [&] {
+        std::lock_guard lock(liveMutex);
+        return live;
+      };
+      if (outdoorLog && !keepOutdoor()) quit = true;
+      walk.offer(latest());
+      while (!quit && !walk.done() && !walk.waitingForReading()) {
+        const auto line = input.next();
+        if (!line) break;
+        if (!walk.onLine(*line, latest())) quit = true;
+      }
+      // A capture waiting for a lost meter still hears q.
+      if (ride.lost() && walk.waitingForReading()) {
+        if (const auto line = input.next()) {
+          if (*line == "q") {
+            quit = true;
+          } else {
+            input.putBack(*line);
+          }
+        }
+      }
+      // A capture asked for is kept even when the input ends after it.
+      if (input.closed() && !walk.waitingForReading()) quit = true;
+    });
+    ui.runUntil([&] { return quit || walk.done(); });
+    ui.killTimer(kInputTimer);
+  }
   if (outdoorLog) {
     // The last points are judged once the sky was read 10 s after them.
     if (!outdoorLog->settled() && !stopRequested())
@@ -512,11 +529,7 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
       printMessage(std::to_string(outdoorLog->leftOut()) +
                    " outdoor readings were left out: their times came before those kept (the clock went back)");
   }
-  if (!session.meterConnected) {
-    ui.runUntil([&] { return ui.enabled(kMonitorButton); }, false);
-    return ExitFailed;
-  }
-  stopMonitor(ui, control, session);
+  release.release();
   if (walk.done()) std::cout << "every point is taken" << std::endl;
   return std::cout ? ExitOk : ExitFileError;
 }

@@ -25,6 +25,7 @@
 #include "survey/daylight_texts.h"
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
+#include "survey_escape.h"
 #include "survey_options.h"
 #include "ui/language_table.h"
 
@@ -68,7 +69,12 @@ const char kNewUsage[] =
     "         [--warm-up MINUTES] [--daylight-excluded] [--note TEXT]\n"
     "         [--client TEXT] [--site TEXT] [--calibrated YYYY-MM-DD]\n"
     "         [--certificate TEXT] [--accuracy-class L|A|B|C]\n"
-    "         [--kind lighting|daylight] [--outdoor NAME] [--outdoor-class C]\n"
+    "         [--kind escape-route|open-area|high-risk [--spacing M |\n"
+    "         --luminaires X1,X2,...] [--band] [--route NAME]\n"
+    "         [--normal-lux LUX | --normal-from-survey]\n"
+    "         [--lamp incandescent|fluorescent|led] [--duration D]\n"
+    "         [--end-of-duration]]\n"
+    "         [--kind daylight] [--outdoor NAME] [--outdoor-class C]\n"
     "         [--df-judge share|lg10] [--df-target T] [--df-share S]\n"
     "         [--dull-sky LUX] [--orientation TEXT] [--room-height H]\n"
     "         [--windows TEXT] [--glazing TEXT] [--sky TEXT] [--overcast]\n"
@@ -171,7 +177,8 @@ const char kCaptureUsage[] =
     "readings are not captured: the same point is asked for again. The\n"
     "command ends when no point is left, gives the meter back as 'monitor'\n"
     "does (also on signals and a closed input), and a later run goes on where\n"
-    "this one stopped.\n"
+    "this one stopped. A meter lost on the way is waited for (q still ends)\n"
+    "and the walk goes on at the same point once it is back.\n"
     "\n"
     "A daylight-factor survey reads its outdoor meter on --outdoor-port at the\n"
     "meter's own pace all the while and keeps its readings in the workbook.\n"
@@ -186,6 +193,12 @@ const char kCaptureUsage[] =
     "to measure them again. A survey without an outdoor meter takes E_out\n"
     "typed: a number on a point's line, or --outdoor-lux for every point.\n";
 
+// survey new's usage with the escape-lighting options.
+const char* newUsage() {
+  static const std::string text = std::string(kNewUsage) + kEscapeNewUsage;
+  return text.c_str();
+}
+
 std::string surveyUsage() {
   std::string text =
       "Usage: lumetrevisor-cli survey grid|presets|new|list|report|compare|capture\n"
@@ -195,7 +208,7 @@ std::string surveyUsage() {
       "file). Run 'lumetrevisor-cli survey SUBCOMMAND --help' for one of them.\n"
       "\n";
   for (const char* part :
-       {kGridUsage, kPresetsUsage, kNewUsage, kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
+       {kGridUsage, kPresetsUsage, newUsage(), kListUsage, kReportUsage, kSurveyCompareUsage, kCaptureUsage}) {
     text += part;
     text += "\n";
   }
@@ -279,6 +292,7 @@ int runPresets(const std::vector<std::string>& args, CommandFiles& files) {
                              std::string(japanese ? p.sourceJapanese : p.source);
     std::cout << utf8ToLocale(line) << "\n";
   }
+  std::cout << escapePresetLines(language);
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }
@@ -294,19 +308,25 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   std::optional<double> u0;
   CustomJudging judging = CustomJudging::Average;
   bool judgeGiven = false;
+  EscapeOptions escape;
   DaylightOptions daylight;
   bool borderGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     std::string error;
+    borderGiven = borderGiven || args[i].rfind("--border", 0) == 0;
+    const OptionMatch daylightMatch = takeDaylightOption(args, i, daylight, error);
+    if (daylightMatch == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+    if (daylightMatch == OptionMatch::Yes) continue;
+    if (const OptionMatch m = takeEscapeOption(args, i, escape, error); m != OptionMatch::No) {
+      if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+      continue;
+    }
     if (args[i] == "--border" || args[i].rfind("--border=", 0) == 0) borderGiven = true;
     if (takeGridOption(args, i, facts.grid, error, length, width)) {
       if (!error.empty()) return usageError(surveyCommand(), error);
       continue;
     }
-    const OptionMatch daylightMatch = takeDaylightOption(args, i, daylight, error);
-    if (daylightMatch == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
-    if (daylightMatch == OptionMatch::Yes) continue;
     bool done = false;
     const OptionMatch text = takeTextOption(
         args, i,
@@ -362,6 +382,11 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   if (facts.areaName.empty()) return usageError(surveyCommand(), "new needs --area NAME");
   if (!length || !width) return usageError(surveyCommand(), "new needs --length and --width");
   if (!presetKey.empty() && em) return usageError(surveyCommand(), "--requirement and --em exclude each other");
+  const NewSurveyRequest escapeRequest{presetKey, modified, em, u0 || judgeGiven, borderGiven};
+  if (escape.given) {
+    if (const std::string error = prepareEscapeSurvey(escape, escapeRequest, facts); !error.empty())
+      return usageError(surveyCommand(), error);
+  }
   if (!em && (u0 || judgeGiven)) return usageError(surveyCommand(), "--u0 and --judge go with --em");
   if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
   if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
@@ -369,6 +394,8 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   if (const std::string clash = daylightOptionsClash(daylight, !presetKey.empty() || em.has_value());
       !clash.empty())
     return usageError(surveyCommand(), clash);
+  if (daylight.kind && escape.kind)
+    return usageError(surveyCommand(), "--kind takes one kind of survey: daylight or an escape-lighting kind");
   if (daylight.kind) {
     facts.daylight = daylight.facts;
     if (!borderGiven) facts.grid.border = kDaylightBorder;
@@ -376,7 +403,9 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   }
   files.writes("the workbook", path);
   if (int status = files.check(surveyCommand()); status != ExitOk) return status;
-  if (!presetKey.empty()) {
+  if (escape.given) {
+    // The requirement is the escape survey's (prepareEscapeSurvey).
+  } else if (!presetKey.empty()) {
     const RequirementPreset* preset = findRequirementPreset(presetKey);
     if (!preset) return usageError(surveyCommand(), "no requirement preset '" + presetKey + "' (see 'survey presets')");
     if (modified && !preset->modifiedIlluminance)
@@ -389,13 +418,21 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
     facts.requirement = *custom;
   }
   // The survey is checked before a file is made.
-  if (const auto grid = makeGrid(facts.grid); !grid) return refused(grid.error(), kLanguageEnglish);
+  if (facts.escape && facts.escape->kind == SurveyKind::EscapeRoute) {
+    if (const auto route = routeGrid(facts.grid.length, facts.grid.width, facts.escape->route); !route)
+      return refused(route.error(), kLanguageEnglish);
+  } else if (const auto grid = makeGrid(facts.grid); !grid) {
+    return refused(grid.error(), kLanguageEnglish);
+  }
   if (const auto fault = surveyInputFault(facts)) return refused(*fault, kLanguageEnglish);
+  if (escape.normalFromSurvey && !std::filesystem::exists(path))
+    return notInWorkbook("the workbook " + path + " does not exist: --normal-from-survey takes a survey from it");
   {
     // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
     std::optional<OffscreenGui> gui;
-    std::vector<const std::string*> texts = {&facts.areaName, &facts.operatorName, &facts.note,
-                                             &facts.client,   &facts.siteAddress,  &facts.certificateNumber};
+    std::string* route = facts.escape ? &facts.escape->routeName : &facts.note;
+    std::vector<const std::string*> texts = {&facts.areaName, &facts.operatorName,      &facts.note, &facts.client,
+                                             &facts.siteAddress, &facts.certificateNumber, route};
     if (facts.daylight) {
       const DaylightFacts& d = *facts.daylight;
       for (const std::string* t : {&d.outdoorMeter, &d.orientation, &d.windowSizes, &d.glazing, &d.skyState,
@@ -409,6 +446,8 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
 
   const auto workbook = openWorkbook(path, WorkbookAccess::Write, true, kLanguageEnglish);
   if (!workbook) return ExitFailed;
+  if (escape.normalFromSurvey)
+    if (int status = takeNormalFromWorkbook(*workbook, escape, escapeRequest, facts); status != ExitOk) return status;
   // The area of that name, added with its first survey when there is none.
   facts.areaId = 0;
   facts.startedAt = std::chrono::system_clock::now();
@@ -472,7 +511,8 @@ void printResults(const SurveyOutcome& o) {
             << "\nobstructed=" << r.obstructed << "\ne_avg=" << (any ? luxText(r.mean) : "")
             << "\ne_min=" << (any ? luxText(r.minimum) : "") << "\ne_max=" << (any ? luxText(r.maximum) : "")
             << "\nu0=" << ratioText(r.uniformity) << "\nud=" << ratioText(r.diversity)
-            << "\nverdict=" << verdictWord(o.verdict.outcome) << "\n";
+            << "\nverdict=" << verdictWord(o.verdict.outcome) << "\n"
+            << escapeResultLines(o);
 }
 
 // The points as CSV in the program's symbols.
@@ -596,11 +636,14 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
       for (auto& [name, outcome] : latest) outcomes.push_back(std::move(outcome));
       return writePdf(std::move(outcomes));
     }
+    std::vector<SurveyOutcome> outcomes;
     for (const auto& [name, outcome] : latest) {
       std::cout << utf8ToLocale("area=" + visibleText(name)) << "\n";
       printResults(outcome);
       std::cout << "\n";
+      outcomes.push_back(outcome);
     }
+    std::cout << routeSummaryLines(outcomes);
     std::cout.flush();
     return std::cout ? ExitOk : ExitFileError;
   }
@@ -646,7 +689,7 @@ const std::map<std::string, std::pair<const char*, Subcommand>>& subcommands() {
   static const std::map<std::string, std::pair<const char*, Subcommand>> table = {
       {"grid", {kGridUsage, runGrid}},
       {"presets", {kPresetsUsage, runPresets}},
-      {"new", {kNewUsage, runNew}},
+      {"new", {newUsage(), runNew}},
       {"list", {kListUsage, runList}},
       {"report", {kReportUsage, runReport}},
       {"compare", {kSurveyCompareUsage,

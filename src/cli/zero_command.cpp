@@ -6,24 +6,11 @@
 #include "ui/monitor_controls.h"
 #include "command.h"
 #include "command_files.h"
-#include "link/port_list.h"
 #include "meter_session_cli.h"
 #include "ui/language_table.h"
 
 namespace lmv::cli {
 namespace {
-
-// A failed adjustment closed the port, so Stop Monitor could not send
-// ":SYST:GTL": open the port once more for it, so that the meter does not
-// stay locked to the program (best effort).
-void releaseMeter(MeterSession& session) {
-  if (!session.port.open(currentPort)) return;
-  if (session.port.writeLine(":SYST:GTL")) {
-    char reply[32];
-    session.port.readLine(reply, sizeof reply);
-  }
-  session.port.close();
-}
 
 int runZero(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   MeterOptions options;
@@ -36,6 +23,8 @@ int runZero(const Command& command, const std::vector<std::string>& args, Comman
   ConsoleUiHost ui;
   MeterSession session;
   MonitorControl control(ui, session);
+  // A failed adjustment closes the port; the meter is given back all the same.
+  MeterRelease release(ui, control, session);
   control.startUp(false);
   if (!connectMonitor(ui, control, session)) return ExitFailed;
 
@@ -57,8 +46,7 @@ int runZero(const Command& command, const std::vector<std::string>& args, Comman
   std::cout.flush();
 
   // The monitor came back with the port; stop it as Stop Monitor does.
-  stopMonitor(ui, control, session);
-  if (outcome == ZeroAdjustOutcome::Failed) releaseMeter(session);
+  release.release();
   if (!std::cout) return ExitFileError;
   return outcome == ZeroAdjustOutcome::Done ? ExitOk : ExitFailed;
 }

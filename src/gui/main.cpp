@@ -109,9 +109,18 @@ int main(int argc, char** argv) {
   if (screenshots.isEmpty()) {
     const QString name = lmv::gui::SingleInstance::defaultName();
     const QString given = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    if (lmv::gui::SingleInstance::handOver(name, given)) return 0;
     instance = std::make_unique<lmv::gui::SingleInstance>(name);
-    instance->listen();
+    switch (instance->start(given)) {
+      case lmv::gui::SingleInstance::Start::HandedOver:
+        return 0;
+      case lmv::gui::SingleInstance::Start::Unanswered:
+        std::fprintf(stderr, "lumetrevisor: the running program (%s) does not answer%s%s\n",
+                     qPrintable(lmv::gui::SingleInstance::socketPath(name)), given.isEmpty() ? "" : "; not opened: ",
+                     qPrintable(given));
+        return 1;
+      case lmv::gui::SingleInstance::Start::Running:
+        break;
+    }
   }
 
   lmv::gui::DesktopOptions options;
@@ -121,6 +130,13 @@ int main(int argc, char** argv) {
   if (!screenshots.isEmpty()) options.dataDirectory = scratch.path().toStdString();
   lmv::gui::DesktopApp desktop(options);
   QObject::connect(&desktop, &lmv::gui::DesktopApp::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  if (instance) {
+    // Files handed over while the start-up asks something wait for it.
+    QObject::connect(instance.get(), &lmv::gui::SingleInstance::fileHanded, &desktop,
+                     &lmv::gui::DesktopApp::openGivenFile);
+    // Once the exit has begun, a later start waits and runs after this one.
+    instance->setAccepting([&desktop] { return !desktop.logic().exiting(); });
+  }
   std::string error;
   if (!desktop.start(&error)) {
     std::fprintf(stderr, "lumetrevisor: the simulated meter did not start: %s\n", error.c_str());
@@ -130,9 +146,6 @@ int main(int argc, char** argv) {
     // Once the window is up, as if the user had opened the file.
     QTimer::singleShot(0, &desktop, [&desktop, file] { desktop.openGivenFile(file); });
   }
-  if (instance)
-    QObject::connect(instance.get(), &lmv::gui::SingleInstance::fileHanded, &desktop,
-                     &lmv::gui::DesktopApp::openGivenFile);
   int status = 0;
   // For the start-up benchmark: the monotonic time of the main window's
   // first paint goes to standard output, then the program ends.

@@ -44,7 +44,23 @@ class MainsFailureReport {
     const int language = r_.language;
     pages_.heading(t(EmergencyTextReportTitle), 0);
     pages_.heading(t(EmergencyTextTestSection), 1);
-    facts(testFactRows(r_.facts, language));
+    {
+      // The test's facts inside the block every signed report carries:
+      // the client first, the meter's calibration after the meter.
+      ReportFactRows rows;
+      addClientRows(rows, {r_.reportFacts.client, {}, {}, {}, {}, {}, {}}, language);
+      ReportFactRows calibration;
+      addMeterRows(calibration, {{}, {}, {}, {}, r_.reportFacts.calibrationDate, r_.reportFacts.certificateNumber,
+                                 r_.reportFacts.accuracyClass},
+                   language);
+      const std::string meter = emergencyText(EmergencyTextMeter, language);
+      for (const auto& [label, value] : testFactRows(r_.facts, language)) {
+        rows.emplace_back(q(label), q(value));
+        if (label == meter) rows.insert(rows.end(), calibration.begin(), calibration.end());
+      }
+      if (!r_.facts.meter) rows.insert(rows.end(), calibration.begin(), calibration.end());
+      pages_.facts(rows);
+    }
     pages_.heading(t(EmergencyTextRequirementSection), 1);
     facts(requirementRows(r_.setup, language));
 
@@ -62,6 +78,7 @@ class MainsFailureReport {
 
     pages_.picture(curve(CurveSpan::Response), t(EmergencyTextCurveResponse));
     if (r_.result.dropFound) pages_.picture(curve(CurveSpan::Whole), t(EmergencyTextCurveWhole));
+    signatureBlock(pages_, language);
   }
 
  private:

@@ -10,6 +10,7 @@
 
 #include "emergency/emergency_test.h"
 #include "emergency/mains_failure.h"
+#include "render/report_facts.h"
 
 namespace lmv::render {
 
@@ -19,6 +20,9 @@ struct MainsFailureReportRequest {
   const RecordArray& records;
   MainsFailureResult result;
   int language = 1;  // kLanguageJapanese or kLanguageEnglish
+  // The client and the meter's calibration, stated as in the survey
+  // reports (the site, operator and meter are the test's facts).
+  ReportFacts reportFacts{};
 };
 
 // The report as PDF bytes; empty when it could not be drawn.

@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "emergency/escape_legs.h"
+#include "emergency/escape_survey.h"
+#include "emergency/escape_texts.h"
+#include "emergency/route_drawing.h"
 #include "render/daylight_report.h"
 #include "render/fonts.h"
+#include "render/report_facts.h"
 #include "render/report_pages.h"
 #include "render/survey_pictures.h"
 #include "render/text_coverage.h"
@@ -76,23 +81,16 @@ class SurveySection {
     std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(t(SurveyTextWorkbook), q(request_.workbookName));
     rows.emplace_back(t(SurveyTextSurvey), QString::number(o_.survey.id));
-    if (!facts_.client.empty()) rows.emplace_back(t(SurveyTextClient), q(facts_.client));
-    if (!facts_.siteAddress.empty()) rows.emplace_back(t(SurveyTextSiteAddress), q(facts_.siteAddress));
+    const ReportFacts shared{facts_.client,
+                             facts_.siteAddress,
+                             facts_.operatorName,
+                             {facts_.meterModel, facts_.meterSerial, facts_.meterFirmware},
+                             facts_.calibrationDate,
+                             facts_.certificateNumber,
+                             facts_.accuracyClass};
+    addClientRows(rows, shared, request_.language);
     rows.emplace_back(t(SurveyTextDateTime), dateText(facts_.startedAt));
-    if (!facts_.operatorName.empty()) rows.emplace_back(t(SurveyTextOperator), q(facts_.operatorName));
-    QStringList meter;
-    for (const std::string* s : {&facts_.meterModel, &facts_.meterSerial, &facts_.meterFirmware})
-      if (!s->empty()) meter << q(*s);
-    if (!meter.isEmpty()) rows.emplace_back(t(SurveyTextMeter), meter.join(QStringLiteral(" / ")));
-    if (!facts_.calibrationDate.empty()) rows.emplace_back(t(SurveyTextCalibrationDate), q(facts_.calibrationDate));
-    if (!facts_.certificateNumber.empty())
-      rows.emplace_back(t(SurveyTextCertificate), q(facts_.certificateNumber));
-    if (facts_.accuracyClass) {
-      const std::string word(accuracyClassName(*facts_.accuracyClass));
-      rows.emplace_back(t(SurveyTextAccuracyClass),
-                        tWith(SurveyTextAccuracyValue,
-                              {word, std::to_string(accuracyClassPercent(*facts_.accuracyClass))}));
-    }
+    addMeterRows(rows, shared, request_.language);
     rows.emplace_back(t(SurveyTextAreaSize), number(g.length, 3) + QStringLiteral(" m × ") + metres(g.width));
     rows.emplace_back(t(SurveyTextBorder), metres(g.border));
     if (facts_.planeHeight) rows.emplace_back(t(SurveyTextPlaneHeight), metres(*facts_.planeHeight));
@@ -119,11 +117,17 @@ class SurveySection {
       rows.emplace_back(t(SurveyTextDaylight),
                         t(facts_.daylightExcluded ? SurveyTextDaylightExcluded : SurveyTextDaylightNotExcluded));
     if (!facts_.note.empty()) rows.emplace_back(t(SurveyTextNote), q(facts_.note));
+    for (const auto& [label, value] : escapeFactRows(o_.survey, request_.language)) rows.emplace_back(q(label), q(value));
     pages_.facts(rows);
   }
 
+  static bool isIlluminance(JudgedQuantity quantity) {
+    return quantity == JudgedQuantity::Average || quantity == JudgedQuantity::Minimum ||
+           quantity == JudgedQuantity::BandMinimum;
+  }
+
   QString requiredText(const JudgedItem& item) const {
-    const bool illuminance = item.quantity == JudgedQuantity::Average || item.quantity == JudgedQuantity::Minimum;
+    const bool illuminance = isIlluminance(item.quantity);
     const QString value = illuminance ? q(surveyNumberText(item.required)) + QStringLiteral(" lx")
                                       : q(surveyNumberText(item.required));
     return (item.bound == Bound::AtLeast ? QStringLiteral("≥ ") : QStringLiteral("≤ ")) + value;
@@ -131,7 +135,7 @@ class SurveySection {
 
   QString measuredText(const JudgedItem& item) const {
     if (!item.measured) return QStringLiteral("—");
-    const bool illuminance = item.quantity == JudgedQuantity::Average || item.quantity == JudgedQuantity::Minimum;
+    const bool illuminance = isIlluminance(item.quantity);
     return illuminance ? lux(*item.measured) : q(ratioText(item.measured));
   }
 
@@ -157,7 +161,15 @@ class SurveySection {
                                        kMuted)
                           : ReportCell(t(item.passed ? SurveyTextPass : SurveyTextFail),
                                        item.passed ? kPassColour : kFailColour);
-      rows.push_back({t(judgedQuantityText(item.quantity)), requiredText(item), measuredText(item), result});
+      // A route's lowest point and ratio are of its centre line.
+      const bool route = facts_.requirement && facts_.requirement->judging == Judging::EscapeRoute;
+      const QString quantity =
+          route && item.quantity == JudgedQuantity::Minimum
+              ? q(escapeText(EscapeTextCentreMinimum, request_.language))
+          : route && item.quantity == JudgedQuantity::MaximumToMinimum
+              ? q(escapeText(EscapeTextCentreRatio, request_.language))
+              : t(judgedQuantityText(item.quantity));
+      rows.push_back({quantity, requiredText(item), measuredText(item), result});
     }
     pages_.table({{t(SurveyTextQuantity), 3}, {t(SurveyTextRequired), 1.6, Qt::AlignRight},
                   {t(SurveyTextMeasuredValue), 1.6, Qt::AlignRight}, {t(SurveyTextResult), 1.8}},
@@ -179,6 +191,7 @@ class SurveySection {
     std::vector<std::pair<QString, QString>> rows{{t(SurveyTextRequirement), name}};
     const int judging = r.judging == Judging::AverageAndUniformity ? SurveyTextJudgedAverage
                         : r.judging == Judging::EveryPointMinimum  ? SurveyTextJudgedEveryPoint
+                        : r.judging == Judging::EscapeRoute        ? SurveyTextJudgedEscapeRoute
                                                                    : SurveyTextJudgedSchool;
     rows.emplace_back(t(SurveyTextJudging), t(judging));
     if (const std::string& source = requirementSource(r, request_.language); !source.empty())
@@ -233,7 +246,15 @@ class SurveySection {
     pages_.table(columns, rows);
   }
 
-  void pictures() { surveyPictures(pages_, o_, request_.language); }
+  void pictures() {
+    if (facts_.escape && facts_.escape->kind == SurveyKind::EscapeRoute) {
+      // A route is drawn along its lines, its values beside the points.
+      pages_.picture(drawRoute(o_, 680), q(escapeText(EscapeTextRouteDrawing, request_.language)));
+      pages_.paragraph(q(escapeText(EscapeTextRouteLegend, request_.language)), kMuted);
+      return;
+    }
+    surveyPictures(pages_, o_, request_.language);
+  }
 
   void pointTable() {
     pages_.heading(t(SurveyTextPointTable), 2);
@@ -263,7 +284,10 @@ class SurveySection {
                                   t(pointStateText(p.state))};
       const StoredReading* on = p.latestLampsOn ? &*p.latestLampsOn : nullptr;
       const bool counted = on && p.state == PointState::Measured;
-      const bool below = counted && minimum && on->lux < *minimum;
+      const bool route = facts_.requirement && facts_.requirement->judging == Judging::EscapeRoute;
+      const std::optional<double> limit =
+          route ? std::optional<double>(routePointMinimum(*facts_.requirement, p.place.row, o_.survey.rows)) : minimum;
+      const bool below = counted && limit && on->lux < *limit;
       row.emplace_back(on ? q(on->shownText) + (on->reading.unitCode == UnitFootCandle ? QStringLiteral(" FC") : QString())
                           : QString());
       row.emplace_back(on ? ReportCell(q(luxText(on->lux)), below ? kFailColour : QColor(Qt::black)) : ReportCell());
@@ -314,14 +338,32 @@ class SurveySection {
   const int zone_;  // minutes east of UTC the survey's times are shown in
 };
 
-// Where the report is signed: name, signature and date, each with room to
-// write.
-void signatureBlock(ReportPages& pages, int language) {
+// Each route of several legs: its legs, then the whole route.
+void routeLegs(ReportPages& pages, const SurveyReportRequest& request) {
+  const int language = request.language;
+  const auto e = [&](int entry) { return q(escapeText(entry, language)); };
   const auto t = [&](int entry) { return q(surveyText(entry, language)); };
-  pages.heading(t(SurveyTextSignatureTitle), 2);
-  const QString room = QStringLiteral("\n\n\n");
-  pages.table({{t(SurveyTextSignatureName), 2}, {t(SurveyTextSignature), 3}, {t(SurveyTextSignatureDate), 1.5}},
-              {{room, room, room}});
+  const auto lux = [](const std::optional<double>& v) { return v ? q(luxText(*v)) : QStringLiteral("—"); };
+  const auto ratio = [](const std::optional<double>& v) { return v ? q(ratioText(v)) : QStringLiteral("—"); };
+  for (const RouteSummary& r : routeSummaries(request.surveys)) {
+    pages.heading(e(EscapeTextLegsSection) + QStringLiteral(": ") + q(r.name), 2);
+    std::vector<std::vector<ReportCell>> rows;
+    for (const RouteLeg& leg : r.legs)
+      rows.push_back({q(leg.area), QString::number(leg.length, 'f', 2) + QStringLiteral(" m"),
+                      QString::number(leg.points), lux(leg.centreMinimum), lux(leg.bandMinimum), ratio(leg.centreRatio),
+                      ReportCell(t(outcomeText(leg.outcome)), outcomeColour(leg.outcome))});
+    rows.push_back({e(EscapeTextWholeRoute), QString::number(r.length, 'f', 2) + QStringLiteral(" m"),
+                    QString::number(r.points), lux(r.centreMinimum), QString(), ratio(r.centreRatio),
+                    ReportCell(t(outcomeText(r.outcome)), outcomeColour(r.outcome))});
+    pages.table({{e(EscapeTextLeg), 2.4},
+                 {e(EscapeTextLength), 1.1, Qt::AlignRight},
+                 {e(EscapeTextPoints), 0.8, Qt::AlignRight},
+                 {e(EscapeTextCentreMinimum) + QStringLiteral(" (lx)"), 1.4, Qt::AlignRight},
+                 {e(EscapeTextBandMinimum) + QStringLiteral(" (lx)"), 1.4, Qt::AlignRight},
+                 {e(EscapeTextRatio), 1.1, Qt::AlignRight},
+                 {e(EscapeTextVerdict), 1.1}},
+                rows);
+  }
 }
 
 void summary(ReportPages& pages, const SurveyReportRequest& request) {
@@ -355,6 +397,7 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
                {q("U0"), 0.9, Qt::AlignRight},
                {t(SurveyTextVerdict), 1.3}},
               rows);
+  routeLegs(pages, request);
 }
 
 }  // namespace

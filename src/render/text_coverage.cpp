@@ -70,6 +70,11 @@ std::optional<SurveyError> undrawableFact(const SurveyFacts& f) {
     const std::vector<char32_t> missing = undrawableCharacters(QString::fromStdString(*text));
     if (!missing.empty()) return SurveyError{SurveyProblem::TextUndrawable, {*text, characterList(missing)}};
   }
+  if (f.escape) {
+    const std::vector<char32_t> missing = undrawableCharacters(QString::fromStdString(f.escape->routeName));
+    if (!missing.empty())
+      return SurveyError{SurveyProblem::TextUndrawable, {f.escape->routeName, characterList(missing)}};
+  }
   return std::nullopt;
 }
 

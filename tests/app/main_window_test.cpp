@@ -17,6 +17,7 @@
 #include "link/explicit_ports.h"
 #include "link/port_list.h"
 #include "link/port_numbering.h"
+#include "monitor_start.h"
 #include "record/record_controls.h"
 #include "sim_fixture.h"
 #include "test_files.h"
@@ -215,9 +216,7 @@ TEST_F(MainWindowTest, ExitReportsSystemErrorWhenTheSettingsCannotBeWritten) {
 TEST_F(MainWindowTest, ExitWhileMonitoringSendsGoToLocalBeforeTheEnd) {
   meter = std::make_unique<SimulatedMeter>();
   start();
-  window->monitor().onMonitorButton();
-  ASSERT_TRUE(ui.pumpUntil([&] { return session.meterConnected && !ui.text(kValueText).empty(); },
-                           std::chrono::minutes(2)));
+  ASSERT_TRUE(startMonitoring(ui, window->monitor(), session));
   ui.scriptAnswers({MessageAnswer::Yes});
   window->onCancelCommand();
   EXPECT_FALSE(ui.windowVisible()) << "the window goes at once";
@@ -234,8 +233,8 @@ TEST_F(MainWindowTest, FootCandlesShowInTheItalicUnitFont) {
   config.range = 3;
   meter = std::make_unique<SimulatedMeter>(config);
   start();
-  window->monitor().onMonitorButton();
-  ASSERT_TRUE(ui.pumpUntil([&] { return ui.text(kUnitText) == "FC"; }, std::chrono::minutes(2)));
+  ASSERT_TRUE(startMonitoring(ui, window->monitor(), session));
+  ASSERT_TRUE(ui.pumpUntil([&] { return ui.text(kUnitText) == "FC"; }));
   EXPECT_EQ(ui.unitFont(kUnitText), UnitFont::FootCandle);
 }
 

@@ -78,7 +78,9 @@ TEST(EmergencyTestCommand, FollowsAScriptedDropToAPassAndJudgesItsFileAlike) {
   SimulatedMeter meter;
   TempDir dir;
   Strings args = testArgs(meter, dir, "0:00:05");
-  args.insert(args.end(), {"--site", "Stair B 🚪", "--operator", "A. Inspector", "--pdf", dir.file("test.pdf")});
+  args.insert(args.end(), {"--site", "Stair B 🚪", "--operator", "A. Inspector", "--pdf", dir.file("test.pdf"),
+                           "--client", "ACME Facilities", "--calibrated", "2026-03-01", "--certificate", "K-0042",
+                           "--accuracy-class", "B"});
   CliProcess cli(args);
   Strings out;
   ASSERT_TRUE(readUntil(cli, "Waiting for the drop of the normal lighting: 500.00 lx", out)) << cli.errorText();
@@ -103,7 +105,8 @@ TEST(EmergencyTestCommand, FollowsAScriptedDropToAPassAndJudgesItsFileAlike) {
 
   const std::string report = pdfText(dir.file("test.pdf"));
   for (const char* text : {"Emergency Lighting: Mains-Failure Test", "Stair B", "A. Inspector", "LX5810 / 10000123",
-                           "EN 1838:2013 / ISO 30061", "Verdict: Pass", "Requirement reached (t100)"})
+                           "EN 1838:2013 / ISO 30061", "Verdict: Pass", "Requirement reached (t100)",
+                           "ACME Facilities", "2026-03-01", "K-0042", "Verified by"})
     EXPECT_NE(report.find(text), std::string::npos) << text;
 }
 
@@ -237,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"test", "--out", "out.lxrd", "--pdf", "out.lxrd", "--requirement", "en1838-open-area", "--lang",
                      "en"},
                     2, "is the same file as"},
+        RefusalCase{"CalibratedNotADate",
+                    {"judge", "a.lxrd", "--requirement", "en1838-open-area", "--calibrated", "2026-02-30", "--lang",
+                     "en"},
+                    2, "YYYY-MM-DD, not '2026-02-30'"},
+        RefusalCase{"AccuracyClassUnknown",
+                    {"judge", "a.lxrd", "--requirement", "en1838-open-area", "--accuracy-class", "D", "--lang", "en"},
+                    2, "L, A, B or C"},
         RefusalCase{"JudgeWithoutFile", {"judge", "--requirement", "en1838-open-area", "--lang", "en"}, 2,
                     "no record file given"},
         RefusalCase{"JudgeReportOntoItsInput",

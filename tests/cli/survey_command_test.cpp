@@ -134,7 +134,7 @@ TEST(SurveyPresets, ListEveryPresetWithItsValuesAndSource) {
   EXPECT_NE(run.out.find("en12464-2021-office-writing\tEN 12464-1:2021 Offices"), std::string::npos);
   EXPECT_NE(run.out.find("E_avg >= 500 lx (modified 1000 lx), U0 >= 0.6\tEN 12464-1:2021"), std::string::npos);
   EXPECT_NE(run.out.find("every point >= 300 lx"), std::string::npos);
-  EXPECT_EQ(linesOf(run.out).size(), 12u);
+  EXPECT_EQ(linesOf(run.out).size(), 16u);  // and the 4 emergency presets
 }
 
 std::string valueOf(const std::string& report, const std::string& key) {

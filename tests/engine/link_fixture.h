@@ -15,6 +15,7 @@
 #include "link/explicit_ports.h"
 #include "link/port_list.h"
 #include "link/port_numbering.h"
+#include "monitor_start.h"
 #include "sim_fixture.h"
 #include "ui/language_table.h"
 
@@ -62,10 +63,7 @@ class LinkTest : public ::testing::Test {
   }
 
   // Presses Monitor and waits for the first shown value.
-  bool connect() {
-    control->onMonitorButton();
-    return ui.pumpUntil([&] { return session.meterConnected && !ui.text(kValueText).empty(); });
-  }
+  bool connect() { return startMonitoring(ui, *control, session); }
 
   size_t handedCount() {
     std::lock_guard lock(handedMutex);

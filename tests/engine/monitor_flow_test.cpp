@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "link/port_numbering.h"
@@ -253,6 +254,42 @@ TEST_F(LinkTest, WithAutomaticConnectionAVanishedMeterIsLookedForAgain) {
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_FALSE(ui.visible(kMonitorButton));
 }
+
+// A reply that comes after its time limit, with automatic connection: the
+// monitor is lost and found again, and the late line, still queued when the
+// meter is identified again, is never taken for its identity (which would
+// report a good meter's firmware as too old and stop the search).
+class LateReply : public LinkTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LateReply, IsNeverTakenForTheMetersIdentity) {
+  startMeter();
+  makeControl(true);
+  ASSERT_TRUE(ui.pumpUntil([&] { return session.meterConnected && !ui.text(kValueText).empty(); }));
+  sim::Fault late;
+  late.kind = sim::FaultKind::LateReply;
+  late.command = GetParam();
+  late.param = 3000;  // past the longest time limit
+  late.count = 1;
+  simulator().addFault(late);
+  if (late.command == ":SYST:INIT" || late.command == ":SYST:LLO") {
+    // Sent only when connecting: lose the meter once.
+    simulator().addFault({sim::FaultKind::NoReply, ":STAT?", -1, 1});
+  }
+  ASSERT_TRUE(ui.pumpUntil([&] { return disconnects > 0; }));
+  ASSERT_TRUE(ui.pumpUntil([&] { return session.meterConnected && !ui.text(kValueText).empty(); }));
+  ASSERT_TRUE(passes(3));
+  EXPECT_EQ(messageTexts(), Strings{});
+  EXPECT_EQ(session.identity().serialNumberText, "10000123");
+  EXPECT_EQ(session.identity().firmwareVersionText, "1.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, LateReply,
+                         ::testing::Values(":SYST:INIT", ":SYST:LLO", ":STAT?", ":MEASCNTDISP?", ":SYST:RANGE?"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param)) if (std::isalpha(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 class Firmware : public LinkTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -123,4 +123,14 @@ QStringList GuiTest::pictures(int id) {
 
 bool GuiTest::monitoring() { return app->session().meterConnected == 1 && !text(kValueText).isEmpty(); }
 
+bool GuiTest::monitorUntilRunning(int attempts) {
+  QWidget* button = control(kMainDialog, kMonitorButton);
+  for (int i = 0; i < attempts; ++i) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!waitFor([&] { return monitoring() || (button->isEnabled() && !app->session().meterConnected); })) return false;
+    if (monitoring()) return true;
+  }
+  return false;
+}
+
 }  // namespace lmv::test

@@ -75,6 +75,10 @@ class GuiTest : public ::testing::Test {
   QString text(int id, int dialog = 102);
   QStringList pictures(int id);
   bool monitoring();
+  // Clicks Monitor until the monitor runs (a reply late on a loaded machine
+  // ends a connect step without the meter, as it would for a user, who
+  // clicks again); each attempt waits for the connect step to end.
+  bool monitorUntilRunning(int attempts = 5);
 
   TempDir programDir;
   TempDir dataDir;

@@ -12,6 +12,11 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:/usr/lib/libreoffice/program/libuno_cppu.so\nleak:/usr/lib/libreoffice/program/libuno_sal.so\n";
 }
 
+// Freed memory is overwritten, so that Qt's own code (not instrumented)
+// touching an object the program has deleted under it crashes at once
+// instead of reading the stale contents by luck. ASAN_OPTIONS adds to this.
+extern "C" const char* __asan_default_options() { return "max_free_fill_size=4096:free_fill_byte=190"; }
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::setenv("LC_ALL", "C.UTF-8", 0);

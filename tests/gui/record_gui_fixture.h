@@ -69,8 +69,7 @@ class RecordGuiTest : public GuiTest {
       s.intervalSeconds = 1;
     });
     startApp();
-    QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return monitoring(); }));
+    ASSERT_TRUE(monitorUntilRunning());
     ASSERT_TRUE(waitFor([&] {
       return button(kStartButton)->isEnabled() && app->session().block.statusInvalid() == 0;
     }));

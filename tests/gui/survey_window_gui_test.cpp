@@ -54,7 +54,7 @@ class SurveyWindowGui : public GuiTest {
       writeSettings(false, meter->portNumber());
     }
     startApp();
-    QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+    ASSERT_TRUE(monitorUntilRunning());
     ASSERT_TRUE(waitFor([&] { return monitoring() && app->session().handOver.take().sequence > 0; }));
   }
   gui::SurveyWindow& openWindow() {

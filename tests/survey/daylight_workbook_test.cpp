@@ -2,7 +2,8 @@
 // readings, each point's E_out and DF; and a workbook of layout 2 (made by
 // the program before daylight-factor surveys: "survey new" of a lab with a
 // free 2 x 2 grid, two points captured from the simulated meter at 480 lx,
-// one skipped) read as it is, and brought to the current layout.
+// one skipped) read as it is, written as layout 2, and brought to layout 4
+// by its first daylight-factor survey.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,7 +173,7 @@ TEST(DaylightWorkbook, RefusesAFactorThatIsNotWhatItsValuesGive) {
   EXPECT_FALSE(book->points(1).ok());  // a point without its E_out
 }
 
-TEST(WorkbookLayout2, IsReadAsItIsAndBroughtToTheCurrentLayoutWhenWritten) {
+TEST(WorkbookLayout2, IsReadAsItIsAndTakesADaylightFactorSurvey) {
   TempDir dir;
   const std::string path = dir.file("lab.lxsv");
   std::filesystem::copy_file(kLayout2, path);
@@ -200,10 +201,12 @@ TEST(WorkbookLayout2, IsReadAsItIsAndBroughtToTheCurrentLayoutWhenWritten) {
   EXPECT_EQ(layoutOf(path), 2);
   auto book = openOrFail(path, WorkbookAccess::Write);
   ASSERT_TRUE(book);
-  EXPECT_EQ(layoutOf(path), kWorkbookVersion);
+  EXPECT_EQ(layoutOf(path), kPlainWorkbookVersion);  // written by the program of layout 2 as well
   ASSERT_NO_FATAL_FAILURE(check(*book));
+  // The first daylight-factor survey brings the tables of layouts 3 and 4.
   const auto added = book->addSurvey(classroomFacts());
   ASSERT_TRUE(added.ok()) << added.error().message();
+  EXPECT_EQ(layoutOf(path), kWorkbookVersion);
   EXPECT_TRUE(book->survey(*added).value()->facts.daylight);
 }
 

@@ -5,7 +5,7 @@
 // lamps-off pass of two points; a school classroom read in foot-candles; a
 // second survey of the office by the room index; a corridor not yet
 // measured): read as it is where it cannot be written, and brought to
-// the current layout with every row kept where it can.
+// layout 2 with every row kept where it can.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,7 +138,7 @@ TEST(WorkbookLayout1, IsBroughtToLayout2KeepingEveryRowWhenOpenedForWriting) {
     const auto book = openOrFail(path, WorkbookAccess::Write);
     ASSERT_TRUE(book);
   }
-  EXPECT_EQ(layoutOf(path), kWorkbookVersion);
+  EXPECT_EQ(layoutOf(path), 2);
   EXPECT_TRUE(Layout1Rows(path) == before) << "a row of layout 1 changed";
   EXPECT_EQ(rowsBySqlite(path,
                          "SELECT id, client, site_address, calibration_date, certificate_number, accuracy_class, "
@@ -147,7 +147,7 @@ TEST(WorkbookLayout1, IsBroughtToLayout2KeepingEveryRowWhenOpenedForWriting) {
                                       "3||||||NULL|", "4||||||NULL|"}));
   EXPECT_EQ(folderContents(dir.path()).size(), 1u);
 
-  // As the current layout it reads the same, and takes captures and new surveys.
+  // As layout 2 it reads the same, and takes captures and new surveys.
   auto book = openOrFail(path, WorkbookAccess::Write);
   ASSERT_TRUE(book);
   ASSERT_NO_FATAL_FAILURE(expectTheSurveysOfLayout1(outcomes(*book)));
@@ -161,8 +161,8 @@ TEST(WorkbookLayout1, IsBroughtToLayout2KeepingEveryRowWhenOpenedForWriting) {
   EXPECT_EQ(book->points(1)->at(6).latestLampsOn->lux, 490);
 }
 
-// Killed at any write of the change of layout: the workbook is still of
-// layout 1 or already of the current one, every row of layout 1 as it was.
+// Killed at any write of the change to layout 2: the workbook is still of
+// layout 1 or already of layout 2, every row of layout 1 as it was.
 TEST(WorkbookLayout1, KilledWhileBroughtToLayout2LosesNothing) {
   TempDir dir;
   const std::string path = dir.file("site.lxsv");
@@ -180,11 +180,11 @@ TEST(WorkbookLayout1, KilledWhileBroughtToLayout2LosesNothing) {
       ASSERT_NO_FATAL_FAILURE(expectTheSurveysOfLayout1(outcomes(*book)));
     }
     const int layout = layoutOf(path);
-    EXPECT_TRUE(layout == 1 || layout == kWorkbookVersion) << layout;
+    EXPECT_TRUE(layout == 1 || layout == 2) << layout;
     EXPECT_TRUE(Layout1Rows(path) == kept);
   }
   EXPECT_TRUE(done) << "still killed after " << n << " changes";
-  EXPECT_EQ(layoutOf(path), kWorkbookVersion);
+  EXPECT_EQ(layoutOf(path), 2);
 }
 
 }  // namespace

@@ -138,8 +138,22 @@ void MonitorControl::finishConnect() {
 
 bool MonitorControl::initialiseMeter() {
   SerialPort& port = session_.port;
-  return port.open(currentPort) && command(port, ":SYST:INIT") == LineReceived &&
-         command(port, ":SYST:LLO") == LineReceived;
+  if (!port.open(currentPort)) return false;
+  owesGoToLocal_ = true;
+  return command(port, ":SYST:INIT") == LineReceived && command(port, ":SYST:LLO") == LineReceived;
+}
+
+void MonitorControl::giveBackMeter() {
+  // A time-out or a lost line closes the port, and with it the only way to
+  // end the meter's remote operation: without this the meter would stay
+  // locked to the program until it is switched off.
+  SerialPort& port = session_.port;
+  if (!port.isOpen()) {
+    // At the meter's own speed: a search since may have left another.
+    port.configure(currentBaud);
+    if (!port.open(currentPort)) return;
+  }
+  if (command(port, ":SYST:GTL") == LineReceived) owesGoToLocal_ = false;
 }
 
 void MonitorControl::notConnected() {
@@ -160,7 +174,7 @@ void MonitorControl::stopMonitorTick() {
   if (!measurement_.measurementThreadEnded()) return;
   ui_.killTimer(TIMER_DISCONNECT);
   measurement_.join();
-  command(session_.port, ":SYST:GTL");
+  giveBackMeter();
   disconnectPath();
 }
 
@@ -327,7 +341,7 @@ void MonitorControl::exitTick() {
   if (handedOff_ || !measurement_.measurementThreadEnded()) return;
   ui_.killTimer(TIMER_EXIT);
   measurement_.join();
-  command(session_.port, ":SYST:GTL");
+  giveBackMeter();
   session_.port.close();
   session_.meterConnected = 0;
   finishExit();

@@ -95,6 +95,13 @@ class MonitorControl {
   bool pollRunning() const { return poll_.running(); }
   // A dialog holds the port (from the hand-off until it has closed).
   bool portHandedOff() const { return handedOff_; }
+  // The meter may be in remote operation: ":SYST:INIT" went to it and no
+  // ":SYST:GTL" has been answered since.
+  bool owesGoToLocal() const { return owesGoToLocal_; }
+  // Sends ":SYST:GTL", on a port opened once more for it when a failure
+  // (a reply too late, a lost line) has closed it. Only while no thread
+  // holds the port: after the stop or exit step.
+  void giveBackMeter();
 
  private:
   void connectStep();
@@ -130,6 +137,7 @@ class MonitorControl {
   bool stopPending_ = false;
   bool handedOff_ = false;
   bool exiting_ = false;
+  bool owesGoToLocal_ = false;
   int handOffTimer_ = 0;
   std::function<void(std::function<void()> done)> handOffDialog_;
   std::function<void()> endDialog_;

@@ -23,8 +23,6 @@ constexpr int64_t kKokujiDurationSeconds = 1800;
 // 告示1830号: 1 lx, 2 lx with fluorescent or LED lamps.
 constexpr double kEscapeRouteLux = 1.0;
 constexpr double kOpenAreaLux = 0.5;
-constexpr double kHighRiskLeastLux = 15.0;
-constexpr double kHighRiskShareOfNormal = 0.10;
 constexpr double kKokujiLux = 1.0;
 constexpr double kKokujiDischargeLux = 2.0;
 

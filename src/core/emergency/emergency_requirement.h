@@ -76,6 +76,11 @@ struct RequirementCheck {
 
 RequirementCheck emergencyRequirement(const EmergencyChoice& choice);
 
+// EN 1838: a high-risk task area needs 10 % of the normal maintained
+// illuminance and at least 15 lx.
+inline constexpr double kHighRiskLeastLux = 15.0;
+inline constexpr double kHighRiskShareOfNormal = 0.10;
+
 // The longest rated duration a test follows: a day at the fast interval
 // stays well inside a recording's 1048576 samples.
 inline constexpr int64_t kLongestTestSeconds = 24 * 3600;

@@ -19,6 +19,24 @@ bool sendAndReceive(SerialPort& port, std::string_view command, std::string& rep
 
 bool portLost(LinkResult r) { return r == LinkError || r == LinkTimeout; }
 
+// Lines passed over while the "*IDN?" reply is awaited, at most.
+constexpr int kMaxStaleLines = 3;
+
+// The "*IDN?" reply. A reply that came after its time limit (to the "QPID"
+// before, or to a command of the monitor that was lost) is still queued and
+// would be read first: such lines are not identities and are passed over,
+// so that the meter is never given a serial number and firmware version
+// made from them (an old firmware would be reported of a good meter).
+LinkResult readIdnReply(SerialPort& port, std::string& reply) {
+  for (int i = 0; i <= kMaxStaleLines; ++i) {
+    char buffer[kIdentifyReplyCapacity];
+    const LinkResult result = port.readLine(buffer, sizeof buffer);
+    reply = buffer;
+    if (result != LineReceived || isIdnReply(reply)) return result;
+  }
+  return LinkTimeout;
+}
+
 // One identification attempt; modelSeen gets the model index of the last
 // "QPID" reply judged (2 for one that names no model).
 std::optional<IdentifiedMeter> identifyOnPort(SerialPort& port, int32_t portNumber, int32_t firstBaud,
@@ -47,7 +65,7 @@ std::optional<IdentifiedMeter> identifyOnPort(SerialPort& port, int32_t portNumb
     }
     std::string idn;
     if (stop()) break;
-    if (!sendAndReceive(port, "*IDN?", idn, result)) result = SendFailed;
+    result = port.writeLine("*IDN?") ? readIdnReply(port, idn) : SendFailed;
     port.close();
     if (result != LineReceived) continue;
     const IdnFields fields = parseIdnReply(idn);

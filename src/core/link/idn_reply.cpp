@@ -42,6 +42,8 @@ IdnFields parseIdnReply(std::string_view reply) {
   return f;
 }
 
+bool isIdnReply(std::string_view reply) { return std::count(reply.begin(), reply.end(), ',') >= 2; }
+
 bool firmwareTooOld(std::string_view firmwareVersionText) {
   auto code = [&](size_t i) { return i < firmwareVersionText.size() ? static_cast<unsigned char>(firmwareVersionText[i]) : 0; };
   return 100 * code(0) + 10 * code(2) + code(3) < 5352;

@@ -27,6 +27,10 @@ struct IdnFields {
 };
 IdnFields parseIdnReply(std::string_view reply);
 
+// An "*IDN?" reply has the form parseIdnReply reads: at least two commas. A
+// line without them is no identity (the late reply to an earlier command).
+bool isIdnReply(std::string_view reply);
+
 // A firmware version text of the form d.dd below "0.24". Missing characters
 // count as code 0, so an empty text is too old.
 bool firmwareTooOld(std::string_view firmwareVersionText);

@@ -67,7 +67,7 @@ std::optional<SurveyError> SurveyWorkbook::insertDaylightFacts(int64_t surveyId,
 }
 
 std::optional<SurveyError> SurveyWorkbook::readDaylightFacts(StoredSurvey& survey) const {
-  if (version_ < 3) return std::nullopt;
+  if (version_ < 4) return std::nullopt;
   Statement s(db_, std::string("SELECT ") + kDaylightSurveyColumns + " FROM daylight_survey WHERE survey_id = ?");
   s.bind(1, survey.id);
   const int rc = s.step();
@@ -105,7 +105,7 @@ std::optional<SurveyError> SurveyWorkbook::readDaylightFacts(StoredSurvey& surve
 
 std::optional<SurveyError> SurveyWorkbook::readDaylightReadings(int64_t surveyId,
                                                                 std::vector<StoredReading*> readings) const {
-  if (version_ < 3 || readings.empty()) return std::nullopt;
+  if (version_ < 4 || readings.empty()) return std::nullopt;
   std::unordered_map<int64_t, StoredReading*> byId;
   for (StoredReading* r : readings) byId.emplace(r->id, r);
   Statement s(db_,
@@ -144,6 +144,7 @@ std::optional<SurveyError> SurveyWorkbook::addOutdoorReadings(int64_t surveyId, 
     for (const std::string* t : {&meter->model, &meter->serial, &meter->firmware})
       if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;
   }
+  if (version_ < 4) return problem(SurveyProblem::NotDaylightSurvey, {std::to_string(surveyId)});
   if (!exec(db_, "BEGIN IMMEDIATE")) return writeFailed();
   {
     Statement d(db_, "SELECT 1 FROM daylight_survey WHERE survey_id = ?");
@@ -189,7 +190,7 @@ std::optional<SurveyError> SurveyWorkbook::addOutdoorReadings(int64_t surveyId, 
 
 Checked<std::vector<OutdoorReading>> SurveyWorkbook::outdoorReadings(int64_t surveyId) const {
   std::vector<OutdoorReading> out;
-  if (version_ < 3) return out;
+  if (version_ < 4) return out;
   Statement s(db_, "SELECT id, taken_at, lux FROM outdoor_reading WHERE survey_id = ? ORDER BY id");
   s.bind(1, surveyId);
   int rc = 0;

@@ -14,6 +14,10 @@ enum class Judging {
   AverageAndUniformity,   // Ē ≥ Ēm and U0 ≥ U0,req (EN/ISO style)
   EveryPointMinimum,      // every point ≥ the value, that is E_min ≥ it (Japanese ordinances)
   SchoolMinimumAndRatio,  // E_min ≥ the value and E_max/E_min ≤ the ratio (Japanese schools)
+  // An escape route: E_min of the centre line ≥ the value, of the central
+  // band ≥ half of it, E_max/E_min of the centre line ≤ the ratio
+  // (survey/escape_route.h).
+  EscapeRoute,
 };
 
 struct RequirementPreset {

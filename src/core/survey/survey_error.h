@@ -45,6 +45,15 @@ enum class SurveyProblem {
   PlaneHeightInvalid,          // values: height
   BorderLeavesTooLittle,       // values: border, the narrower strip left, the smallest cell
   TextUndrawable,              // values: the text, the characters the report's fonts lack
+  RouteTooWide,                // values: width, the widest route
+  RouteLayoutMissing,          // no values: neither a spacing nor luminaires
+  RouteLayoutTwice,            // no values: both a spacing and luminaires
+  RouteSpacingInvalid,         // values: spacing
+  RouteLuminaireInvalid,       // values: place, the route's length
+  RouteLuminaireTwice,         // values: place
+  EscapeLampUnknown,           // values: the word
+  RatedDurationInvalid,        // values: seconds
+  NormalIlluminanceInvalid,    // values: illuminance
   OutdoorLuxInvalid,           // values: E_out
   DaylightTargetInvalid,       // values: the DF target
   AreaShareInvalid,            // values: the share of the area

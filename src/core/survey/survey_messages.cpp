@@ -11,7 +11,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 41> kEnglish = {
+constexpr std::array<std::string_view, 50> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -49,6 +49,15 @@ constexpr std::array<std::string_view, 41> kEnglish = {
     "The height of the working plane must be from 0 to 100 m, not %1.",
     "A border band of %1 m leaves a strip of %2 m to measure, narrower than the smallest cell of %3 m.",
     "The text \"%1\" holds characters the report's fonts cannot draw: %2.",
+    "An escape route of %1 m width is wider than %2 m: survey it as strips of at most %2 m or as an open area.",
+    "An escape route needs its points: a spacing along the centre line or the places of its luminaires.",
+    "An escape route's points come from a spacing or from the places of its luminaires, not both.",
+    "The spacing of the route's points must be a positive number of metres, not %1.",
+    "A luminaire at %1 m is not on the route of %2 m length.",
+    "The luminaire at %1 m is listed twice.",
+    "The lamp type must be incandescent, fluorescent or led, not %1.",
+    "The rated duration must be a positive number of seconds, not %1.",
+    "The normal maintained illuminance must be a positive number of lux, not %1.",
     "The outdoor illuminance E_out must be a positive number of lux, not %1.",
     "The target daylight factor must be a percentage above 0 and at most 100, not %1.",
     "The share of the area must be a percentage above 0 and at most 100, not %1.",
@@ -60,7 +69,7 @@ constexpr std::array<std::string_view, 41> kEnglish = {
 };
 static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::OutdoorReadingBackwards) + 1);
 
-constexpr std::array<std::string_view, 41> kJapanese = {
+constexpr std::array<std::string_view, 50> kJapanese = {
     "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
     "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
     "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
@@ -96,6 +105,15 @@ constexpr std::array<std::string_view, 41> kJapanese = {
     "作業面の高さには 0 以上 100 以下の数値 (m) を入力してください（入力値: %1）。",
     "除外幅 %1 m では測定する範囲の幅が %2 m になり、最小の格子間隔 %3 m より狭くなります。",
     "「%1」には報告書のフォントで表示できない文字があります: %2",
+    "幅 %1 m の避難経路は %2 m を超えています。幅 %2 m 以下の帯に分けるか、オープンエリアとして測定してください。",
+    "避難経路の測定点を決めるには、中心線上の間隔か照明器具の位置が必要です。",
+    "避難経路の測定点は、間隔か照明器具の位置のどちらか一方で決めてください。",
+    "測定点の間隔には正の数値 (m) を入力してください（入力値: %1）。",
+    "%1 m の照明器具は長さ %2 m の避難経路上にありません。",
+    "%1 m の照明器具が二度入力されています。",
+    "ランプの種類は incandescent（白熱灯）、fluorescent（蛍光灯）、led（LED）のいずれかです（入力値: %1）。",
+    "定格時間には正の秒数を入力してください（入力値: %1）。",
+    "通常時の維持照度には正の数値 (lx) を入力してください（入力値: %1）。",
     "屋外照度 E_out には正の数値 (lx) を入力してください（入力値: %1）。",
     "目標昼光率には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",
     "面積の割合には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",

@@ -61,6 +61,14 @@ SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint>
     out.artificial = surveyResults(values, LightBasis::Artificial);
     out.artificialVerdict = judgeSurvey(*out.artificial, requirement);
   }
+  if (requirement && requirement->judging == Judging::EscapeRoute) {
+    // A route is judged line by line.
+    std::vector<RoutePoint> route;
+    route.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) route.push_back({out.points[i].place.row, values[i]});
+    out.verdict = judgeEscapeRoute(route, survey.rows, *requirement);
+    if (lampsOff) out.artificialVerdict = judgeEscapeRoute(route, survey.rows, *requirement, LightBasis::Artificial);
+  }
   if (survey.facts.daylight) out.daylight = daylightOutcome(*survey.facts.daylight, out.points);
   return out;
 }
@@ -167,7 +175,10 @@ std::vector<PlanPoint> planPoints(const std::vector<StoredPoint>& points) {
 }
 
 std::optional<double> pointMinimum(const std::optional<Requirement>& requirement) {
-  if (!requirement || requirement->judging == Judging::AverageAndUniformity) return std::nullopt;
+  // A route's lines have limits of their own (routePointMinimum).
+  if (!requirement || requirement->judging == Judging::AverageAndUniformity ||
+      requirement->judging == Judging::EscapeRoute)
+    return std::nullopt;
   return requirement->illuminance;
 }
 

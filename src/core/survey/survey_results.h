@@ -55,7 +55,8 @@ struct SurveyResults {
 // One pass over the points, without allocating.
 SurveyResults surveyResults(std::span<const PointValue> points, LightBasis basis = LightBasis::Total);
 
-enum class JudgedQuantity { Average, Minimum, Uniformity, MaximumToMinimum };
+// BandMinimum: E_min of the central band of an escape route.
+enum class JudgedQuantity { Average, Minimum, Uniformity, MaximumToMinimum, BandMinimum };
 enum class Bound { AtLeast, AtMost };
 // Incomplete: points are still open (or, on the artificial light, measured
 // points still lack their lamps-off reading); no verdict is given until

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "survey/escape_route.h"
+
 namespace lmv {
 namespace {
 
@@ -172,6 +174,8 @@ constexpr std::string_view kJapanese[] = {
     "記入なし",
     "修正値を使う",
     "最低照度と最大／最小照度比で判定",
+    "中央帯の最低照度",
+    "中心線上の最低照度、中央帯（経路幅の半分）の最低照度と中心線上の最大／最小照度比",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -341,6 +345,9 @@ constexpr std::string_view kEnglish[] = {
     "not stated",
     "Use the modified value",
     "Judge the lowest point and max/min",
+    "E_min of the central band",
+    "the centre line's lowest point, the central band's (half the route's width) lowest point and the centre "
+    "line's E_max/E_min",
 };
 
 static_assert(std::size(kJapanese) == SurveyTextCount);
@@ -404,6 +411,13 @@ std::string presetValuesText(const RequirementPreset& p, int language) {
       if (p.maxToMin)
         text += and_ + std::string(ja ? "最大／最小照度比" : "E_max/E_min") + atMost + ratio(*p.maxToMin);
       if (p.desirableMaxToMin) text += aside("desirable", "望ましい値", ratio(*p.desirableMaxToMin));
+      break;
+    case Judging::EscapeRoute:
+      text = std::string(ja ? "中心線上" : "centre line") + atLeast + lux(p.illuminance) + and_ +
+             (ja ? "中央帯" : "central band") + atLeast + lux(p.illuminance * kCentralBandShare);
+      if (p.maxToMin)
+        text += and_ + std::string(ja ? "中心線上の最大／最小照度比" : "E_max/E_min on the centre line") + atMost +
+                ratio(*p.maxToMin);
       break;
   }
   return text;
@@ -471,6 +485,7 @@ int judgedQuantityText(JudgedQuantity quantity) {
     case JudgedQuantity::Minimum: return SurveyTextMinimum;
     case JudgedQuantity::Uniformity: return SurveyTextUniformity;
     case JudgedQuantity::MaximumToMinimum: return SurveyTextMaximumToMinimum;
+    case JudgedQuantity::BandMinimum: return SurveyTextBandMinimum;
   }
   return SurveyTextAverage;
 }

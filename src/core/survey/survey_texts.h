@@ -181,6 +181,8 @@ enum SurveyText : int {
   SurveyTextNotStated,
   SurveyTextModifiedCheck,
   SurveyTextJudgeSchool,
+  SurveyTextBandMinimum,
+  SurveyTextJudgedEscapeRoute,
   SurveyTextCount
 };
 

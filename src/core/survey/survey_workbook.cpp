@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -131,12 +132,14 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
         "SELECT id, " + surveyColumns(version) + " FROM survey LIMIT 0",
         "SELECT survey_id, number, row, col, x_m, y_m, state FROM point LIMIT 0",
         std::string("SELECT survey_id, point_number, ") + kReadingColumns + " FROM reading LIMIT 0",
+        version >= 3 ? std::string("SELECT survey_id, ") + kEscapeColumns + " FROM escape_survey LIMIT 0"
+                     : std::string("SELECT 1 LIMIT 0"),
     };
     for (const std::string& select : selects) {
       Statement s(db, select);
       if (s.step() != SQLITE_DONE) return problem(SurveyProblem::WorkbookDamaged, {path, sqlite3_errmsg(db)});
     }
-    if (version >= 3) {
+    if (version >= 4) {
       const std::string daylight[] = {
           std::string("SELECT survey_id, ") + kDaylightSurveyColumns + " FROM daylight_survey LIMIT 0",
           "SELECT id, survey_id, taken_at, lux FROM outdoor_reading LIMIT 0",
@@ -172,8 +175,7 @@ std::optional<SurveyError> migrateWorkbook(sqlite3* db, const std::string& path,
   };
   if (!exec(db, "BEGIN IMMEDIATE")) return failed();
   if (version < 2 && !migrateToVersion2(db)) return failed();
-  if (version < 3 && !exec(db, kDaylightTables)) return failed();
-  const std::string layout = "PRAGMA user_version = " + std::to_string(kWorkbookVersion);
+  const std::string layout = "PRAGMA user_version = " + std::to_string(kPlainWorkbookVersion);
   if (!exec(db, layout.c_str()) || !exec(db, "COMMIT")) return failed();
   return std::nullopt;
 }
@@ -212,9 +214,9 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
     Checked<sqlite3*> connected = connect(file.hiddenPath(), WorkbookAccess::Write);
     if (!connected) return problem(SurveyProblem::WorkbookCannotOpen, {path, connected.error().values.at(1)});
     DbCloser db{*connected};
-    const std::string layout = std::string("BEGIN EXCLUSIVE;") + kWorkbookSchema + kDaylightTables +
+    const std::string layout = std::string("BEGIN EXCLUSIVE;") + kWorkbookSchema +
                                "PRAGMA application_id=" + std::to_string(kWorkbookApplicationId) +
-                               ";PRAGMA user_version=" + std::to_string(kWorkbookVersion) + ";COMMIT;";
+                               ";PRAGMA user_version=" + std::to_string(kPlainWorkbookVersion) + ";COMMIT;";
     if (!exec(db.db, layout.c_str())) return problem(SurveyProblem::WorkbookWriteFailed, {path, sqlite3_errmsg(db.db)});
   }
   // Whole and on disk (the commit was synced): now it gets its name.
@@ -223,7 +225,7 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::create(const std::strin
   Checked<sqlite3*> connected = connect(path, WorkbookAccess::Write);
   if (!connected) return connected.error();
   return std::unique_ptr<SurveyWorkbook>(
-      new SurveyWorkbook(path, *connected, std::move(lock.value()), kWorkbookVersion));
+      new SurveyWorkbook(path, *connected, std::move(lock.value()), kPlainWorkbookVersion));
 }
 
 Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string& path, WorkbookAccess access) {
@@ -288,11 +290,11 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
   // workbook is one file, readable from a read-only folder and whole when
   // it is copied or handed on.
   if (kind == WorkbookFileKind::SqliteWal) exec(db.db, "PRAGMA journal_mode=DELETE");
-  if (version < kWorkbookVersion) {
+  if (version < kPlainWorkbookVersion) {
     if (auto failed = migrateWorkbook(db.db, path, version)) return *failed;
   }
   return std::unique_ptr<SurveyWorkbook>(
-      new SurveyWorkbook(path, db.release(), std::move(lock.value()), kWorkbookVersion));
+      new SurveyWorkbook(path, db.release(), std::move(lock.value()), std::max(version, kPlainWorkbookVersion)));
 }
 
 SurveyWorkbook::~SurveyWorkbook() { sqlite3_close(db_); }
@@ -323,7 +325,7 @@ Checked<int64_t> SurveyWorkbook::addArea(const AreaRecord& area) {
 
 Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   if (auto refused = viewOnly()) return *refused;
-  const Checked<MeasuringGrid> grid = makeGrid(f.grid);
+  const Checked<MeasuringGrid> grid = newSurveyGrid(f);
   if (!grid) return grid.error();
   if (auto e = surveyInputFault(f)) return *e;
   if (f.daylight) {
@@ -404,6 +406,11 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   if (!s.run()) return *writeFailed();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   if (f.daylight) {
+    // The tables of layouts 3 and 4 come with the first daylight-factor
+    // survey, in its transaction.
+    const std::string layout = std::string(kEscapeSchema) + kDaylightTables + "PRAGMA user_version = " +
+                               std::to_string(kWorkbookVersion) + ";";
+    if (!exec(db_, layout.c_str())) return *writeFailed();
     if (auto failed = insertDaylightFacts(id, *f.daylight)) return *failed;
   }
   Statement p(db_, "INSERT INTO point(survey_id, number, row, col, x_m, y_m, state) VALUES (?, ?, ?, ?, ?, ?, 'open')");
@@ -417,7 +424,10 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
         .bind(6, g.y);
     if (!p.run()) return *writeFailed();
   }
+  if (f.escape && !writeEscapeFacts(id, *f.escape)) return *writeFailed();
   if (!exec(db_, "COMMIT")) return *writeFailed();
+  if (f.escape) version_ = std::max(version_, kEscapeWorkbookVersion);
+  if (f.daylight) version_ = kWorkbookVersion;
   return id;
 }
 
@@ -434,7 +444,7 @@ std::optional<SurveyError> SurveyWorkbook::capture(int64_t surveyId, int pointNu
     return problem(SurveyProblem::OutdoorLuxInvalid, {surveyNumberText(*c.outdoorLux)});
   if (!exec(db_, "BEGIN IMMEDIATE")) return writeFailed();
   bool daylight = false;
-  {
+  if (version_ >= 4) {
     Statement d(db_, "SELECT 1 FROM daylight_survey WHERE survey_id = ?");
     d.bind(1, surveyId);
     const int rc = d.step();

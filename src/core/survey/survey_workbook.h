@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "survey/escape_route.h"
 #include "daylight/daylight_point.h"
 #include "daylight/daylight_results.h"
 #include "survey/point_reading.h"
@@ -33,9 +34,17 @@ struct sqlite3;
 namespace lmv {
 
 // The layout version this program writes (PRAGMA user_version). A
-// workbook of an older layout is read as it is, and brought to this layout
-// (every reading kept) when it is opened for writing.
-inline constexpr int kWorkbookVersion = 3;
+// workbook of layout 1 is read as it is, and brought to layout 2 (every
+// reading kept) when it is opened for writing. Layout 3 adds the facts of
+// escape-lighting surveys (table escape_survey): a workbook is brought to
+// it by its first such survey, so that one without stays readable by the
+// program of layout 2.
+// Layout 4 adds the daylight-factor surveys (tables daylight_survey,
+// outdoor_reading, daylight_reading) in the same way, with those of layout
+// 3 when they are not there yet.
+inline constexpr int kWorkbookVersion = 4;
+inline constexpr int kPlainWorkbookVersion = 2;
+inline constexpr int kEscapeWorkbookVersion = 3;
 
 using SurveyTime = std::chrono::system_clock::time_point;
 
@@ -101,6 +110,10 @@ struct SurveyFacts {
   // Minutes east of UTC where the survey is taken, at its start: its times
   // are shown there. None for a survey kept by layout 1.
   std::optional<int> utcOffsetMinutes;
+  // An escape-lighting survey's kind and conditions; none for a lighting
+  // survey of a working plane. An escape route's points are laid by its
+  // route layout (grid is then the free grid routeGridRequest gives).
+  std::optional<EscapeFacts> escape;
   // A daylight-factor survey: its points are E_in against E_out.
   std::optional<DaylightFacts> daylight;
 };
@@ -231,6 +244,12 @@ class SurveyWorkbook {
   SurveyError invalid(const std::string& fault) const;
   std::optional<SurveyError> viewOnly() const;
   Checked<std::vector<StoredSurvey>> readSurveys(const char* where, int64_t id) const;
+  // Escape-lighting facts (workbook_escape.cpp): the survey's grid, the
+  // row kept beside a new survey (bringing the workbook to layout 3 in the
+  // open transaction), and the rows read onto surveys already read.
+  Checked<MeasuringGrid> newSurveyGrid(const SurveyFacts& facts) const;
+  bool writeEscapeFacts(int64_t surveyId, const EscapeFacts& facts);
+  std::optional<SurveyError> readEscapeFacts(std::vector<StoredSurvey>& surveys) const;
   std::optional<SurveyError> readDaylightFacts(StoredSurvey& survey) const;
   std::optional<SurveyError> readDaylightReadings(int64_t surveyId, std::vector<StoredReading*> readings) const;
   std::optional<SurveyError> insertDaylightFacts(int64_t surveyId, const DaylightFacts& facts);

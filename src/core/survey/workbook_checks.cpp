@@ -78,6 +78,10 @@ std::optional<SurveyError> surveyInputFault(const SurveyFacts& f) {
   if (!f.calibrationDate.empty() && !calendarDate(f.calibrationDate))
     return SurveyError{SurveyProblem::CalibrationDateInvalid, {visibleText(f.calibrationDate)}};
   if (auto e = gridInputFault(f.grid)) return e;
+  if (f.escape) {
+    if (auto e = escapeFactsFault(*f.escape)) return e;
+    if (auto e = textTooLong(f.escape->routeName, kMaxWorkbookText)) return e;
+  }
   for (const std::string* t : {&f.areaName, &f.operatorName, &f.meterModel, &f.meterSerial, &f.meterFirmware,
                                &f.client, &f.certificateNumber})
     if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;

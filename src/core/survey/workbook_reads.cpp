@@ -286,6 +286,7 @@ Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where
     out.push_back(std::move(survey));
   }
   if (rc != SQLITE_DONE) return readFailed();
+  if (auto fault = readEscapeFacts(out)) return *fault;
   return out;
 }
 

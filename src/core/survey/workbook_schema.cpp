@@ -16,10 +16,11 @@ constexpr std::array<std::pair<GridRule, std::string_view>, 6> kRuleKeys = {{
     {GridRule::JapaneseSchool, "Japanese school"},
 }};
 
-constexpr std::array<std::pair<Judging, std::string_view>, 3> kJudgingKeys = {{
+constexpr std::array<std::pair<Judging, std::string_view>, 4> kJudgingKeys = {{
     {Judging::AverageAndUniformity, "average and uniformity"},
     {Judging::EveryPointMinimum, "every point"},
     {Judging::SchoolMinimumAndRatio, "minimum and max/min"},
+    {Judging::EscapeRoute, "escape route"},
 }};
 
 constexpr std::array<std::pair<AccuracyClass, std::string_view>, 4> kAccuracyKeys = {{

@@ -105,11 +105,11 @@ ALTER TABLE survey ADD COLUMN utc_offset_minutes INTEGER;
 ALTER TABLE survey ADD COLUMN requirement_source_ja TEXT;
 )sql";
 
-// Layout 3 adds the daylight-factor surveys: their facts, the outdoor
-// meter's readings, and E_out, DF and the doubts of each indoor reading.
-// A workbook of layout 3 holds these tables beside those above.
+// Layout 4 adds the daylight-factor surveys: their facts, the outdoor
+// meter's readings, and E_out, DF and the doubts of each indoor reading,
+// created with the workbook's first such survey.
 inline constexpr const char* kDaylightTables = R"sql(
-CREATE TABLE daylight_survey (
+CREATE TABLE IF NOT EXISTS daylight_survey (
   survey_id INTEGER PRIMARY KEY REFERENCES survey(id),
   outdoor_meter TEXT NOT NULL,
   outdoor_model TEXT NOT NULL,
@@ -130,14 +130,14 @@ CREATE TABLE daylight_survey (
   obstructions TEXT NOT NULL,
   room_state TEXT NOT NULL
 );
-CREATE TABLE outdoor_reading (
+CREATE TABLE IF NOT EXISTS outdoor_reading (
   id INTEGER PRIMARY KEY,
   survey_id INTEGER NOT NULL REFERENCES daylight_survey(survey_id),
   taken_at TEXT NOT NULL,
   lux REAL NOT NULL
 );
-CREATE INDEX outdoor_reading_of_survey ON outdoor_reading(survey_id, id);
-CREATE TABLE daylight_reading (
+CREATE INDEX IF NOT EXISTS outdoor_reading_of_survey ON outdoor_reading(survey_id, id);
+CREATE TABLE IF NOT EXISTS daylight_reading (
   reading_id INTEGER PRIMARY KEY REFERENCES reading(id),
   outdoor_lux REAL NOT NULL,
   factor_percent REAL NOT NULL,
@@ -166,6 +166,29 @@ inline constexpr const char* kSurveyColumnsAdded =
 // What a survey of layout 1 reads as in their place.
 inline constexpr const char* kSurveyColumnsAddedVersion1 = "'', '', '', '', '', NULL, NULL";
 inline constexpr int kSurveyColumnCount = 37;
+
+// Layout 3: the facts of escape-lighting surveys, one row beside each
+// (created with the workbook's first such survey). The luminaires' places
+// are kept as numbers separated by spaces, each as the shortest text that
+// reads back as the same double.
+inline constexpr const char* kEscapeSchema = R"sql(
+CREATE TABLE IF NOT EXISTS escape_survey (
+  survey_id INTEGER PRIMARY KEY REFERENCES survey(id),
+  kind TEXT NOT NULL CHECK (kind IN ('escape-route', 'open-area', 'high-risk')),
+  spacing_m REAL,
+  luminaires_m TEXT NOT NULL,
+  band_lines INTEGER NOT NULL CHECK (band_lines IN (0, 1)),
+  lamp TEXT NOT NULL,
+  rated_duration_s INTEGER,
+  end_of_duration INTEGER NOT NULL CHECK (end_of_duration IN (0, 1)),
+  normal_lux REAL,
+  normal_survey_id INTEGER,
+  route_name TEXT NOT NULL
+);
+)sql";
+inline constexpr const char* kEscapeColumns =
+    "kind, spacing_m, luminaires_m, band_lines, lamp, rated_duration_s, end_of_duration, normal_lux, "
+    "normal_survey_id, route_name";
 
 // The survey's columns as a select list of a workbook of the given layout.
 std::string surveyColumns(int version);

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+
+#include "gui/survey/escape_fields.h"
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -179,6 +181,9 @@ void SurveyWindow::buildSetup(QWidget* page) {
     caption->setBuddy(field);
     form_->addRow(caption, field);
   }
+  escape_ = new EscapeFields(page);
+  connect(escape_, &EscapeFields::changed, this, &SurveyWindow::showRequirement);
+  form_->addRow(escape_);
   form_->addRow(gridPreview_);
   form_->addRow(start_);
   for (QLineEdit* e : {length_, width_, border_, luminaireHeight_})
@@ -345,6 +350,7 @@ void SurveyWindow::applyTexts() {
     }
   }
   daylight_->setText(t(SurveyTextDaylightExcludedCheck));
+  escape_->applyTexts(surveyTexts().language().get());
   {
     const int at = accuracyClass_->currentIndex();
     accuracyClass_->clear();
@@ -599,6 +605,14 @@ void SurveyWindow::showRequirement() {
   } else if (judge_->currentIndex() > 1) {
     judge_->setCurrentIndex(0);  // a requirement of one's own judges the average or every point
   }
+  // An escape survey is judged by the requirement of its own fields.
+  const bool escape = escape_ && escape_->kind() != SurveyKind::Illuminance;
+  requirement_->setEnabled(!escape);
+  if (escape) {
+    for (QWidget* w : {static_cast<QWidget*>(modified_), static_cast<QWidget*>(requiredLux_),
+                       static_cast<QWidget*>(requiredU0_), static_cast<QWidget*>(judge_)})
+      w->setEnabled(false);
+  }
   updateGridPreview();
 }
 
@@ -639,13 +653,24 @@ void SurveyWindow::updateGridPreview() {
   request.freeColumns = columns_->value();
   request.freeRows = rows_->value();
   request.luminaireHeight = number(luminaireHeight_).value_or(std::nan(""));
+  // A route lays its own points.
+  const SurveyKind kind = escape_ ? escape_->kind() : SurveyKind::Illuminance;
+  for (QWidget* w : {static_cast<QWidget*>(rule_), static_cast<QWidget*>(border_)})
+    w->setEnabled(kind != SurveyKind::EscapeRoute);
+  if (kind == SurveyKind::EscapeRoute) {
+    for (QWidget* w : {static_cast<QWidget*>(columns_), static_cast<QWidget*>(rows_),
+                       static_cast<QWidget*>(luminaireHeight_)})
+      w->setEnabled(false);
+  }
   if (length_->text().isEmpty() || width_->text().isEmpty()) {
     gridPreview_->clear();
     start_->setEnabled(false);
     return;
   }
-  Checked<MeasuringGrid> grid = makeGrid(request);
-  if (grid) {
+  Checked<MeasuringGrid> grid = kind == SurveyKind::EscapeRoute
+                                    ? escape_->routePreview(request.length, request.width)
+                                    : makeGrid(request);
+  if (grid && kind != SurveyKind::EscapeRoute) {
     if (auto fault = gridInputFault(request)) grid = *fault;
   }
   // A value that makes no grid is marked at its field, the reason its
@@ -682,11 +707,14 @@ void SurveyWindow::updateGridPreview() {
   gridPreview_->setStyleSheet(QString());
   // p, and the spacings against it, belong to the rules that lay a grid
   // from p (EN 12464-1, DIN 5035-6).
-  const bool fromCellSize = rule == GridRule::En12464_2021 || rule == GridRule::En12464_2011 ||
-                            rule == GridRule::Din5035_6;
+  const bool fromCellSize = kind != SurveyKind::EscapeRoute && (rule == GridRule::En12464_2021 ||
+                                                                rule == GridRule::En12464_2011 ||
+                                                                rule == GridRule::Din5035_6);
   QString preview = QStringLiteral("%1 × %2 = %3").arg(grid->columns).arg(grid->rows).arg(grid->points.size());
   if (fromCellSize) preview += QStringLiteral(" · p = %1 m").arg(grid->maxCellSize, 0, 'f', 3);
-  preview += QStringLiteral(" · %1 × %2 m").arg(grid->spacingX, 0, 'f', 3).arg(grid->spacingY, 0, 'f', 3);
+  // (A route's points are not cells: their spacing is the route's own.)
+  if (kind != SurveyKind::EscapeRoute)
+    preview += QStringLiteral(" · %1 × %2 m").arg(grid->spacingX, 0, 'f', 3).arg(grid->spacingY, 0, 'f', 3);
   if (fromCellSize && grid->spacingExceedsMax)
     preview += QStringLiteral(" (") + q(text(SurveyTextSpacingExceeds)) + QStringLiteral(")");
   gridPreview_->setText(preview);
@@ -722,7 +750,12 @@ void SurveyWindow::startSurvey() {
   } else if (const RequirementPreset* preset = findRequirementPreset(key)) {
     f.requirement = requirementFromPreset(*preset, modified_->isChecked());
   }
-  if (daylightPanel_->daylightChosen()) {
+  if (const auto refused = escape_->apply(f, workbook_.get(), surveyTexts().language().get())) {
+    QMessageBox::warning(this, windowTitle(), *refused);
+    escape_->setFocus();
+    return;
+  }
+  if (daylightPanel_->daylightChosen() && !f.escape) {
     // Judged by its daylight factors, by default over 80 % of the area.
     f.daylight = daylightPanel_->facts();
     f.requirement.reset();

@@ -164,6 +164,7 @@ class SurveyWindow : public QWidget {
   QLineEdit* calibrationDate_ = nullptr;
   QLineEdit* certificate_ = nullptr;
   QComboBox* accuracyClass_ = nullptr;
+  class EscapeFields* escape_ = nullptr;  // the kinds of escape lighting
   QLabel* gridPreview_ = nullptr;
   QPushButton* start_ = nullptr;
   PlanView* plan_ = nullptr;
