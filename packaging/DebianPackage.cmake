@@ -42,6 +42,9 @@ if(TARGET lumetrevisor_render)
 endif()
 # The spreadsheet link drives LibreOffice Calc when the user has it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc")
+# libmosquitto1 (log --mqtt) comes in through the shared libraries; a site
+# without a broker may run Debian's on the logging machine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mosquitto, mosquitto-clients")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -13,6 +13,7 @@ packages=(
   gnuplot-nox python3-pandas
   librsvg2-bin man-db desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream dpkg-dev lintian
   clang libclang-rt-14-dev
+  libmosquitto-dev mosquitto mosquitto-clients libcanberra-dev
 )
 
 missing=()

@@ -17,7 +17,7 @@ cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLMV_TSAN=ON >/dev/null
-cmake --build build/tsan -j"$jobs" --target lumetrevisor-cli test_link test_engine test_record test_memory test_sheet test_ui test_emergency test_meters test_logbook test_files
+cmake --build build/tsan -j"$jobs" --target lumetrevisor-cli test_link test_engine test_record test_memory test_sheet test_ui test_emergency test_meters test_logbook test_files test_alarms test_publish
 ctest --test-dir build/tsan --output-on-failure -j"$jobs"
 
 bash scripts/fuzz.sh --time 20

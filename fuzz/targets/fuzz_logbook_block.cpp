@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     // The extremes of what was read, written and read again.
     const auto chunks = lmv::chunkExtremes(samples);
-    const int64_t span = samples.back().utcMilliseconds - samples.front().utcMilliseconds;
-    if (span < lmv::kLongestBlockMilliseconds) {
+    // Times read from outside bytes may lie any distance apart.
+    int64_t span = 0;
+    const bool spanFits =
+        !__builtin_sub_overflow(samples.back().utcMilliseconds, samples.front().utcMilliseconds, &span);
+    if (spanFits && span < lmv::kLongestBlockMilliseconds) {
       const std::string encoded = lmv::encodeChunks(chunks);
       std::vector<lmv::ChunkExtremes> decoded;
       if (!lmv::decodeChunks({reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size()}, samples.size(), span,

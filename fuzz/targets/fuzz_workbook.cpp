@@ -57,7 +57,7 @@ void drawAll(const lmv::SurveyOutcome& o) {
     options.selected = 1;
     options.markBelow = lmv::pointMinimum(o.survey.facts.requirement);
     lmv::drawSurveyPlan(layout, points, options, 400, 300);
-    lmv::drawSurveyMap(layout, points, basis, 400, 300, "none");
+    lmv::drawSurveyMap(layout, points, options, 400, 300);
   }
 }
 

@@ -46,7 +46,9 @@ foreach(command IN LISTS commands)
   endif()
   set(options "")
   # "--name" with what follows it: one blank and a value word, or nothing.
-  string(REGEX MATCHALL "--[a-z][a-z-]*( [^] \n)]+)?" uses "${command_help}")
+  # A value word stops at a bracket: an unpaired "[" would join the list's
+  # items that follow into one.
+  string(REGEX MATCHALL "--[a-z][a-z-]*( [^][ \n)]+)?" uses "${command_help}")
   foreach(use IN LISTS uses)
     string(REGEX MATCH "^--[a-z][a-z-]*" option "${use}")
     list(APPEND options ${option})

@@ -12,6 +12,7 @@
 #include "base/utc_time.h"
 #include "cli_options.h"
 #include "command_files.h"
+#include "daily_lines.h"
 #include "files/record_file_io.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_csv.h"
@@ -87,7 +88,7 @@ int parse(const Command& command, const std::vector<std::string>& args, int acce
       if (m == OptionMatch::MissingValue) return usageError(command, "option '--encoding' takes locale, utf-8-bom or cp932");
     } else if ((accepts & kStats) && args[i] == "--json") {
       o.json = true;
-    } else if ((accepts & kExport) && args[i] == "--daily") {
+    } else if (((accepts & kExport) || accepts == kStats) && args[i] == "--daily") {
       o.daily = true;
     } else if ((accepts & kExport) && args[i] == "--overwrite") {
       o.overwrite = true;
@@ -98,6 +99,11 @@ int parse(const Command& command, const std::vector<std::string>& args, int acce
     }
   }
   if (o.path.empty()) return usageError(command, "no logbook given");
+  if (accepts == kStats) {
+    if (o.daily && (!o.span.thresholds.empty() || o.span.responsivity))
+      return usageError(command, "--daily takes --from, --to and --lit, not --threshold or --class");
+    if (!o.daily && o.span.litAbove) return usageError(command, "--lit goes with --daily");
+  }
   return ExitOk;
 }
 
@@ -146,6 +152,7 @@ int open(const Command& command, const LogbookArgs& o, int language, Opened& out
     if (!t) return usageError(command, "option '--to' names a time the local clock never shows");
     out.to = *t + 999;
   }
+  if (out.from > out.to) return usageError(command, "--from lies after --to");
   return ExitOk;
 }
 
@@ -201,6 +208,7 @@ std::vector<Field> fieldsOf(const LogMeter& meter, const LogSpanStatistics& st) 
   count("samples", s.samples);
   count("valid", s.valid);
   count("over", s.over);
+  count("no_value", s.noValue);
   count("no_sensor", s.noSensor);
   num("mean", s.mean(), 2);
   num("median", st.ranks ? std::optional(st.ranks->median) : std::nullopt, 2);
@@ -212,6 +220,7 @@ std::vector<Field> fieldsOf(const LogMeter& meter, const LogSpanStatistics& st) 
   num("p5", st.ranks ? std::optional(st.ranks->percentile5) : std::nullopt, 2);
   num("p95", st.ranks ? std::optional(st.ranks->percentile95) : std::nullopt, 2);
   num("exposure_lxh", s.luxHours, 2);
+  f.push_back({"exposure_lower_bound", std::string(s.exposure().lowerBound ? "true" : "false"), true});
   num("hours", s.hours, 3);
   num("annual_lxh", st.projectedAnnualLuxHours, 2);
   text("first_time", s.firstMilliseconds ? std::optional(localTimeText(*s.firstMilliseconds)) : std::nullopt);
@@ -228,6 +237,7 @@ std::vector<Field> fieldsOf(const LogMeter& meter, const LogSpanStatistics& st) 
     num("annual_limit_lxh", j.limits.annualLuxHours, 2);
     num("annual_limit_used", j.annualLimitShareUsed, 3);
     num("projected_annual_limit_share", j.projectedAnnualLimitShare, 3);
+    num("days_of_limit_left", j.daysOfLimitLeft, 1);
   }
   return f;
 }
@@ -247,6 +257,37 @@ int languageOf(const LogbookArgs& o) {
   return normalizeLanguageCode(loadProgramSettings(o.settingsFile).language);
 }
 
+// Each meter's table per day: a line meter=NAME, then its days as a record
+// file's; with --json one object per meter with its days.
+int printLogbookDaily(const LogbookArgs& o, const Opened& book, int language) {
+  std::vector<std::string> tables;
+  for (const size_t m : book.meters) {
+    const auto days = logDailyExposure(book.book->series(m), book.from, book.to, o.span.litAbove.value_or(0.0));
+    if (!days) {
+      printMessage(LogbookError{LogbookProblem::Damaged, {o.path, "a block cannot be read"}}.message(language));
+      return ExitFileError;
+    }
+    const LogMeter& meter = book.book->series(m).meter();
+    if (o.json) {
+      tables.push_back("{\"meter\": " + jsonText(meter.name) + ", \"serial\": " + jsonText(meter.serial) +
+                       ", \"days\": " + dailyTable(*days, true) + "}");
+    } else {
+      tables.push_back(utf8ToLocale("meter=" + meter.name) + "\n" + dailyTable(*days, false));
+    }
+  }
+  if (o.json && tables.size() == 1) {
+    std::cout << tables[0] << "\n";
+  } else if (o.json) {
+    std::cout << "{\"logbook\": " << jsonText(o.path) << ", \"meters\": [";
+    for (size_t k = 0; k < tables.size(); ++k) std::cout << (k ? ",\n" : "\n") << tables[k];
+    std::cout << "\n]}\n";
+  } else {
+    for (const std::string& t : tables) std::cout << t;
+  }
+  std::cout.flush();
+  return std::cout ? ExitOk : ExitFileError;
+}
+
 }  // namespace
 
 bool namesLogbook(const std::vector<std::string>& args) {
@@ -264,6 +305,7 @@ int runLogbookStats(const Command& command, const std::vector<std::string>& args
   const int language = languageOf(o);
   Opened book;
   if (int status = open(command, o, language, book); status != ExitOk) return status;
+  if (o.daily) return printLogbookDaily(o, book, language);
   std::vector<std::vector<Field>> perMeter;
   for (const size_t m : book.meters) {
     const auto st = logSpanStatistics(book.book->series(m), book.from, book.to, o.span.thresholds, o.span.responsivity);
@@ -311,10 +353,24 @@ int runLogbookReport(const Command& command, const std::vector<std::string>& arg
     printMessage("the logbook holds no samples");
     return ExitFailed;
   }
+  bool anySample = false;
+  for (const size_t m : book.meters) {
+    const auto [a, b] = book.book->series(m).blocksMeeting(book.from, book.to);
+    for (size_t k = a; k < b && !anySample; ++k) {
+      const auto samples = book.book->series(m).blockSamples(k);
+      if (!samples) break;
+      for (const LogSample& s : *samples) anySample = anySample || (s.utcMilliseconds >= book.from && s.utcMilliseconds <= book.to);
+    }
+  }
+  if (!anySample) {
+    printMessage("no sample lies between --from and --to");
+    return ExitFailed;
+  }
   OffscreenGui gui;
   const render::LogbookReportRequest request{*book.book,           fileNameOf(o.path),  book.meters, book.from,
                                              book.to,              o.span.thresholds,   o.span.responsivity,
-                                             language};
+                                             language,
+                                             o.span.litAbove.value_or(0.0)};
   if (const auto error = render::writeLogbookReport(o.pdf, request)) {
     printMessage(*error);
     return ExitFileError;

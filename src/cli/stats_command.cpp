@@ -16,6 +16,7 @@
 #include "cli_options.h"
 #include "command.h"
 #include "command_files.h"
+#include "daily_lines.h"
 #include "files/record_file.h"
 #include "files/record_file_io.h"
 #include "logbook_commands.h"
@@ -154,26 +155,7 @@ void printDaily(const StatsOptions& options, std::span<const TimedReading> readi
                 double interval) {
   const std::vector<DayExposure> days =
       dailyExposure(readings, first, last, interval, options.span.litAbove.value_or(0.0));
-  if (options.json) std::cout << "[";
-  for (size_t i = 0; i < days.size(); ++i) {
-    const DayExposure& d = days[i];
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d/%02d/%02d", d.date.year, d.date.month, d.date.day);
-    const std::vector<Field> fields = {
-        textField("date", std::string(date)),
-        ratioField("hours", d.hoursRecorded),
-        ratioField("lit_hours", d.hoursLit),
-        luxField("mean", d.mean),
-        luxField("max", d.maximum),
-        luxField("exposure_lxh", d.luxHours),
-        luxField("total_lxh", d.runningLuxHours),
-        flagField("lower_bound", d.lowerBound),
-        flagField("total_lower_bound", d.runningLowerBound),
-    };
-    if (options.json) std::cout << (i ? ",\n" : "\n");
-    std::cout << formatted(fields, options.json, ' ') << (options.json ? "" : "\n");
-  }
-  if (options.json) std::cout << (days.empty() ? "]\n" : "\n]\n");
+  std::cout << dailyTable(days, options.json) << (options.json ? "\n" : "");
 }
 
 int runStats(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
@@ -287,6 +269,9 @@ const Command kStatsCommand{
     "add first_time and last_time; times are local with milliseconds. Several\n"
     "meters are printed side by side: each line a key, then each meter's\n"
     "value, tab-separated (with --json: {\"meters\": [one object per meter]}).\n"
+    "With --daily, each meter's days follow a line meter=NAME (with --json:\n"
+    "{\"meter\": NAME, \"serial\": ..., \"days\": [...]}, several meters in\n"
+    "{\"meters\": [...]}).\n"
     "\n"
     "Exit status: 0 done, 1 the record file could not be read (the program's\n"
     "message is printed), 2 usage error.\n",

@@ -21,6 +21,7 @@
 #include "meters/meter_texts.h"
 #include "outdoor_words.h"
 #include "survey/outdoor_log.h"
+#include "survey/point_capture.h"
 #include "survey/point_reading.h"
 #include "survey_options.h"
 #include "ui/monitor_controls.h"
@@ -77,28 +78,14 @@ struct CaptureOptions {
   bool lampsOff = false;
   bool doubtful = false;  // the doubtful points of a daylight-factor survey, again
   MeterOptions meter;
-  std::string outdoorPort;            // the outdoor meter of a daylight-factor survey
-  std::optional<double> outdoorLux;   // E_out typed once for every point
+  std::string outdoorPort;           // the outdoor meter of a daylight-factor survey
+  std::optional<double> outdoorLux;  // E_out typed once for every point
 };
 
 std::string percentText(double value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f %%", value);
   return buf;
-}
-
-// The points still to take, in order; with doubtful, the measured points
-// whose pair of readings is doubtful, to be measured again.
-std::vector<int> pointsToTake(const std::vector<StoredPoint>& points, bool lampsOff, bool doubtful = false) {
-  std::vector<int> numbers;
-  for (const StoredPoint& p : points) {
-    const bool measured = p.state == PointState::Measured && p.latestLampsOn;
-    const bool wanted = doubtful   ? measured && p.latestLampsOn->daylight && p.latestLampsOn->daylight->doubts
-                        : lampsOff ? measured && !p.latestLampsOff
-                                   : p.state == PointState::Open;
-    if (wanted) numbers.push_back(p.place.number);
-  }
-  return numbers;
 }
 
 std::string pointLine(const StoredPoint& p) {
@@ -108,57 +95,94 @@ std::string pointLine(const StoredPoint& p) {
   return buf;
 }
 
-class CaptureWalk {
+// The walk of the survey window, driven by lines of input: the session
+// selects the points and keeps the captures, PointCapture decides which
+// reading belongs to which point. A daylight-factor survey pairs each
+// reading with E_out of its moment (from the outdoor meter's log, or typed)
+// before it is kept.
+class ConsoleWalk {
  public:
-  CaptureWalk(SurveyWorkbook& workbook, SurveyOutcome outcome, bool lampsOff, bool doubtful, int language)
-      : workbook_(workbook), survey_(std::move(outcome.survey)), lampsOff_(lampsOff), language_(language) {
-    points_ = std::move(outcome.points);
-    queue_ = pointsToTake(points_, lampsOff_, doubtful);
-  }
-  bool done() const { return queue_.empty(); }
+  ConsoleWalk(SurveyWorkbook& workbook, SurveyOutcome outcome, bool lampsOff, int language)
+      : session_(workbook, std::move(outcome), lampsOff ? SurveyPass::LampsOff : SurveyPass::LampsOn),
+        taking_(session_),
+        language_(language) {}
+  bool done() const { return doubtful_ ? again_.empty() : session_.finished(); }
   // The meter the readings come from, kept with the survey by its first
   // capture.
   void setMeter(MeterFacts meter) { meter_ = std::move(meter); }
   // A daylight-factor survey: E_out from the outdoor meter's log, or typed
   // (once for all points, or on each point's line).
-  void setOutdoor(OutdoorLog* log) { outdoor_ = log; }
+  void setOutdoor(OutdoorLog* log) {
+    outdoor_ = log;
+    pairReadings();
+  }
   void setTypedOutdoor(std::optional<double> forAll) {
     typedOutdoor_ = true;
     typedForAll_ = forAll;
+    pairReadings();
+  }
+  // Walks the measured points whose pair of readings is doubtful instead of
+  // the open ones, each opened again when its capture is asked for.
+  void walkDoubtful() {
+    doubtful_ = true;
+    for (const StoredPoint& p : session_.outcome().points)
+      if (p.state == PointState::Measured && p.latestLampsOn && p.latestLampsOn->daylight &&
+          p.latestLampsOn->daylight->doubts)
+        again_.push_back(p.place.number);
+    if (!again_.empty()) taking_.select(again_.front());
   }
   // An empty line waits for the first reading handed over after it: a
   // reading is never kept for two points, nor one taken before the meter
   // was carried to the point.
-  bool waitingForReading() const { return waiting_; }
+  bool waitingForReading() const { return taking_.pending().has_value(); }
 
-  // The live value while a capture waits: taken when it is new.
+  // The live value while a capture waits: taken when it is new (and, in a
+  // daylight-factor survey, once E_out of its moment can be had).
   void offer(const std::optional<HandOverValue>& live) {
-    if (!waiting_) return;
-    if (!held_) {
-      if (!live || !live->newerThan(waitAfter_)) return;
-      held_ = live;
+    if (!waitingForReading()) return;
+    std::optional<CaptureResult> result = taking_.complete();
+    if (!result && live) {
+      OfferedReading offered;
+      offered.sequence = live->sequence;
+      offered.capture.reading = {live->valueCode, live->rangeIndex, live->unitCode};
+      offered.capture.shownText = live->recordCopy.valueText;
+      // A daylight-factor pair is of the moment the meter handed it over.
+      offered.capture.takenAt = daylight()
+                                    ? std::chrono::system_clock::time_point(std::chrono::milliseconds(live->utcMilliseconds))
+                                    : std::chrono::system_clock::now();
+      offered.capture.meter = meter_;
+      offered.at = live->takenAt;
+      result = taking_.offer(offered);
+      if (result) shownText_ = live->recordCopy.valueText + " " + live->recordCopy.unitText;
     }
-    // The outdoor meter's reading of that moment may still be on its way.
-    if (outdoor_ && !outdoor_->readyFor(takenAt(*held_), std::chrono::system_clock::now())) return;
-    waiting_ = false;
-    const HandOverValue value = *std::exchange(held_, std::nullopt);
-    capture(queue_.front(), value);
+    if (!result) return;
+    if (!result->refusal.empty()) {
+      printMessage("point " + std::to_string(result->number) + " was not captured: " + result->refusal);
+    } else if (result->error) {
+      // Over range, no sensor: nothing is kept, the point is asked again.
+      printMessage(result->error->message(language_));
+    } else {
+      said(result->number);
+      if (doubtful_ && !again_.empty() && again_.front() == result->number) {
+        again_.erase(again_.begin());
+        if (!again_.empty()) taking_.select(again_.front());
+      }
+    }
     askForPoint();
   }
 
   void askForPoint() {
-    if (queue_.empty()) return;
-    for (const StoredPoint& p : points_)
-      if (p.place.number == queue_.front()) std::cout << pointLine(p) << std::endl;
+    if (done()) return;
+    if (const StoredPoint* p = session_.selectedPoint()) std::cout << pointLine(*p) << std::endl;
   }
 
   // One input line; false when the walk is to end (q).
   bool onLine(const std::string& line, const std::optional<HandOverValue>& live) {
     if (line == "q") return false;
-    if (queue_.empty()) return true;
-    const int number = queue_.front();
+    if (done()) return true;
+    const int number = session_.selected();
     bool captureLine = line.empty();
-    if (typedOutdoor_ && !lampsOff_ && (line.empty() || parseMetres(line, false))) {
+    if (typedOutdoor_ && (line.empty() || parseMetres(line, false))) {
       // E_out of this point as typed, else the one value for all.
       typedNow_ = line.empty() ? typedForAll_ : parseMetres(line, false);
       if (!typedNow_) {
@@ -168,127 +192,132 @@ class CaptureWalk {
       captureLine = true;
     }
     if (captureLine) {
-      waiting_ = true;
-      waitAfter_ = live ? live->sequence : 0;
-      return true;
+      // A doubtful point is opened again to be measured anew: its readings
+      // stay, the next one counts.
+      if (doubtful_) {
+        if (const auto error = taking_.measureAgain()) printMessage(error->message(language_));
+      }
+      if (const auto refused = taking_.request(live ? live->sequence : 0)) printMessage(refused->message(language_));
+      if (waitingForReading()) return true;
+    } else if (doubtful_ && line == "s") {
+      // Left as it is: the next doubtful point.
+      std::cout << "point " << number << " left as it is\n";
+      again_.erase(again_.begin());
+      if (!again_.empty()) taking_.select(again_.front());
     } else if (line == "s" || line == "o") {
-      if (lampsOff_) {
+      const bool lampsOff = session_.pass() == SurveyPass::LampsOff;
+      if (lampsOff && line == "o") {
         std::cout << "only a lamps-on pass marks points\n";
-      } else if (const auto error = workbook_.setPointState(
-                     survey_.id, number, line == "s" ? PointState::Skipped : PointState::Obstructed)) {
+      } else if (const auto error = line == "s" ? taking_.skip() : taking_.markObstructed()) {
         printMessage(error->message(language_));
       } else {
-        std::cout << "point " << number << " " << (line == "s" ? "skipped" : "obstructed") << "\n";
-        taken_.push_back(number);
-        queue_.erase(queue_.begin());
+        std::cout << "point " << number << " " << (lampsOff ? "passed by" : line == "s" ? "skipped" : "obstructed")
+                  << "\n";
       }
-    } else if (line == "b") {
-      if (taken_.empty()) {
+    } else if (line == "b" && !doubtful_) {
+      std::optional<SurveyError> error;
+      if (!taking_.back(error)) {
         std::cout << "no point to go back to\n";
-      } else {
-        // Measured again: its earlier readings stay, the next one counts.
-        queue_.insert(queue_.begin(), taken_.back());
-        taken_.pop_back();
+      } else if (error) {
+        printMessage(error->message(language_));
       }
     } else {
       std::cout << (typedOutdoor_ ? "E_out in lux or empty line: capture, s: skip, o: obstructed, b: back, q: quit\n"
+                  : doubtful_     ? "empty line: capture again, s: leave as it is, q: quit\n"
                                   : "empty line: capture, s: skip, o: obstructed, b: back, q: quit\n");
     }
     askForPoint();
     return true;
   }
 
+  // Points judged again beside the session: read the workbook anew.
+  void reread() {
+    if (const auto error = session_.reread()) printMessage(error->message(language_));
+  }
+
  private:
-  void capture(int number, const HandOverValue& live) {
-    Capture c;
-    c.pass = lampsOff_ ? SurveyPass::LampsOff : SurveyPass::LampsOn;
-    c.reading = {live.valueCode, live.rangeIndex, live.unitCode};
-    c.shownText = live.recordCopy.valueText;
-    c.takenAt = std::chrono::system_clock::now();
-    c.meter = meter_;
-    std::optional<DaylightPair> pair;
-    const bool daylight = survey_.facts.daylight && !lampsOff_;
-    if (daylight) {
-      // E_in at the moment the meter handed it over, E_out of that moment.
-      c.takenAt = takenAt(live);
+  bool daylight() const { return session_.survey().facts.daylight && session_.pass() == SurveyPass::LampsOn; }
+
+  // A daylight-factor survey's readings are paired with E_out before they
+  // are kept; the pair made is remembered for what is said after.
+  void pairReadings() {
+    if (!daylight()) return;
+    const double lowLux = session_.survey().facts.daylight->lowOutdoorLux;
+    taking_.setCompleter([this, lowLux](Capture& c) {
+      Completion done;
       const Checked<double> indoor = readingLux(c.reading);
       if (!indoor) {
-        printMessage(indoor.error().message(language_));
-        return;
+        // Over range, no sensor: the session refuses it with its reason.
+        return done;
       }
+      const DaylightTime at{std::chrono::duration_cast<std::chrono::milliseconds>(c.takenAt.time_since_epoch())};
+      std::optional<DaylightPair> pair;
       if (outdoor_) {
-        const DaylightPairing paired = outdoor_->pair(c.takenAt, *indoor);
+        if (!outdoor_->readyFor(at, std::chrono::system_clock::now())) {
+          done.kind = Completion::Kind::Later;
+          return done;
+        }
+        const DaylightPairing paired = outdoor_->pair(at, *indoor);
         if (!paired.pair) {
-          printMessage("point " + std::to_string(number) + " was not captured: " +
-                       (paired.outdoor.lux ? std::string("E_out gives no daylight factor")
-                                           : outdoorRefusal(paired.outdoor)));
-          return;
+          done.kind = Completion::Kind::Refused;
+          done.refusal = paired.outdoor.lux ? std::string("E_out gives no daylight factor") : outdoorRefusal(paired.outdoor);
+          return done;
         }
         pair = paired.pair;
       } else {
-        pair = pairWithTypedOutdoor(*indoor, typedNow_.value_or(0.0), survey_.facts.daylight->lowOutdoorLux);
+        pair = pairWithTypedOutdoor(*indoor, typedNow_.value_or(0.0), lowLux);
         c.outdoorTyped = true;
         if (!pair) {
-          printMessage(SurveyError{SurveyProblem::OutdoorLuxInvalid, {surveyNumberText(typedNow_.value_or(0.0))}}
-                           .message(language_));
-          return;
+          done.kind = Completion::Kind::Refused;
+          done.refusal = SurveyError{SurveyProblem::OutdoorLuxInvalid, {surveyNumberText(typedNow_.value_or(0.0))}}
+                             .message(language_);
+          return done;
         }
       }
       c.outdoorLux = pair->outdoorLux;
       c.doubts = pair->doubts;
-    }
-    if (const auto error = workbook_.capture(survey_.id, number, c)) {
-      // Over range, no sensor: nothing is kept, the point is asked again.
-      printMessage(error->message(language_));
-      return;
-    }
-    taken_.push_back(number);
-    queue_.erase(queue_.begin());
-    const Checked<SurveyOutcome> read = surveyOutcome(workbook_, survey_);
-    if (!read) {
-      // Kept, but the workbook cannot be read back as it was written.
-      printMessage(read.error().message(language_));
-      return;
-    }
-    const SurveyOutcome& o = *read;
-    points_ = o.points;
-    if (daylight && o.daylight) {
-      const StoredPoint* kept = nullptr;
-      for (const StoredPoint& p : points_)
-        if (p.place.number == number) kept = &p;
-      if (outdoor_ && kept && kept->latestLampsOn) outdoor_->captured(kept->latestLampsOn->id, number, c.takenAt, pair->indoorLux, *pair);
-      std::cout << utf8ToLocale("captured " + std::to_string(number) + "\tE_in " + luxText(pair->indoorLux) +
-                                " lx\tE_out " + luxText(pair->outdoorLux) + " lx\tDF " + percentText(pair->factor) +
+      paired_ = {at, *pair};
+      return done;
+    });
+  }
+
+  // What a capture kept says: the value and the running results of the pass
+  // (the artificial light in the lamps-off one), or for a daylight-factor
+  // point E_in, E_out, its DF and the running average DF.
+  void said(int number) {
+    const SurveyOutcome& o = session_.outcome();
+    const StoredPoint* kept = nullptr;
+    for (const StoredPoint& p : o.points)
+      if (p.place.number == number) kept = &p;
+    if (daylight() && paired_ && o.daylight) {
+      const auto& [at, pair] = *paired_;
+      if (outdoor_ && kept && kept->latestLampsOn) outdoor_->captured(kept->latestLampsOn->id, number, at, pair.indoorLux, pair);
+      std::cout << utf8ToLocale("captured " + std::to_string(number) + "\tE_in " + luxText(pair.indoorLux) +
+                                " lx\tE_out " + luxText(pair.outdoorLux) + " lx\tDF " + percentText(pair.factor) +
                                 "\tdf_avg " + percentText(o.daylight->results.average) +
-                                (pair->doubts ? "\tdoubtful: " + doubtWords(pair->doubts) : std::string()))
+                                (pair.doubts ? "\tdoubtful: " + doubtWords(pair.doubts) : std::string()))
                 << std::endl;
+      paired_.reset();
       return;
     }
-    std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + c.shownText + " " +
-                              live.recordCopy.unitText)
-              << "\te_avg " << luxText(o.results.mean) << "\te_min " << luxText(o.results.minimum) << "\tu0 "
-              << ratioText(o.results.uniformity) << std::endl;
+    const SurveyResults& r = session_.pass() == SurveyPass::LampsOff && o.artificial ? *o.artificial : o.results;
+    std::cout << utf8ToLocale("captured " + std::to_string(number) + "\t" + shownText_)
+              << "\te_avg " << luxText(r.mean) << "\te_min " << luxText(r.minimum) << "\tu0 "
+              << ratioText(r.uniformity) << std::endl;
   }
 
-  static DaylightTime takenAt(const HandOverValue& v) {
-    return DaylightTime{std::chrono::milliseconds(v.utcMilliseconds)};
-  }
-
-  SurveyWorkbook& workbook_;
-  StoredSurvey survey_;
+  SurveySession session_;
+  PointCapture taking_;
+  int language_;
+  std::optional<MeterFacts> meter_;
   OutdoorLog* outdoor_ = nullptr;
   bool typedOutdoor_ = false;
   std::optional<double> typedForAll_;
   std::optional<double> typedNow_;
-  std::optional<HandOverValue> held_;  // the reading a capture waits to pair
-  bool lampsOff_;
-  int language_;
-  std::optional<MeterFacts> meter_;
-  std::vector<StoredPoint> points_;  // as last read
-  std::vector<int> queue_;
-  std::vector<int> taken_;
-  bool waiting_ = false;
-  uint64_t waitAfter_ = 0;
+  std::optional<std::pair<DaylightTime, DaylightPair>> paired_;  // of the capture being kept
+  bool doubtful_ = false;
+  std::vector<int> again_;  // the doubtful points still to measure again
+  std::string shownText_;  // the value and unit of the reading kept
 };
 
 }  // namespace
@@ -372,7 +401,8 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
   }
   if (options.doubtful && !daylight)
     return usageError(command, "--doubtful goes with a daylight-factor survey");
-  CaptureWalk walk(*workbook, std::move(outcome.value()), options.lampsOff, options.doubtful, language);
+  ConsoleWalk walk(*workbook, std::move(outcome.value()), options.lampsOff, language);
+  if (options.doubtful) walk.walkDoubtful();
   if (outdoorLog) walk.setOutdoor(&*outdoorLog);
   if (daylight && daylight->outdoorMeter.empty()) walk.setTypedOutdoor(options.outdoorLux);
   if (walk.done()) {
@@ -466,13 +496,16 @@ int runSurveyCapture(const Command& command, const std::vector<std::string>& arg
       std::cout << "outdoor meter read for 10 s\tE_out " << luxText(read.back().lux) << " lx" << std::endl;
     }
     std::optional<SurveyError> error;
+    bool changed = false;
     for (const OutdoorLog::Rejudged& r : outdoorLog->rejudge(std::chrono::system_clock::now(), error)) {
+      changed = changed || r.changed;
       if (r.changed)
         std::cout << "point " << r.pointNumber << "\tE_out " << luxText(r.pair.outdoorLux) << " lx\tDF "
                   << percentText(r.pair.factor)
                   << (r.pair.doubts ? "\tdoubtful: " + doubtWords(r.pair.doubts) : std::string("\tnot doubtful"))
                   << std::endl;
     }
+    if (changed) walk.reread();
     if (error) {
       printMessage(error->message(language));
       outdoorFailed = true;

@@ -23,6 +23,7 @@
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
 #include "survey/daylight_texts.h"
+#include "survey/lamps_off.h"
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
 #include "survey_escape.h"
@@ -138,6 +139,7 @@ const char kListUsage[] =
 const char kReportUsage[] =
     "Usage: lumetrevisor-cli survey report WORKBOOK [--area NAME] [--survey ID]\n"
     "         [--all] [--pdf FILE [--history]] [--lang en|ja] [--csv FILE]\n"
+    "         [--lamps-off]\n"
     "         [--encoding locale|utf-8-bom|cp932] [--settings FILE]\n"
     "\n"
     "Prints the results of a survey as key=value lines: points, measured,\n"
@@ -147,14 +149,20 @@ const char kReportUsage[] =
     "df_min (percent, 2 decimals), df_uniformity (DF_min/DF_avg), df_target,\n"
     "share_at_target (percent of the area at or above df_target), doubtful\n"
     "(points), outdoor (meter, or typed) and verdict (pass or fail by the\n"
-    "share; underlit, adequate or well daylit by the LG10 bands). The survey is --survey ID (of --area when\n"
+    "share; underlit, adequate or well daylit by the LG10 bands). --lamps-off\n"
+    "prints the results on the artificial light of the lamps-off pass\n"
+    "(E_on - E_off per point) after light=artificial,\n"
+    "with without_lamps_off, lamps_off_above_on and daylight_high (points whose\n"
+    "lamps-off reading exceeds 20 % of the lamps-on one), and warns on standard\n"
+    "error of each such point. The survey is --survey ID (of --area when\n"
     "both are given), else the latest of --area, else the latest of the\n"
     "workbook. --all prints the latest survey of every area, each block after\n"
     "an \"area=NAME\" line. --pdf writes the report as PDF instead (A4; with\n"
     "--all a summary page and a section for every area; with --history each\n"
     "area's surveys over the years), in the language of --lang (default: the\n"
     "program's). --csv writes the survey's points as CSV (number, row,\n"
-    "column, x, y, state, displayed reading, unit, lux, time) with the decimal\n"
+    "column, x, y, state, displayed reading, unit, lux, time, the same of the\n"
+    "lamps-off reading, and the artificial light in lux) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
     "FILE), in the character set of --encoding: locale (the default),\n"
     "utf-8-bom or cp932. The workbook is only read: a read-only one reports,\n"
@@ -170,15 +178,18 @@ const char kCaptureUsage[] =
     "without a lamps-off reading). For each it prints the point (number, row,\n"
     "column, x, y); a line read from standard input then decides: an empty\n"
     "line captures the first reading the meter gives after it (never one\n"
-    "kept for another point), s skips the point, o marks it obstructed, b\n"
-    "goes back one point to measure it again, q ends. Each\n"
-    "capture is in the workbook before the next point is asked for; it prints\n"
-    "the value and the running E_avg, E_min and U0. Over-range and no-sensor\n"
-    "readings are not captured: the same point is asked for again. The\n"
-    "command ends when no point is left, gives the meter back as 'monitor'\n"
-    "does (also on signals and a closed input), and a later run goes on where\n"
-    "this one stopped. A meter lost on the way is waited for (q still ends)\n"
-    "and the walk goes on at the same point once it is back.\n"
+    "kept for another point), s skips the point (with --lamps-off: passes it\n"
+    "by), o marks it obstructed, b goes back to the point done before and\n"
+    "opens it to be measured again (its readings stay, the next one counts),\n"
+    "q ends: the walk of the survey window. Each capture is in the workbook\n"
+    "before the next point is asked for; it prints the value and the running\n"
+    "E_avg, E_min and U0 (with --lamps-off, of the artificial light).\n"
+    "Over-range and no-sensor readings are not captured: the same point is\n"
+    "asked for again. The command ends when no point is left, gives the\n"
+    "meter back as 'monitor' does (also on signals and a closed input), and a\n"
+    "later run goes on where this one stopped. A meter lost on the way is\n"
+    "waited for (q still ends) and the walk goes on at the same point once it\n"
+    "is back.\n"
     "\n"
     "A daylight-factor survey reads its outdoor meter on --outdoor-port at the\n"
     "meter's own pace all the while and keeps its readings in the workbook.\n"
@@ -515,6 +526,30 @@ void printResults(const SurveyOutcome& o) {
             << escapeResultLines(o);
 }
 
+// The results on the artificial light (E_on − E_off) of the lamps-off
+// pass, and a warning on standard error for every point where they cannot
+// be trusted. False when no point has a lamps-off reading.
+bool printArtificialResults(const SurveyOutcome& o) {
+  if (!o.artificial) return false;
+  const SurveyResults& r = *o.artificial;
+  const std::vector<LampsOffPoint> points = lampsOffPoints(o.points);
+  const bool any = r.measured > 0;
+  const auto count = [&](bool LampsOffPoint::*flag) {
+    return std::count_if(points.begin(), points.end(), [&](const LampsOffPoint& p) { return p.*flag; });
+  };
+  std::cout << "light=artificial\npoints=" << o.points.size() << "\nmeasured=" << r.measured
+            << "\nwithout_lamps_off=" << r.withoutLampsOff << "\nlamps_off_above_on="
+            << count(&LampsOffPoint::offAboveOn) << "\ndaylight_high=" << r.daylightHigh
+            << "\ne_avg=" << (any ? luxText(r.mean) : "") << "\ne_min=" << (any ? luxText(r.minimum) : "")
+            << "\ne_max=" << (any ? luxText(r.maximum) : "") << "\nu0=" << ratioText(r.uniformity)
+            << "\nud=" << ratioText(r.diversity) << "\nverdict="
+            << verdictWord(o.artificialVerdict ? o.artificialVerdict->outcome : Outcome::None) << "\n";
+  std::cout.flush();
+  for (const LampsOffPoint& p : points)
+    if (const std::string warning = lampsOffWarning(p); !warning.empty()) std::cerr << "warning: " << warning << "\n";
+  return true;
+}
+
 // The points as CSV in the program's symbols.
 bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings,
                     CsvEncoding encoding) {
@@ -538,6 +573,7 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   std::optional<long long> surveyId;
   bool all = false;
   bool history = false;
+  bool lampsOff = false;
   std::string csvPath;
   std::string pdfPath;
   std::string settingsPath;
@@ -569,6 +605,8 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
       all = true;
     } else if (args[i] == "--history") {
       history = true;
+    } else if (args[i] == "--lamps-off") {
+      lampsOff = true;
     } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
       path = args[i];
     } else {
@@ -579,6 +617,9 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   if (all && (surveyId || !areaName.empty() || !csvPath.empty()))
     return usageError(surveyCommand(), "--all reports every area: it takes no --area, --survey or --csv");
   if (history && pdfPath.empty()) return usageError(surveyCommand(), "--history goes with --pdf");
+  if (lampsOff && (!pdfPath.empty() || !csvPath.empty()))
+    return usageError(surveyCommand(),
+                      "--lamps-off prints the results on the artificial light; the PDF and the CSV always hold them");
   std::optional<int> language;
   if (!languageWord.empty()) {
     language = languageWord == "ja" ? kLanguageJapanese : languageWord == "en" ? kLanguageEnglish : -1;
@@ -639,7 +680,11 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
     std::vector<SurveyOutcome> outcomes;
     for (const auto& [name, outcome] : latest) {
       std::cout << utf8ToLocale("area=" + visibleText(name)) << "\n";
-      printResults(outcome);
+      if (!lampsOff) {
+        printResults(outcome);
+      } else if (!printArtificialResults(outcome)) {
+        std::cout << "light=artificial\nverdict=none\n";
+      }
       std::cout << "\n";
       outcomes.push_back(outcome);
     }
@@ -678,7 +723,13 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
       return ExitFileError;
     return pdfPath.empty() ? ExitOk : writePdf({outcome});
   }
-  printResults(outcome);
+  if (lampsOff) {
+    if (!printArtificialResults(outcome))
+      return notInWorkbook("survey " + std::to_string(outcome.survey.id) +
+                           " has no lamps-off reading yet ('survey capture --lamps-off' takes them)");
+  } else {
+    printResults(outcome);
+  }
   std::cout.flush();
   return std::cout ? ExitOk : ExitFileError;
 }

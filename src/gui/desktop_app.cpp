@@ -33,6 +33,7 @@
 #include "gui/qt_ui_host.h"
 #include "gui/settings_window.h"
 #include "gui/analysis/analysis_window.h"
+#include "gui/alarms/alarms_window.h"
 #include "gui/emergency/emergency_window.h"
 #include "gui/survey/survey_window.h"
 #include "simulator.h"
@@ -266,12 +267,15 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
     if (survey_) survey_->applyTexts();
     if (analysis_) analysis_->applyTexts();
     if (emergency_) emergency_->applyTexts();
+    if (alarms_) alarms_->applyTexts();
+    for (LogbookWindow* logbook : window_->findChildren<LogbookWindow*>()) logbook->applyTexts();
     // Every window of the program is the main window's child.
     renameSpoken(window_.get());
   };
   hooks.showSurveyWindow = [this] { showSurveyWindow(); };
   hooks.showAnalysisWindow = [this] { showAnalysisWindow(); };
   hooks.showEmergencyWindow = [this] { showEmergencyWindow(); };
+  hooks.showAlarmsWindow = [this] { showAlarmsWindow(); };
   hooks.settingsApplied = [this](bool timeDisplayModeChanged) {
     recording_->onSettingsApplied(timeDisplayModeChanged);
     applyPasteRecordSettings();
@@ -306,7 +310,7 @@ MainWindowHooks DesktopApp::mainWindowHooks() {
 std::vector<HeldFile> DesktopApp::heldFiles() const {
   const std::string& data = options_.dataDirectory;
   const RecordStore& store = recording_->store();
-  return {
+  std::vector<HeldFile> held = {
       {HeldFileKind::SettingsFile, settingsFilePath(data)},
       {HeldFileKind::Preferences, preferencesFilePath(data)},
       {HeldFileKind::Journal, journalFilePath(data)},
@@ -315,6 +319,19 @@ std::vector<HeldFile> DesktopApp::heldFiles() const {
       {HeldFileKind::AnalysisRecordFile, analysis_ ? analysis_->recordFilePath() : std::string()},
       {HeldFileKind::EmergencyTestFile, emergency_ ? emergency_->testFilePath() : std::string()},
   };
+  for (const LogbookWindow* logbook : window_->findChildren<LogbookWindow*>())
+    held.push_back({HeldFileKind::Logbook, logbook->logbookPath()});
+  return held;
+}
+
+void DesktopApp::openLogbook(const QString& path) {
+  LogbookWindowContext context;
+  context.preferences = preferences_.get();
+  context.ui = host_.get();
+  context.heldFiles = [this] { return heldFiles(); };
+  context.csvSymbols = [this] { return csvSymbols(settings_.decimalSymbol, settings_.listSeparator); };
+  context.csvEncoding = [this] { return logic_->settingsDialog().csvEncoding(); };
+  openLogbookWindow(path, std::move(context), window_.get());
 }
 
 void DesktopApp::openWithViewer(const QString& file, std::function<void()> failed) {
@@ -373,7 +390,7 @@ void DesktopApp::openGivenFile(const QString& file) {
     return;
   }
   if (isLogbookFile(file.toStdString())) {
-    openLogbookWindow(file, preferences_.get(), window_.get());
+    openLogbook(file);
     return;
   }
   files_->openGiven(file.toStdString());
@@ -385,9 +402,17 @@ AnalysisWindow& DesktopApp::showAnalysisWindow() {
     analysis_ = new AnalysisWindow(recording_->store(), settings_, session_, *host_, preferences_.get(), window_.get());
     analysis_->setCsvEncoding(logic_->settingsDialog().csvEncoding());
     analysis_->setHeldFiles([this] { return heldFiles(); });
+    analysis_->setLogbookOpener([this](const QString& path) { openLogbook(path); });
   }
   analysis_->showWindow();
   return *analysis_;
+}
+
+AlarmsWindow& DesktopApp::showAlarmsWindow() {
+  // A child of the main window: it goes with it.
+  if (!alarms_) alarms_ = new AlarmsWindow(session_, preferences_.get(), window_.get());
+  alarms_->showWindow();
+  return *alarms_;
 }
 
 EmergencyWindow& DesktopApp::showEmergencyWindow() {
@@ -451,6 +476,11 @@ bool DesktopApp::start(std::string* error) {
   keepMainWindowOnScreen();
   connect(window_.get(), &MainWindowWidget::framed, this, &DesktopApp::keepMainWindowOnScreen);
   applyPasteRecordSettings();
+  // Alarms kept from an earlier run watch at once, their window closed.
+  if (preferences_ && std::atoi(preferences_->value("alarms", "0").c_str()) > 0) {
+    alarms_ = new AlarmsWindow(session_, preferences_.get(), window_.get());
+    alarms_->startWatching();
+  }
   if (demo_) {
     // The demo meter is the port to use, whatever the settings named.
     if (auto port = ExplicitPorts::instance().entries(); !port.empty())

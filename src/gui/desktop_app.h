@@ -38,6 +38,7 @@ namespace lmv::gui {
 class AboutWindow;
 class AnalysisWindow;
 class EmergencyWindow;
+class AlarmsWindow;
 class DesktopRecordEnvironment;
 class ExcelOpenWindow;
 class PasteWindow;
@@ -111,6 +112,10 @@ class DesktopApp : public QObject {
   // Made by the first Option > Emergency Lighting Test.
   EmergencyWindow* emergencyWindow() { return emergency_; }
   EmergencyWindow& showEmergencyWindow();
+  // Made by the first Option > Alarms, or at start-up when alarms were kept.
+  AlarmsWindow* alarmsWindow() { return alarms_; }
+  AlarmsWindow& showAlarmsWindow();
+  Preferences& preferences() { return *preferences_; }
 
  signals:
   // The exit sequence has ended: the program ends.
@@ -136,6 +141,8 @@ class DesktopApp : public QObject {
   // CSV files; with keep, also into the preferences for the next run.
   void applyCsvEncoding(bool keep);
   // The files the program holds now, which no save or export may write.
+  // A logbook in a window of its own.
+  void openLogbook(const QString& path);
   std::vector<HeldFile> heldFiles() const;
   // Shows file with the desktop's viewer; failed runs when none showed it.
   void openWithViewer(const QString& file, std::function<void()> failed);
@@ -169,6 +176,7 @@ class DesktopApp : public QObject {
   QtTranslation qtTranslation_;
   AnalysisWindow* analysis_ = nullptr;
   EmergencyWindow* emergency_ = nullptr;
+  AlarmsWindow* alarms_ = nullptr;
   std::unique_ptr<MemoryFeature> memory_;
   DeviceWatcher watcher_;
   int watcherSubscription_ = 0;

@@ -89,6 +89,7 @@ void MainWindowWidget::buildMenu() {
   command(option, kMenuLightingSurvey, "");
   command(option, kMenuAnalyzeRecords, "");
   command(option, kMenuEmergencyTest, "");
+  command(option, kMenuAlarms, "");
   QMenu* language = bar->addMenu(QString());
   command(language, kMenuJapanese, "日本語(&J)")->setCheckable(true);
   command(language, kMenuEnglish, "English(&E)")->setCheckable(true);

@@ -4,19 +4,25 @@
 #include "analysis/report_rows.h"
 #include "base/utc_time.h"
 #include "logbook/logbook_graph.h"
+#include "logbook/logbook_notes.h"
 #include "logbook/logbook_statistics.h"
 #include "logbook/logbook_texts.h"
+#include "render/exposure_sections.h"
+#include "logbook/note_texts.h"
 #include "render/report_pages.h"
+#include "render/text_coverage.h"
 
 namespace lmv::render {
 namespace {
 
-const QColor kWithinColour(0, 120, 50);
-const QColor kExceedsColour(200, 20, 20);
 constexpr int kGraphWidth = 680;
 constexpr int kGraphHeight = 380;
 // A year's log has thousands of events; the report lists the first ones.
 constexpr size_t kEventsListed = 200;
+constexpr size_t kNotesListed = 1000;
+// A table row is never taller than a page: a longer note is shown up to
+// this many characters and says how many more the logbook holds.
+constexpr qsizetype kNoteCharactersShown = 800;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -35,6 +41,12 @@ class LogbookReport {
         return false;
       }
       statistics_.push_back(*s);
+      auto d = logDailyExposure(r_.book.series(m), r_.fromMilliseconds, r_.toMilliseconds, r_.litAboveLux);
+      if (!d) {
+        if (error) *error = "a block of the logbook cannot be read";
+        return false;
+      }
+      days_.push_back(std::move(*d));
     }
     pages_.heading(t(LogbookTextReportTitle), 0);
     facts();
@@ -44,7 +56,21 @@ class LogbookReport {
     sideBySide([&](const SpanStatistics& s) { return statisticsRows(s, r_.language); });
     pages_.heading(a(AnalysisTextExposure), 1);
     sideBySide([&](const SpanStatistics& s) { return exposureRows(s, r_.language); });
-    if (r_.responsivity) judgements();
+    bool lowerBound = false;
+    for (const LogSpanStatistics& s : statistics_) lowerBound = lowerBound || s.summary.exposure().lowerBound;
+    if (lowerBound) pages_.paragraph(a(AnalysisTextLowerBoundNote));
+    for (size_t k = 0; k < statistics_.size(); ++k) {
+      if (statistics_[k].judgement) {
+        const ExposureJudgement& j = *statistics_[k].judgement;
+        judgementSection(pages_,
+                         t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") +
+                             a(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)),
+                         j, r_.language);
+      }
+      dailySection(pages_, t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") + a(AnalysisTextDaily), days_[k],
+                   r_.litAboveLux, statistics_[k].judgement, r_.language);
+    }
+    notes();
     events();
     return true;
   }
@@ -108,26 +134,60 @@ class LogbookReport {
     pages_.table(columns, cells);
   }
 
-  void judgements() {
-    for (size_t k = 0; k < statistics_.size(); ++k) {
-      const ExposureJudgement& j = *statistics_[k].judgement;
-      pages_.heading(t(LogbookTextMeter, name(k)) + QStringLiteral(" — ") +
-                         a(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)),
-                     2);
-      const int verdict = judgementVerdict(j);
-      pages_.paragraph(a(verdict), verdict == AnalysisTextExceedsLimit ? kExceedsColour
-                                   : verdict == AnalysisTextWithinLimit ? kWithinColour
-                                                                        : QColor(Qt::black));
-      std::vector<std::vector<ReportCell>> cells;
-      for (const ReportRow& row : judgementRows(j, r_.language)) cells.push_back({q(row.label), q(row.value)});
-      pages_.table({{a(AnalysisTextQuantity), 3}, {a(AnalysisTextValue), 1.6, Qt::AlignRight}}, cells);
+  std::string who(const LogEvent& e) const {
+    for (size_t m = 0; m < r_.book.meterCount(); ++m)
+      if (e.meterId == r_.book.series(m).meter().id) return r_.book.series(m).meter().name;
+    return logbookText(LogbookTextAllMeters, r_.language);
+  }
+
+  static std::string when(const LogEvent& e) {
+    std::string text = timeText(e.atMilliseconds);
+    if (e.untilMilliseconds) text += " – " + timeText(*e.untilMilliseconds);
+    return text;
+  }
+
+  QString noteShown(const std::string& text) const {
+    // A character neither face has is written as its code, not an empty box.
+    QString t = drawableText(q(text));
+    if (t.size() <= kNoteCharactersShown) return t;
+    qsizetype cut = kNoteCharactersShown;
+    if (t[cut - 1].isHighSurrogate()) --cut;
+    const qsizetype more = t.mid(cut).toUcs4().size();
+    return t.left(cut) + q(noteText(NoteTextCut, r_.language, {std::to_string(more)}));
+  }
+
+  // The notes of the meters reported (and of all meters) that meet the
+  // span, numbered as on the graph.
+  void notes() {
+    std::vector<int64_t> ids;
+    for (const size_t m : r_.meters) ids.push_back(r_.book.series(m).meter().id);
+    const auto meeting = notesMeeting(r_.book, r_.fromMilliseconds, r_.toMilliseconds, ids);
+    if (meeting.empty()) return;
+    const auto numbers = numberedNotes(r_.book);
+    std::vector<std::vector<ReportCell>> rows;
+    for (const LogEvent* e : meeting) {
+      if (rows.size() == kNotesListed) break;
+      int number = 0;
+      for (const auto& [note, n] : numbers)
+        if (note == e) number = n;
+      rows.push_back({q(std::to_string(number)), q(when(*e)), q(who(*e)), noteShown(e->text)});
     }
+    const auto n = [&](int entry) { return q(noteText(entry, r_.language)); };
+    pages_.heading(n(NoteTextNotes), 1);
+    pages_.table({{n(NoteTextNumber), 0.5, Qt::AlignRight},
+                  {n(NoteTextTime), 2.4},
+                  {n(NoteTextMeter), 1.3},
+                  {n(NoteTextText), 3.8}},
+                 rows);
+    if (meeting.size() > rows.size())
+      pages_.paragraph(t(LogbookTextMoreEvents, std::to_string(meeting.size() - rows.size())));
   }
 
   void events() {
     std::vector<std::vector<ReportCell>> rows;
     size_t more = 0;
     for (const LogEvent& e : r_.book.events()) {
+      if (isNote(e)) continue;  // in the notes' own table
       if (e.atMilliseconds < r_.fromMilliseconds || e.atMilliseconds > r_.toMilliseconds) continue;
       if (rows.size() == kEventsListed) {
         ++more;
@@ -178,6 +238,7 @@ class LogbookReport {
   ReportPages& pages_;
   const LogbookReportRequest& r_;
   std::vector<LogSpanStatistics> statistics_;
+  std::vector<std::vector<DayExposure>> days_;  // of each meter
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The PDF report of a logbook, in Japanese or English: the logbook and its
 // meters, the statistics and light exposure of a span for each meter side
-// by side (judged for a CIE 157 class when one is given), the graph of
-// every meter on one time axis and the events of the span.
+// by side (judged for a CIE 157 class when one is given), each meter's table
+// per day with its bar chart, the graph of every meter on one time axis and
+// the events of the span.
 #include <QByteArray>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct LogbookReportRequest {
   std::vector<double> thresholds;
   std::optional<Responsivity> responsivity;
   int language = 1;
+  double litAboveLux = 0.0;  // the daily table's hours lit
 };
 
 // The report as PDF bytes; empty when it could not be drawn (or a block of

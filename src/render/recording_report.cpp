@@ -1,25 +1,20 @@
 #include "render/recording_report.h"
 
 #include "analysis/analysis_texts.h"
-#include "analysis/daily_chart.h"
 #include "analysis/daily_exposure.h"
 #include "analysis/span_graph.h"
 #include "analysis/span_statistics.h"
+#include "render/exposure_sections.h"
 #include "render/fonts.h"
 #include "render/report_pages.h"
 
 namespace lmv::render {
 namespace {
 
-const QColor kWithinColour(0, 120, 50);
-const QColor kExceedsColour(200, 20, 20);
-const QColor kUnsureColour(160, 80, 0);
-
 // The graph is drawn this many units wide whatever the paper: its texts (11
 // to 12 units) come out at about 8 points on A4.
 constexpr int kGraphWidth = 680;
 constexpr int kGraphHeight = 360;
-constexpr int kDailyChartHeight = 240;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -79,50 +74,15 @@ class RecordingReport {
     pages_.table(tableColumns(withTime), tableCells(rows, withTime));
   }
 
-  // Heading, verdict and table on one page.
   void judgement(const ExposureJudgement& j) {
-    const QString heading = t(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language));
-    const int verdict = judgementVerdict(j);
-    const std::vector<ReportColumn> columns = tableColumns(false);
-    const std::vector<std::vector<ReportCell>> cells = tableCells(judgementRows(j, r_.language), false);
-    pages_.keepTogether(pages_.headingHeight(heading, 2) + pages_.paragraphHeight(t(verdict)) +
-                        pages_.tableHeight(columns, cells));
-    pages_.heading(heading, 2);
-    pages_.paragraph(t(verdict), verdict == AnalysisTextExceedsLimit   ? kExceedsColour
-                                 : verdict == AnalysisTextWithinLimit  ? kWithinColour
-                                 : verdict == AnalysisTextWithinLimitUnsure ? kUnsureColour
-                                                                        : QColor(Qt::black));
-    pages_.table(columns, cells);
+    judgementSection(pages_, t(AnalysisTextJudgement, analysisText(responsivityText(j.responsivity), r_.language)), j,
+                     r_.language);
   }
 
-  // The table of the span's days and their bar chart, with the class's
-  // annual limit spread over the year's days drawn across.
   void daily(const std::optional<ExposureJudgement>& judged) {
-    const std::vector<DayExposure> days = dailyExposure(readings_, r_.first, r_.last, interval_, r_.litAboveLux);
-    if (days.empty()) return;
-    pages_.heading(t(AnalysisTextDaily), 1);
-    std::vector<ReportColumn> columns;
-    const std::vector<std::string> titles = dailyColumns(r_.litAboveLux, r_.language);
-    for (size_t c = 0; c < titles.size(); ++c) columns.push_back({q(titles[c]), c == 0 ? 1.3 : 1.0, c == 0 ? Qt::AlignLeft : Qt::AlignRight});
-    std::vector<std::vector<ReportCell>> cells;
-    for (const std::vector<std::string>& row : dailyRows(days)) {
-      std::vector<ReportCell> line;
-      for (const std::string& cell : row) line.emplace_back(q(cell));
-      cells.push_back(std::move(line));
-    }
-    pages_.table(columns, cells);
-
-    DailyChartRequest chart;
-    chart.width = kGraphWidth;
-    chart.height = kDailyChartHeight;
-    if (judged && judged->limits.annualLuxHours) {
-      chart.dailyShareLuxHours = *judged->limits.annualLuxHours / kDaysPerYear;
-      chart.shareLabel = analysisText(AnalysisTextDailyLimitLine, r_.language,
-                                      reportLuxHours(chart.dailyShareLuxHours, 1));
-    }
-    chart.valueCaption = analysisText(AnalysisTextDailyAxis, r_.language);
-    chart.overText = analysisText(AnalysisTextOverMark, r_.language);
-    pages_.picture(drawDailyChart(days, chart), t(AnalysisTextDailyChart));
+    dailySection(pages_, t(AnalysisTextDaily),
+                 dailyExposure(readings_, r_.first, r_.last, interval_, r_.litAboveLux), r_.litAboveLux, judged,
+                 r_.language);
   }
 
   Drawing graph() const {

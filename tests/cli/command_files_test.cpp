@@ -91,7 +91,9 @@ const std::vector<CommandFiles>& commandFiles() {
       {"emergency judge", {"emergency", "judge"}, {"--requirement", "en1838-open-area"},
        {{kPositional, "FILE.lxrd", false, "a.lxrd"}, {kOption, "--pdf", true, "t.pdf"},
         {kOption, "--settings", false, "s.ini"}}},
-      {"log", {"log"}, {}, {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}, {kOption, "--port", false, "port"}}},
+      {"log", {"log"}, {"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-user", "u"},
+       {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}, {kOption, "--port", false, "port"},
+        {kOption, "--influx", true, "i.lp"}, {kOption, "--mqtt-password-file", false, "pw"}}},
       {"log --config", {"log"}, {}, {{kOption, "--config", false, "log.conf"}}},
       // The logbook forms of export, report and stats name their logbook
       // where the others name the record file.
@@ -102,6 +104,7 @@ const std::vector<CommandFiles>& commandFiles() {
        {{kPositional, "LOGBOOK.lxlg", false, "b.lxlg"}, {kOption, "--pdf", true, "out.pdf"},
         {kOption, "--settings", false, "s.ini"}}},
       {"stats of a logbook", {"stats"}, {}, {{kPositional, "LOGBOOK.lxlg", false, "b.lxlg"}}},
+      {"note", {"note"}, {"a note"}, {{kPositional, "LOGBOOK.lxlg", true, "b.lxlg"}}},
   };
   return table;
 }
@@ -263,6 +266,7 @@ TEST(CommandFilesTable, RefusalsAfterTheArgumentsComeAfterTheCheck) {
       {{"record", "--recover", "r.lxrd", "--settings", "s.ini"}, 1},
       {{"identify", "--port", "missing-port"}, 3},
       {{"log", "--config", "missing.conf"}, 1},
+      {{"note", "missing.lxlg", "a note"}, 1},
       {{"emergency", "judge", "missing.lxrd", "--requirement", "en1838-open-area", "--settings", "s.ini"}, 1},
       {{"survey", "compare", "missing.lxsv", "--area", "A"}, 3},
   };

@@ -207,6 +207,11 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   // Back to point 2: measured again, and now marked obstructed.
   cli.input("b\n");
   EXPECT_EQ(lineStarting(cli, "point 2\t"), "point 2\trow 1\tcolumn 2\tx 2.000\ty 1.000");
+  // Opened again, as the window's Measure Again opens it: the next capture
+  // counts, the earlier reading stays.
+  EXPECT_EQ(queryOne(workbook(), "SELECT state || '/' || (SELECT count(*) FROM reading WHERE point_number = 2) "
+                                 "FROM point WHERE number = 2"),
+            "open/1");
   cli.input("o\n");
   EXPECT_EQ(lineStarting(cli, "point 2 "), "point 2 obstructed");
   // Points 3 to 6 count: the report's results are over their readings as
@@ -313,6 +318,55 @@ TEST_F(SurveyCapture, ReportsAsPdfInEitherLanguage) {
   EXPECT_NE(nowhere.err.find("no/such"), std::string::npos) << nowhere.err;
 }
 
+// The lamps-off pass's results on the command line: the artificial light,
+// and a warning for each point the daylight or a mixed-up reading spoils.
+TEST_F(SurveyCapture, LampsOffPrintsTheArtificialLightAndWarnsOfDoubtfulPoints) {
+  const CliRun none = runCli({"survey", "report", workbook(), "--area", "Office", "--lamps-off"}, dir_.path());
+  EXPECT_EQ(none.exitCode, 3);
+  EXPECT_NE(none.err.find("no lamps-off reading"), std::string::npos) << none.err;
+  {
+    auto book = std::move(SurveyWorkbook::open(workbook(), WorkbookAccess::Write).value());
+    // Lamps on, lamps off per point: 3 has more light off than on, 4 has
+    // 30 % daylight, 6 has no lamps-off reading.
+    const int readings[6][2] = {{500, 50}, {600, 60}, {500, 520}, {600, 180}, {550, 55}, {520, -1}};
+    for (int n = 1; n <= 6; ++n) {
+      for (int pass = 0; pass < 2; ++pass) {
+        const int lux = readings[n - 1][pass];
+        if (lux < 0) continue;
+        Capture c{pass ? SurveyPass::LampsOff : SurveyPass::LampsOn, MeterReading{lux, 3, UnitLux},
+                  std::to_string(lux), SurveyTime{std::chrono::seconds(1796803200 + n)}, std::nullopt};
+        ASSERT_FALSE(book->capture(1, n, c)) << n;
+      }
+    }
+  }
+  const CliRun run = runCli({"survey", "report", workbook(), "--area", "Office", "--lamps-off"}, dir_.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Artificial light: 450, 540, 0, 420, 495 over the five with both readings.
+  const std::pair<const char*, const char*> expected[] = {
+      {"light", "artificial"}, {"measured", "5"},        {"without_lamps_off", "1"}, {"lamps_off_above_on", "1"},
+      {"daylight_high", "2"},  {"e_avg", "381.00"},      {"e_min", "0.00"},          {"e_max", "540.00"},
+      {"verdict", "incomplete"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(valueOf(run.out, key), value) << key << "\n" << run.out;
+  const Strings warnings = linesOf(run.err);
+  ASSERT_EQ(warnings.size(), 2u) << run.err;
+  EXPECT_EQ(warnings[0],
+            "warning: point 3: the lamps-off reading is above the lamps-on one (lamps off 520.00 lx, lamps on "
+            "500.00 lx); its artificial light is taken as 0 lx");
+  EXPECT_EQ(warnings[1], "warning: point 4: daylight is 30 % of the light, more than 20 % (lamps off 180.00 lx, "
+                         "lamps on 600.00 lx)");
+  // The lamps-on results stay as they were; the points CSV gives both.
+  EXPECT_EQ(valueOf(report(), "e_min"), "500.00");
+  const CliRun csv = runCli({"survey", "report", workbook(), "--csv", dir_.file("points.csv"), "--settings",
+                             dir_.file("none.ini")},
+                            dir_.path());
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const std::string text = wholeFile(dir_.file("points.csv"));
+  EXPECT_NE(text.find(",measured,500,lx,500.00,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",520,lx,520.00,"), std::string::npos) << text;
+  const CliRun both = runCli({"survey", "report", workbook(), "--lamps-off", "--pdf", dir_.file("r.pdf")}, dir_.path());
+  EXPECT_EQ(both.exitCode, 2) << both.err;
+}
+
 TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
   const CliRun list = runCli({"survey", "list", workbook()}, dir_.path());
   ASSERT_EQ(list.exitCode, 0) << list.err;
@@ -327,8 +381,10 @@ TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
       dir_.path());
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   const std::string text = wholeFile(dir_.file("points.csv"));
-  EXPECT_EQ(text.substr(0, text.find("\r\n")), "No,Row,Column,X (m),Y (m),State,Reading,Unit,lx,Time");
-  EXPECT_NE(text.find("\r\n6,2,3,3.000,2.000,open,,,,\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "No,Row,Column,X (m),Y (m),State,Reading,Unit,lx,Time,Lamps-off reading,Lamps-off unit,Lamps-off lx,"
+            "Lamps-off time,Artificial lx");
+  EXPECT_NE(text.find("\r\n6,2,3,3.000,2.000,open,,,,,,,,,\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -207,6 +207,38 @@ INSTANTIATE_TEST_SUITE_P(
                      ',',
                      {{"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time"},
                       firstPointCells()}},
+        ReadBackCase{"SurveyPointsWithTheLampsOffPass",
+                     [](const TempDir& d) {
+                       AppSettings settings;
+                       settings.decimalSymbol = 1;
+                       settings.listSeparator = 0;
+                       SampleSurvey sample;
+                       sample.lampsOffPoints = 1;
+                       const std::string text = surveyPointsCsv(sampleOutcome(sample).points, settings);
+                       const std::string path = d.file("points.csv");
+                       writeFileBytes(path, {text.begin(), text.end()});
+                       return path;
+                     },
+                     "utf-8",
+                     ',',
+                     // Point 1 reads 450 lx with the lamps on and 45 lx with them off.
+                     {{"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time",
+                       "Lamps-off reading", "Lamps-off unit", "Lamps-off lx", "Lamps-off time", "Artificial lx"},
+                      [] {
+                        Row row = firstPointCells();
+                        for (const char* cell : {"2026/12/09 08:00:10", "45", "lx", "45,00", "2026/12/09 08:00:10",
+                                                 "405,00"})
+                          row.push_back(cell);
+                        return row;
+                      }(),
+                      // A point without a lamps-off reading leaves those cells empty.
+                      [] {
+                        const StoredPoint p = sampleOutcome({}).points.at(1);
+                        return Row{std::to_string(p.place.number), std::to_string(p.place.row),
+                                   std::to_string(p.place.column), commaNumber(p.place.x, 3),
+                                   commaNumber(p.place.y, 3), "measured", p.latestLampsOn->shownText, "lx",
+                                   commaNumber(p.latestLampsOn->lux, 2), "2026/12/09 08:00:20", "", "", "", "", ""};
+                      }()}},
         ReadBackCase{"MemoryDownload",
                      [](const TempDir& d) {
                        SimulatedMeter meter;

@@ -8,6 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QLabel>
@@ -108,8 +112,39 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   EXPECT_EQ(point(w, 1).readingCount, 2);
   EXPECT_EQ(w.walk()->selected(), 5);
 
-  // Hands-free: the meter held steady, the rest taken one a second.
-  meter->simulator().withMeter([](sim::MeterModel& m) { m.config().source = sim::IlluminanceSource::constant(520); });
+  // A capture belongs to the point it was asked for: another point chosen
+  // before its reading came cancels it.
+  ASSERT_EQ(w.walk()->selected(), 5);
+  key(w, Qt::Key_Return);
+  ASSERT_TRUE(w.taking()->pending());
+  emit w.planView()->pointClicked(7);
+  EXPECT_FALSE(w.taking()->pending());
+  EXPECT_EQ(w.walk()->selected(), 7);
+  const uint64_t clicked = app->session().handOver.take().sequence;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().sequence > clicked + 2; }));
+  QCoreApplication::processEvents();
+  for (int n : {5, 7}) EXPECT_EQ(point(w, n).state, PointState::Open) << n;
+  // A measured point is kept: its Capture button is off, and Enter there
+  // takes nothing and says why.
+  emit w.planView()->pointClicked(1);
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->accessibleName() == QLatin1String("Capture")) EXPECT_FALSE(b->isEnabled());
+  key(w, Qt::Key_Return);
+  EXPECT_FALSE(w.taking()->pending());
+  EXPECT_EQ(point(w, 1).readingCount, 2);
+  emit w.planView()->pointClicked(5);
+
+  // Hands-free: off in the survey as it was opened; switched on, the meter
+  // held steady at a point is taken once, and the next point only once the
+  // reading has moved and held steady again.
+  auto* steady = w.findChild<QCheckBox*>(QStringLiteral("steadyCapture"));
+  ASSERT_NE(steady, nullptr);
+  EXPECT_FALSE(steady->isChecked());
+  EXPECT_FALSE(w.taking()->steady());
+  const auto holdAt = [&](int lux) {
+    meter->simulator().withMeter([lux](sim::MeterModel& m) { m.config().source = sim::IlluminanceSource::constant(lux); });
+  };
+  holdAt(550);
   auto* seconds = w.findChild<QSpinBox*>(QStringLiteral("steadySeconds"));
   ASSERT_NE(seconds, nullptr);
   seconds->setValue(1);
@@ -117,9 +152,24 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
   QTest::keyClick(w.planView(), Qt::Key_D, Qt::AltModifier);
   // (A mnemonic clicks its button a moment later, as a click would look.)
-  ASSERT_TRUE(waitFor([&] { return w.findChild<QCheckBox*>(QStringLiteral("steadyCapture"))->isChecked(); }));
-  ASSERT_TRUE(waitFor([&] { return w.walk()->finished(); }, std::chrono::minutes(1)));
-  for (int n = 5; n <= 9; ++n) EXPECT_EQ(point(w, n).latestLampsOn->lux, 520) << n;
+  ASSERT_TRUE(waitFor([&] { return steady->isChecked(); }));
+  ASSERT_TRUE(waitFor([&] { return point(w, 5).state == PointState::Measured; }, std::chrono::seconds(30)));
+  EXPECT_EQ(point(w, 5).latestLampsOn->lux, 550);
+  // The meter lying still: readings over three hold times take nothing.
+  EXPECT_TRUE(w.taking()->waitingForMove());
+  const auto still = app->session().handOver.take().takenAt;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().takenAt > still + std::chrono::seconds(3); },
+                      std::chrono::seconds(30)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(point(w, 6).state, PointState::Open);
+  EXPECT_TRUE(w.taking()->waitingForMove());
+  // Carried on: each point gets its own reading.
+  for (int n = 6; n <= 9; ++n) {
+    holdAt(500 + 10 * n);
+    ASSERT_TRUE(waitFor([&] { return point(w, n).state == PointState::Measured; }, std::chrono::seconds(30))) << n;
+  }
+  ASSERT_TRUE(w.walk()->finished());
+  for (int n = 5; n <= 9; ++n) EXPECT_EQ(point(w, n).latestLampsOn->lux, 500 + 10 * n) << n;
 
   // The survey was made without the meter: its first capture kept it.
   {
@@ -153,6 +203,11 @@ TEST_F(SurveyWindowGui, AWholeSurveyByKeysWithASkipAMeasureAgainAndSteadyCapture
   w.saveCsvTo(QString::fromStdString(dataDir.file("room.csv")));
   const std::vector<uint8_t> csv = fileBytes(dataDir.file("room.csv"));
   EXPECT_EQ(std::string(csv.begin(), csv.end()).substr(0, 10), "No,Row,Col");
+
+  // A survey opened again starts with capture when steady off.
+  w.openSurvey(w.walk()->survey().id);
+  EXPECT_FALSE(steady->isChecked());
+  EXPECT_FALSE(w.taking()->steady());
 
   // The window speaks the program's language, switched at run time.
   app->host().action(kMenuJapanese)->trigger();
@@ -427,6 +482,115 @@ TEST_F(SurveyWindowGui, TheVerdictWaitsTheSchoolShowsMaxToMinAndAComparisonWarns
   const QString compared = shown(w, "Compare with earlier");
   EXPECT_NE(compared.indexOf(QStringLiteral("Verdict: INCOMPLETE → INCOMPLETE")), -1) << compared.toStdString();
   EXPECT_NE(compared.indexOf(QStringLiteral("The grids differ (points)")), -1) << compared.toStdString();
+}
+
+// The lamps-off pass shows the artificial light and says so: above the
+// plan, in the results' title, and the selected point gives both readings.
+TEST_F(SurveyWindowGui, TheLampsOffPassSaysItShowsTheArtificialLight) {
+  {
+    auto book = std::move(SurveyWorkbook::open(workbookPath(), WorkbookAccess::Write).value());
+    for (const auto& [n, pass, lux] : {std::tuple{1, SurveyPass::LampsOn, 500}, {1, SurveyPass::LampsOff, 80},
+                                       {2, SurveyPass::LampsOn, 450}}) {
+      const Capture c{pass, MeterReading{lux, 3, UnitLux}, std::to_string(lux),
+                      SurveyTime{std::chrono::seconds(1796803200)}, std::nullopt};
+      ASSERT_FALSE(book->capture(1, n, c));
+    }
+  }
+  startApp();
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_NE(w.walk(), nullptr);
+  auto* basis = w.findChild<QLabel*>(QStringLiteral("lightBasis"));
+  ASSERT_NE(basis, nullptr);
+  EXPECT_FALSE(basis->isVisibleTo(&w));
+  emit w.planView()->pointClicked(1);
+  EXPECT_TRUE(shown(w, "Selected point").endsWith(QStringLiteral("lamps on 500.00 lx, lamps off 80.00 lx, artificial 420.00 lx")))
+      << shown(w, "Selected point").toStdString();
+  auto* pass = named<QComboBox>(w, QStringLiteral("Pass"));
+  ASSERT_NE(pass, nullptr);
+  pass->setCurrentIndex(1);
+  emit pass->activated(1);
+  EXPECT_TRUE(basis->isVisibleTo(&w));
+  EXPECT_EQ(basis->text(), QStringLiteral("Showing the artificial light: lamps on − lamps off at each point"));
+  bool titled = false;
+  for (QGroupBox* g : w.findChildren<QGroupBox*>()) titled = titled || g->title() == QStringLiteral("Results — Artificial light");
+  EXPECT_TRUE(titled);
+  EXPECT_EQ(shown(w, "Average illuminance"), QStringLiteral("420.00 lx"));
+  // In Japanese too, and back on the lamps-on pass the label goes.
+  app->host().action(kMenuJapanese)->trigger();
+  EXPECT_EQ(basis->text(), QStringLiteral("人工照明のみを表示しています（各測定点の点灯時 − 消灯時の照度）"));
+  app->host().action(kMenuEnglish)->trigger();
+  pass->setCurrentIndex(0);
+  emit pass->activated(0);
+  EXPECT_FALSE(basis->isVisibleTo(&w));
+}
+
+// The window at any scale: it can be made shorter than a screen of 1000
+// pixels at a scale factor of 2 (500 of the window's own units), its side
+// panel scrolls to every control, the quantities have real subscripts, a
+// reading over the range says so, a stale message goes, and the report is
+// offered beside the workbook under the area's name and date.
+TEST_F(SurveyWindowGui, TheWindowFitsAnyScaleAndSaysWhatTheMeterShows) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  gui::SurveyWindow& w = openWindow();
+  ASSERT_NE(w.walk(), nullptr);
+  EXPECT_LE(w.minimumSizeHint().height(), 440);
+  auto* side = w.findChild<QScrollArea*>(QStringLiteral("sidePanel"));
+  ASSERT_NE(side, nullptr);
+  w.resize(w.width(), w.minimumSizeHint().height());
+  ASSERT_TRUE(waitFor([&] { return w.height() <= 440; }));
+  for (const char* name : {"Report", "CSV", "Compare with earlier", "Capture"}) {
+    QPushButton* b = named<QPushButton>(w, QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_TRUE(side->widget()->isAncestorOf(b)) << name;
+    side->ensureWidgetVisible(b);
+    QCoreApplication::processEvents();
+    const QRect inView(b->mapTo(side->viewport(), QPoint(0, 0)), b->size());
+    EXPECT_TRUE(side->viewport()->rect().contains(inView)) << name;
+  }
+  // Subscripts, not underscores.
+  bool subscripted = false;
+  for (QLabel* l : w.findChildren<QLabel*>())
+    subscripted = subscripted || l->text().startsWith(QStringLiteral("Minimum illuminance E<sub>min</sub>"));
+  EXPECT_TRUE(subscripted);
+
+  // A refusal is said until the point changes.
+  emit w.planView()->pointClicked(1);
+  captureHere(w);
+  emit w.planView()->pointClicked(1);
+  key(w, Qt::Key_Return);
+  const auto saying = [&](const char* words) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text().contains(QString::fromUtf8(words))) return true;
+    return false;
+  };
+  EXPECT_TRUE(saying("Point 1 is measured already"));
+  key(w, Qt::Key_Right);
+  EXPECT_FALSE(saying("Point 1 is measured already"));
+
+  // Over the 20 lx range the meter shows its full scale: said as over range.
+  meter->simulator().withMeter([](sim::MeterModel& m) {
+    m.config().source = sim::IlluminanceSource::constant(5000);
+    m.config().range = 1;
+  });
+  ASSERT_TRUE(waitFor([&] { return shown(w, "Live reading").startsWith(QStringLiteral("OVER")); },
+                      std::chrono::seconds(30)))
+      << shown(w, "Live reading").toStdString();
+  // (Its words wrap in the panel, which stays as wide as it was.)
+  EXPECT_LE(side->widget()->minimumSizeHint().width(), side->minimumWidth());
+  // And Enter there takes nothing.
+  const int at = w.walk()->selected();
+  key(w, Qt::Key_Return);
+  const uint64_t asked = app->session().handOver.take().sequence;
+  ASSERT_TRUE(waitFor([&] { return app->session().handOver.take().sequence > asked + 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(point(w, at).state, PointState::Open);
+  EXPECT_TRUE(saying("over the range"));
+
+  const StoredSurvey& s = w.walk()->survey();
+  const QString expected = QFileInfo(QString::fromStdString(workbookPath())).absoluteDir().filePath(
+      QStringLiteral("Meeting room ") + QString::fromStdString(surveyDateText(s.facts.startedAt, surveyZone(s.facts)).substr(0, 10)) +
+      QStringLiteral(".pdf"));
+  EXPECT_EQ(w.suggestedPath("pdf"), expected);
 }
 
 }  // namespace

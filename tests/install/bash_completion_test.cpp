@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CompletionCase{"Commands",
                        {""},
-                       {"emergency", "export", "identify", "log", "memory", "monitor", "paste", "ports", "record", "report",
+                       {"emergency", "export", "identify", "log", "memory", "monitor", "note", "paste", "ports", "record", "report",
                         "settings", "stats", "survey", "zero", "--help"},
                        true,
                        {}},

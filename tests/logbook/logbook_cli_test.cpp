@@ -88,14 +88,21 @@ TEST_F(LogbookCli, StatsOfOneMeterAsWorkedOutByHand) {
       {"max_time", "2026/01/01,11:00:04.000"},
       {"p5", "100.00"},
       {"p95", "400.00"},
-      // Two counted seconds: 100-300 and 300-200 lx, 450 lx.s = 0.125 lx.h;
+      {"no_value", "0"},
+      // Four counted seconds, the over range at its range's full scale of
+      // 2000 lx: 200 + 250 + 1100 + 1200 lx.s = 0.764 lx.h, a lower bound;
       // the hour is a gap.
-      {"exposure_lxh", "0.12"},
+      {"exposure_lxh", "0.76"},
+      {"exposure_lower_bound", "true"},
       {"hours", "0.001"},
-      {"above_250", "0.375"},  // 0.25 s of the first step, 0.5 s of the second
-      {"at_or_below_250", "0.625"},
+      // 0.25 s of the first step, 0.5 s of the second, 1750/1800 s of the
+      // third and the whole fourth: 2.722 s of 4.
+      {"above_250", "0.681"},
+      {"at_or_below_250", "0.319"},
       {"class", "medium"},
       {"limit_lux", "50.00"},
+      // 150000 lx.h a year less what was used, at 0.764 lx.h per 4 s.
+      {"days_of_limit_left", "9.1"},
       {"first_time", "2026/01/01,11:00:00.000"},
       {"last_time", "2026/01/01,12:00:04.000"},
   };

@@ -321,8 +321,20 @@ TEST(SurveyPictures, HaveALegendOfEveryMarkInBothLanguages) {
     int language;
     bool map;
     std::vector<std::string> entries;
+    LightBasis basis = LightBasis::Total;
   };
   const Case cases[] = {
+      // The artificial light's plan and map say so, and name a blank cell
+      // for the lamps-off reading it lacks.
+      {kLanguageEnglish,
+       false,
+       {"artificial light, lamps on − off (value in lx)", "not measured yet (point number)", "skipped", "obstructed",
+        "below 300 lx", "selected point"},
+       LightBasis::Artificial},
+      {kLanguageJapanese,
+       true,
+       {"測定点", "等照度曲線 (lx)", "値なし（測定点の外側）", "消灯時の測定なし", "省略", "障害物", "選択中の測定点"},
+       LightBasis::Artificial},
       {kLanguageEnglish,
        false,
        {"measured (value in lx)", "not measured yet (point number)", "skipped", "obstructed", "below 300 lx",
@@ -340,6 +352,7 @@ TEST(SurveyPictures, HaveALegendOfEveryMarkInBothLanguages) {
   };
   for (const Case& c : cases) {
     options.language = c.language;
+    options.basis = c.basis;
     const PlanLayout layout{3, 3, 0, 3, 3};
     const Drawing d =
         c.map ? drawSurveyMap(layout, pts, options, 640, 460) : drawSurveyPlan(layout, pts, options, 640, 460);

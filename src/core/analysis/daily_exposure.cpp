@@ -9,15 +9,7 @@
 namespace lmv {
 namespace {
 
-struct DayTally {
-  double milliseconds = 0.0;
-  double litMilliseconds = 0.0;
-  double luxMilliseconds = 0.0;  // twice the exposure, in lx.ms
-  size_t valid = 0;
-  double sum = 0.0;
-  double maximum = 0.0;
-  bool over = false;
-};
+using DayTally = DailyTally::Day;
 
 int64_t dayOf(double days) { return static_cast<int64_t>(std::floor(days)); }
 
@@ -53,35 +45,41 @@ void addStep(std::map<int64_t, DayTally>& days, double fromDays, double a, doubl
 
 }  // namespace
 
+void DailyTally::add(const TimedReading& r, double stepMilliseconds, double previousDays, double previousLux) {
+  if (std::isfinite(r.days)) {
+    DayTally& day = days_[dayOf(r.days)];
+    if (r.reading.kind == ReadingKind::Over) day.over = true;
+    if (r.reading.kind == ReadingKind::Valid) {
+      day.maximum = day.valid == 0 ? r.reading.lux : std::max(day.maximum, r.reading.lux);
+      ++day.valid;
+      day.sum += r.reading.lux;
+    }
+  }
+  if (stepMilliseconds > 0.0) addStep(days_, previousDays, previousLux, r.days, r.reading.lux, stepMilliseconds, litAboveLux_);
+}
+
 std::vector<DayExposure> dailyExposure(std::span<const TimedReading> readings, size_t first, size_t last,
                                        double recordIntervalSeconds, double litAboveLux) {
   last = std::min(last, readings.size());
   first = std::min(first, last);
   const GapRule gaps(recordIntervalSeconds);
-  std::map<int64_t, DayTally> days;
+  DailyTally tally(litAboveLux);
   bool previousLight = false;
   double previousLux = 0.0, previousDays = 0.0;
   for (size_t i = first; i < last; ++i) {
     const TimedReading& r = readings[i];
-    const bool known = std::isfinite(r.days);
     const bool light = r.reading.isLight();
-    if (known) {
-      DayTally& day = days[dayOf(r.days)];
-      if (r.reading.kind == ReadingKind::Over) day.over = true;
-      if (r.reading.kind == ReadingKind::Valid) {
-        day.maximum = day.valid == 0 ? r.reading.lux : std::max(day.maximum, r.reading.lux);
-        ++day.valid;
-        day.sum += r.reading.lux;
-      }
-    }
-    if (light && previousLight) {
-      const double ms = gaps.stepMilliseconds(previousDays, r.days);
-      if (ms > 0.0) addStep(days, previousDays, previousLux, r.days, r.reading.lux, ms, litAboveLux);
-    }
+    const double ms = light && previousLight ? gaps.stepMilliseconds(previousDays, r.days) : 0.0;
+    tally.add(r, ms, previousDays, previousLux);
     previousLight = light;
     previousLux = r.reading.lux;
     previousDays = r.days;
   }
+  return tally.days();
+}
+
+std::vector<DayExposure> DailyTally::days() const {
+  std::map<int64_t, DayTally> days = days_;
   if (days.empty()) return {};
   // The days in between, while the table stays of a sensible length.
   const int64_t firstDay = days.begin()->first, lastDay = days.rbegin()->first;

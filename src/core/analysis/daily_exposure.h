@@ -9,6 +9,8 @@
 // has the 23 or 25 hours its clock had. A day without a sample or a counted
 // step is listed with nothing recorded, so a gap in the recording shows.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,5 +42,33 @@ inline constexpr double kLongestDailyTable = 3660.0;
 
 std::vector<DayExposure> dailyExposure(std::span<const TimedReading> readings, size_t first, size_t last,
                                        double recordIntervalSeconds, double litAboveLux = 0.0);
+
+// The same table built sample by sample, for a caller that reads its samples
+// as a stream (a logbook's year) and decides the gaps itself.
+class DailyTally {
+ public:
+  explicit DailyTally(double litAboveLux) : litAboveLux_(litAboveLux) {}
+
+  // A sample at its local time (days, NaN when unknown), after a counted
+  // step of stepMilliseconds (> 0; else none) from the sample before, whose
+  // local time and light were previousDays and previousLux. A step counts
+  // between two samples of light that are no gap.
+  void add(const TimedReading& sample, double stepMilliseconds, double previousDays, double previousLux);
+  std::vector<DayExposure> days() const;
+
+  struct Day {
+    double milliseconds = 0.0;
+    double litMilliseconds = 0.0;
+    double luxMilliseconds = 0.0;  // twice the exposure, in lx.ms
+    size_t valid = 0;
+    double sum = 0.0;
+    double maximum = 0.0;
+    bool over = false;
+  };
+
+ private:
+  double litAboveLux_;
+  std::map<int64_t, Day> days_;
+};
 
 }  // namespace lmv

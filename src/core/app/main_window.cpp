@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_texts.h"
 #include "base/paths.h"
+#include "alarms/alarm_texts.h"
 #include "emergency/emergency_texts.h"
 #include "files/file_messages.h"
 #include "link/port_list.h"
@@ -57,6 +58,9 @@ MainWindow::MainWindow(UiHost& ui, MeterSession& session, SharedState& shared, A
   });
   commands_.on(kMenuEmergencyTest, [this] {
     if (hooks_.showEmergencyWindow) hooks_.showEmergencyWindow();
+  });
+  commands_.on(kMenuAlarms, [this] {
+    if (hooks_.showAlarmsWindow) hooks_.showAlarmsWindow();
   });
 }
 
@@ -167,6 +171,7 @@ void MainWindow::applyMainWindowTexts() {
   ui_.setMenuText(kMenuLightingSurvey, std::string(surveyTexts().text(SurveyTextMenuSurvey)));
   ui_.setMenuText(kMenuAnalyzeRecords, std::string(analysisTexts().text(AnalysisTextMenu)));
   ui_.setMenuText(kMenuEmergencyTest, std::string(emergencyTexts().text(EmergencyTextMenu)));
+  ui_.setMenuText(kMenuAlarms, std::string(alarmTexts().text(AlarmTextMenu)));
   ui_.setMenuEnabled(kMenuReadMemory, monitoring && !recording && !capturing);
 
   ui_.setMenuText(kMenuPdfManual, t[TextMenuPdfManual]);

@@ -59,6 +59,8 @@ struct MainWindowHooks {
   std::function<void()> showAnalysisWindow;
   // Option > Emergency Lighting Test: shows the emergency-lighting window.
   std::function<void()> showEmergencyWindow;
+  // Option > Alarms: shows the alarms window.
+  std::function<void()> showAlarmsWindow;
   // Start-up, once the settings are read and before any text is shown:
   // the record pages' initial state (list, empty graph on its plot).
   std::function<void()> initialisePages;

@@ -123,17 +123,7 @@ const TextTable& escapeTexts() {
 
 std::string escapeText(int entry, int language, std::initializer_list<std::string_view> values) {
   const std::string_view pattern = escapeTexts().text(entry, language);
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t n = size_t(pattern[i + 1] - '1');
-      if (n < values.size()) out += values.begin()[n];
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return withValues(pattern, {values.begin(), values.size()});
 }
 
 }  // namespace lmv

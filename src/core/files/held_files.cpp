@@ -22,6 +22,7 @@ constexpr KindTexts kWhat[] = {
     {"the workbook open in the lighting survey window", "照度分布測定の画面で開いているワークブック"},
     {"the record file open in the analysis window", "レコードデータ解析の画面で開いている記録ファイル"},
     {"the record file of the emergency lighting test", "非常用照明試験の記録ファイル"},
+    {"a logbook open in a logbook window", "照度ログの画面で開いているログブック"},
 };
 
 }  // namespace

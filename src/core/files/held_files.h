@@ -2,7 +2,8 @@
 // The files the running desktop program keeps while it runs: its settings
 // file, its preferences, the recording journal, the open record file, the
 // survey window's workbook, the record file the analysis window shows and
-// the one the emergency lighting test writes.
+// the one the emergency lighting test writes, and the logbooks open in
+// logbook windows.
 // A file the user chooses to write (a record file saved under a name, a CSV
 // export, a report, a memory download) may not be one of them, under any
 // name: writing it would destroy what the program is working on.
@@ -22,6 +23,7 @@ enum class HeldFileKind {
   Workbook,            // the survey window's
   AnalysisRecordFile,  // opened in the analysis window
   EmergencyTestFile,   // written by the emergency lighting test window
+  Logbook,             // open in a logbook window
 };
 
 struct HeldFile {

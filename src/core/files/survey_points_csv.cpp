@@ -48,15 +48,25 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
   const std::string& sep = symbols.separator;
   std::string out(csvFileStart(encoding));
   CsvLineEncoder encoder(encoding);
-  encoder.append(out,
-                 csvJoin({"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time"}, sep));
+  // The lamps-off pass's reading and the artificial light E_on − E_off
+  // follow the lamps-on columns, so that readers of those keep their places.
+  encoder.append(out, csvJoin({"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time",
+                               "Lamps-off reading", "Lamps-off unit", "Lamps-off lx", "Lamps-off time",
+                               "Artificial lx"},
+                              sep));
+  const auto unitOf = [](const StoredReading* r) {
+    return !r ? "" : r->reading.unitCode == UnitFootCandle ? "FC" : "lx";
+  };
   for (const StoredPoint& p : points) {
     const StoredReading* r = p.latestLampsOn ? &*p.latestLampsOn : nullptr;
-    const std::string unit = !r ? "" : r->reading.unitCode == UnitFootCandle ? "FC" : "lx";
+    const StoredReading* off = p.latestLampsOff ? &*p.latestLampsOff : nullptr;
+    const bool both = r && off && p.state == PointState::Measured;
     encoder.append(out, csvJoin({std::to_string(p.place.number), std::to_string(p.place.row),
                                  std::to_string(p.place.column), number(p.place.x, 3), number(p.place.y, 3),
-                                 stateWord(p.state), r ? r->shownText : "", unit, r ? number(r->lux, 2) : "",
-                                 r ? readingTimeText(r->takenAt) : ""},
+                                 stateWord(p.state), r ? r->shownText : "", unitOf(r), r ? number(r->lux, 2) : "",
+                                 r ? readingTimeText(r->takenAt) : "", off ? off->shownText : "", unitOf(off),
+                                 off ? number(off->lux, 2) : "", off ? readingTimeText(off->takenAt) : "",
+                                 both ? number(artificialLight(r->lux, off->lux).lux, 2) : ""},
                                 sep),
                    "No " + std::to_string(p.place.number));
   }

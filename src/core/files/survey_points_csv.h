@@ -1,7 +1,8 @@
 #pragma once
 // A survey's points as CSV, one row per point: number, row, column, x, y,
 // state, the reading as the meter showed it, its unit, lux and the time it
-// was taken, with the decimal symbol and list separator of the program's
+// was taken, the same of the lamps-off pass's reading and the artificial
+// light E_on − E_off (lux) of a measured point that has both, with the decimal symbol and list separator of the program's
 // CSV settings, in the chosen character set (its words are ASCII).
 #include <string>
 #include <vector>

@@ -192,7 +192,12 @@ std::vector<ChunkExtremes> chunkExtremes(std::span<const LogSample> samples) {
   std::vector<ChunkExtremes> chunks;
   if (samples.empty()) return chunks;
   const int64_t first = samples.front().utcMilliseconds;
-  const auto offset = [&](const LogSample& s) { return static_cast<uint32_t>(s.utcMilliseconds - first); };
+  // A block spans less than kLongestBlockMilliseconds, so offsets fit 32 bits;
+  // times read from a damaged file may lie any distance apart, and their
+  // offsets wrap instead of overflowing.
+  const auto offset = [&](const LogSample& s) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(s.utcMilliseconds) - static_cast<uint64_t>(first));
+  };
   for (size_t at = 0; at < samples.size(); at += kChunkSamples) {
     ChunkExtremes c;
     c.firstOffset = offset(samples[at]);

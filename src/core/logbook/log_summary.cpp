@@ -9,7 +9,8 @@ LogStep stepBetween(const LogSample& from, const LogSample& to, int64_t interval
   if (!stepCounts(ms, intervalMilliseconds)) return {0.0, 0.0, true};
   const LuxReading a = from.reading();
   const LuxReading b = to.reading();
-  if (a.kind != ReadingKind::Valid || b.kind != ReadingKind::Valid) return {};
+  // Between two samples of light (an over range counted at its full scale).
+  if (!a.isLight() || !b.isLight()) return {};
   const double dms = static_cast<double>(ms);
   return {0.5 * (a.lux + b.lux) * dms / kMillisecondsPerHour, dms / kMillisecondsPerHour, false};
 }
@@ -41,18 +42,19 @@ LogSummary summariseSamples(std::span<const LogSample> samples, int64_t interval
       case ReadingKind::NoValue: ++s.noValue; break;
       case ReadingKind::NoSensor: ++s.noSensor; break;
     }
+    const int64_t t = samples[i].utcMilliseconds;
+    if (i > 0 && r.isLight()) {
+      const int64_t ms = t - samples[i - 1].utcMilliseconds;
+      const LuxReading before = samples[i - 1].reading();
+      if (before.isLight() && stepCounts(ms, intervalMilliseconds)) {
+        luxMilliseconds += (before.lux + r.lux) * static_cast<double>(ms);
+        milliseconds += ms;
+      }
+    }
     if (r.kind != ReadingKind::Valid) continue;
     s.luxSum += r.lux;
-    const int64_t t = samples[i].utcMilliseconds;
     if (!s.minimum || r.lux < s.minimum->lux) s.minimum = LogExtreme{r.lux, t};
     if (!s.maximum || r.lux > s.maximum->lux) s.maximum = LogExtreme{r.lux, t};
-    if (i == 0) continue;
-    const int64_t ms = t - samples[i - 1].utcMilliseconds;
-    const LuxReading before = samples[i - 1].reading();
-    if (before.kind == ReadingKind::Valid && stepCounts(ms, intervalMilliseconds)) {
-      luxMilliseconds += (before.lux + r.lux) * static_cast<double>(ms);
-      milliseconds += ms;
-    }
   }
   if (s.valid > 0) {
     const double mean = s.luxSum / static_cast<double>(s.valid);

@@ -4,7 +4,9 @@
 // without the loss that sums of squares suffer late in a year), the first
 // lowest and highest readings with their times, and the light exposure of
 // the steps inside (trapezoid rule; a step longer than three intervals is a
-// gap and adds nothing). A block's summary is one of these; a span's is
+// gap and adds nothing). As in a recording's exposure, a step counts between
+// two samples of light: valid readings, and over ranges at their range's
+// full scale (the exposure is then a lower bound). A block's summary is one of these; a span's is
 // merged from its blocks' and, at its ends, from decoded samples.
 #include <cstdint>
 #include <optional>
@@ -42,7 +44,7 @@ struct LogSummary {
 
   std::optional<double> mean() const;
   std::optional<double> standardDeviation() const;  // of the population
-  Exposure exposure() const { return {luxHours, hours}; }
+  Exposure exposure() const { return {luxHours, hours, over > 0}; }
   bool operator==(const LogSummary&) const = default;
 };
 

@@ -75,6 +75,28 @@ void LogSeries::buildPyramid() {
   }
 }
 
+bool LogSeries::countOverRangeAsLight() {
+  for (size_t k = 0; k < blocks_.size(); ++k) {
+    LogBlockEntry& e = blocks_[k];
+    const bool here = e.summary.over > 0;
+    const bool before = k > 0 && blocks_[k - 1].summary.over > 0;
+    if (!here && !before) continue;
+    const auto samples = blockSamples(k);
+    if (!samples) return false;
+    if (here) {
+      const LogSummary s = summariseSamples(*samples, e.intervalMilliseconds);
+      e.summary.luxHours = s.luxHours;
+      e.summary.hours = s.hours;
+    }
+    if (k > 0 && !e.lead.gap) {
+      const auto previous = blockSamples(k - 1);
+      if (!previous) return false;
+      e.lead = stepBetween(previous->back(), samples->front(), e.intervalMilliseconds);
+    }
+  }
+  return true;
+}
+
 LogSummary LogSeries::wholeBlocks(size_t first, size_t last) const {
   LogSummary out;
   size_t i = first;
@@ -223,6 +245,55 @@ std::optional<int64_t> Logbook::lastMilliseconds() const {
   return t;
 }
 
+std::optional<LogbookError> Logbook::readEvents(const std::unordered_map<int64_t, size_t>& meterIndex,
+                                                bool laterMeters) {
+  sqlite3* db = file_->db();
+  events_.clear();
+  SqlStatement s(db, "SELECT id, meter_id, kind, at_ms, until_ms, text, value FROM event ORDER BY at_ms, id");
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    LogEvent e;
+    e.id = s.integer(0);
+    if (!s.isNull(1)) {
+      if (meterIndex.count(s.integer(1)) == 0) {
+        // A meter the log added after this reading was made.
+        if (laterMeters) continue;
+        return file_->damaged("event " + std::to_string(e.id) + " of no meter");
+      }
+      e.meterId = s.integer(1);
+    }
+    if (s.type(2) != SQLITE_TEXT || s.type(3) != SQLITE_INTEGER || s.type(5) != SQLITE_TEXT)
+      return file_->damaged("event " + std::to_string(e.id) + " is incomplete");
+    e.kind = s.text(2);
+    e.atMilliseconds = s.integer(3);
+    if (!s.isNull(4)) {
+      if (s.type(4) != SQLITE_INTEGER) return file_->damaged("event " + std::to_string(e.id) + " has no end time");
+      e.untilMilliseconds = s.integer(4);
+    }
+    e.text = s.text(5);
+    double v = 0;
+    if (!s.isNull(6)) {
+      if (!finiteReal(s, 6, v)) return file_->damaged("event " + std::to_string(e.id) + " has an impossible value");
+      e.value = v;
+    }
+    events_.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) return file_->damaged(sqlite3_errmsg(db));
+  return std::nullopt;
+}
+
+std::optional<LogbookError> Logbook::reloadEvents() {
+  std::lock_guard lock(cacheMutex_);  // one user of the connection at a time
+  std::unordered_map<int64_t, size_t> meterIndex;
+  for (size_t m = 0; m < series_.size(); ++m) meterIndex[series_[m]->meter().id] = m;
+  std::vector<LogEvent> kept = std::move(events_);
+  if (auto refused = readEvents(meterIndex, true)) {
+    events_ = std::move(kept);
+    return refused;
+  }
+  return std::nullopt;
+}
+
 std::optional<LogbookError> Logbook::load() {
   sqlite3* db = file_->db();
   // One snapshot of the whole logbook, even while a log writes it.
@@ -326,35 +397,9 @@ std::optional<LogbookError> Logbook::load() {
     }
     if (rc != SQLITE_DONE) return damaged(sqlite3_errmsg(db));
   }
-  {
-    SqlStatement s(db, "SELECT id, meter_id, kind, at_ms, until_ms, text, value FROM event ORDER BY at_ms, id");
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
-      LogEvent e;
-      e.id = s.integer(0);
-      if (!s.isNull(1)) {
-        if (meterIndex.count(s.integer(1)) == 0) return damaged("event " + std::to_string(e.id) + " of no meter");
-        e.meterId = s.integer(1);
-      }
-      if (s.type(2) != SQLITE_TEXT || s.type(3) != SQLITE_INTEGER || s.type(5) != SQLITE_TEXT)
-        return damaged("event " + std::to_string(e.id) + " is incomplete");
-      e.kind = s.text(2);
-      e.atMilliseconds = s.integer(3);
-      if (!s.isNull(4)) {
-        if (s.type(4) != SQLITE_INTEGER) return damaged("event " + std::to_string(e.id) + " has no end time");
-        e.untilMilliseconds = s.integer(4);
-      }
-      e.text = s.text(5);
-      double v = 0;
-      if (!s.isNull(6)) {
-        if (!finiteReal(s, 6, v)) return damaged("event " + std::to_string(e.id) + " has an impossible value");
-        e.value = v;
-      }
-      events_.push_back(std::move(e));
-    }
-    if (rc != SQLITE_DONE) return damaged(sqlite3_errmsg(db));
-  }
+  if (auto refused = readEvents(meterIndex, false)) return refused;
   for (auto& series : series_) {
+    if (!series->countOverRangeAsLight()) return damaged("a block with over-range samples cannot be read");
     series->blocks_.shrink_to_fit();
     series->chunks_.shrink_to_fit();
     series->buildPyramid();

@@ -71,6 +71,11 @@ class LogSeries {
  private:
   friend class Logbook;
   LogSummary wholeBlocks(size_t first, size_t last) const;
+  // Works out again from their samples the exposure of the blocks that hold
+  // over-range samples and of the steps into and out of them, so that
+  // logbooks written when over range was left out of the exposure are read
+  // as those written since. False when such a block cannot be read.
+  bool countOverRangeAsLight();
   void buildPyramid();
 
   const Logbook* logbook_ = nullptr;
@@ -96,6 +101,9 @@ class Logbook {
   // The meter of that name, or of that serial number.
   std::optional<size_t> findMeter(const std::string& nameOrSerial) const;
   const std::vector<LogEvent>& events() const { return events_; }
+  // Reads the events again (notes added, edited or removed since): the
+  // samples stay as they were read. On failure the events stay as they were.
+  std::optional<LogbookError> reloadEvents();
   // The first and last sample times over every meter.
   std::optional<int64_t> firstMilliseconds() const;
   std::optional<int64_t> lastMilliseconds() const;
@@ -105,6 +113,7 @@ class Logbook {
  private:
   explicit Logbook(std::unique_ptr<LogbookFile> file) : file_(std::move(file)) {}
   std::optional<LogbookError> load();
+  std::optional<LogbookError> readEvents(const std::unordered_map<int64_t, size_t>& meterIndex, bool laterMeters);
 
   friend class LogSeries;
   std::unique_ptr<LogbookFile> file_;

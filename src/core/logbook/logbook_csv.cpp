@@ -11,7 +11,9 @@
 
 #include "base/file_io.h"
 #include "base/utc_time.h"
+#include "logbook/logbook_notes.h"
 #include "logbook/logbook_texts.h"
+#include "logbook/note_texts.h"
 #include "monitor/range_table.h"
 #include "monitor/shown_value.h"
 
@@ -66,7 +68,7 @@ class Cursor {
 
 std::string quoted(const std::string& field, const CsvSymbols& symbols) {
   if (field.find(symbols.separator) == std::string::npos && field.find('"') == std::string::npos &&
-      field.find('\n') == std::string::npos)
+      field.find('\n') == std::string::npos && field.find('\r') == std::string::npos)
     return field;
   std::string out = "\"";
   for (const char c : field) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -99,6 +101,53 @@ std::string valueText(const LogSample& s, const CsvSymbols& symbols) {
   return text;
 }
 
+// The notes' column: a row is made at each note's start (if no sample is
+// there), and a note is on the row of its start and, over a span, on every
+// row within it. Several notes in one cell are one per line; a note on one
+// meter starts with the meter's name in brackets.
+class NoteColumn {
+ public:
+  NoteColumn(const Logbook& book, const LogbookCsvRequest& r) {
+    std::vector<int64_t> ids;
+    for (const size_t m : r.meters) ids.push_back(book.series(m).meter().id);
+    for (const LogEvent* e : notesMeeting(book, r.fromMilliseconds, r.toMilliseconds, ids)) {
+      std::string text = e->text;
+      for (size_t m = 0; m < book.meterCount(); ++m)
+        if (e->meterId == book.series(m).meter().id) text = "[" + book.series(m).meter().name + "] " + text;
+      // A span begun before the export is on its rows, without a row of its start.
+      if (e->atMilliseconds < r.fromMilliseconds) {
+        active_.push_back({e->atMilliseconds, e->untilMilliseconds.value_or(e->atMilliseconds), std::move(text)});
+      } else {
+        coming_.push_back({e->atMilliseconds, e->untilMilliseconds.value_or(e->atMilliseconds), std::move(text)});
+      }
+    }
+  }
+  // Whether the export has notes at all.
+  bool any() const { return !coming_.empty() || !active_.empty(); }
+  // The next note's start, if a row has to be made for it.
+  std::optional<int64_t> nextStart() const {
+    return next_ < coming_.size() ? std::optional(coming_[next_].at) : std::nullopt;
+  }
+  // The cell of the row at t (rows come in time order).
+  std::string cell(int64_t t) {
+    while (next_ < coming_.size() && coming_[next_].at <= t) active_.push_back(coming_[next_++]);
+    std::erase_if(active_, [&](const Note& n) { return n.until < t; });
+    std::string out;
+    for (const Note& n : active_) out += (out.empty() ? "" : "\n") + n.text;
+    return out;
+  }
+
+ private:
+  struct Note {
+    int64_t at;
+    int64_t until;
+    std::string text;
+  };
+  std::vector<Note> coming_;
+  size_t next_ = 0;
+  std::vector<Note> active_;
+};
+
 std::string modelAndSerial(const LogMeter& m, const CsvSymbols& symbols) {
   return quoted(m.model, symbols) + symbols.separator + quoted(m.serial, symbols);
 }
@@ -122,6 +171,9 @@ LogbookCsvResult makeLogbookCsv(const Logbook& book, const LogbookCsvRequest& r,
                         sep + logbookText(LogbookTextUtc, r.language);
   for (const size_t m : r.meters)
     heading += sep + quoted(logbookText(LogbookTextLuxColumn, r.language, book.series(m).meter().name), sym);
+  NoteColumn notes(book, r);
+  const bool noteColumn = notes.any();
+  if (noteColumn) heading += sep + quoted(noteText(NoteTextColumn, r.language), sym);
   header.push_back(heading);
   std::string unheld;
   for (const std::string& line : header) {
@@ -143,7 +195,9 @@ LogbookCsvResult makeLogbookCsv(const Logbook& book, const LogbookCsvRequest& r,
       }
       if (c.head() && (!t || c.head()->utcMilliseconds < *t)) t = c.head()->utcMilliseconds;
     }
+    if (const auto note = notes.nextStart(); note && (!t || *note < *t)) t = note;
     if (!t) break;
+    const size_t rowStart = out.size();
     out += localTimeText(*t, sep.empty() ? ',' : sep[0]);
     out += sep;
     out += utcIsoText(*t);
@@ -154,7 +208,23 @@ LogbookCsvResult makeLogbookCsv(const Logbook& book, const LogbookCsvRequest& r,
         c.advance();
       }
     }
-    out += "\r\n";
+    bool ended = false;
+    if (noteColumn) {
+      const std::string cell = notes.cell(*t);
+      out += sep;
+      if (!cell.empty()) {
+        // The one field that is not ASCII: the row goes into the file's
+        // character set, or the export is refused as for the header.
+        const std::string line = out.substr(rowStart) + quoted(cell, sym);
+        out.resize(rowStart);
+        if (!appendCsvLine(out, line, r.encoding, &unheld)) {
+          result.error = "the character '" + unheld + "' cannot be written in this character set";
+          return result;
+        }
+        ended = true;
+      }
+    }
+    if (!ended) out += "\r\n";
     ++result.rows;
     if (out.size() > (1u << 20)) {
       if (!sink(out)) {

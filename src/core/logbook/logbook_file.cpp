@@ -208,6 +208,29 @@ LogbookResult<std::unique_ptr<LogbookFile>> LogbookFile::openForReading(const st
   return std::unique_ptr<LogbookFile>(new LogbookFile(path, db.release(), -1, false));
 }
 
+LogbookResult<std::unique_ptr<LogbookFile>> LogbookFile::openBesideWriter(const std::string& path) {
+  if (auto refused = checkKind(path)) return *refused;
+  {
+    // Judged before anything may write, as for the log itself.
+    auto reading = openForReading(path);
+    if (!reading) return reading.error();
+  }
+  if (readOnlyFile(path)) return problem(LogbookProblem::ReadOnly, {path});
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  DbCloser db{raw};
+  if (rc != SQLITE_OK)
+    return problem(LogbookProblem::CannotOpen, {path, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)});
+  configure(db.db, 2048);
+  // The log commits at least once a second, each commit a few
+  // milliseconds; a note waits for it rather than fail.
+  sqlite3_busy_timeout(db.db, 15000);
+  sqlExec(db.db, "PRAGMA foreign_keys=ON");
+  sqlExec(db.db, "PRAGMA synchronous=FULL");
+  if (auto refused = checkLayout(db.db, path)) return *refused;
+  return std::unique_ptr<LogbookFile>(new LogbookFile(path, db.release(), -1, false));
+}
+
 LogbookResult<std::unique_ptr<LogbookFile>> LogbookFile::openForWriting(const std::string& path) {
   bool created = false;
   FdCloser lock;

@@ -24,6 +24,12 @@ class LogbookFile {
   static LogbookResult<std::unique_ptr<LogbookFile>> openForWriting(const std::string& path);
   // A logbook to read; never written.
   static LogbookResult<std::unique_ptr<LogbookFile>> openForReading(const std::string& path);
+  // A logbook to add a few rows to beside the log that may be writing it
+  // (the user's notes): the writer's lock is not taken, the journal mode is
+  // left as the file has it, and each change is one short transaction that
+  // waits for the log's commit to end (and the log for it). A file that
+  // could not be opened for writing is refused here too.
+  static LogbookResult<std::unique_ptr<LogbookFile>> openBesideWriter(const std::string& path);
 
   ~LogbookFile();
   LogbookFile(const LogbookFile&) = delete;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/utc_time.h"
+#include "logbook/logbook_notes.h"
 
 namespace lmv {
 namespace {
@@ -18,6 +19,9 @@ constexpr int kValueTicks = 5;
 constexpr float kPen = 1.0f;
 constexpr Rgb kSelectionShade{214, 228, 248};
 constexpr int64_t kMillisecondsPerDay = 86400000;
+// Notes on every meter; a note on one meter takes that meter's colour.
+constexpr Rgb kNoteColour{70, 70, 80};
+constexpr int kFlagPixels = 7;
 
 constexpr std::array<int64_t, 23> kTimeSteps = {
     1000,     2000,     5000,     10000,     15000,     30000,     60000,     120000,
@@ -323,7 +327,70 @@ void drawLevels(Drawing& d, const Scale& s, const LogbookGraphRequest& r) {
   drawGraphLevels(d, scale, request);
 }
 
+Rgb noteColour(const Logbook& book, const LogEvent& note) {
+  for (size_t m = 0; m < book.meterCount(); ++m)
+    if (note.meterId == book.series(m).meter().id) return meterColour(m);
+  return kNoteColour;
+}
+
+void drawNotes(Drawing& d, const Logbook& book, const LogbookGraphRequest& r, const PixelRect& p) {
+  // Numbers of marks close together go one under the other.
+  int lastLabel = INT32_MIN / 2;
+  int labelRow = 0;
+  for (const NoteMark& mark : logbookNoteMarks(book, r)) {
+    const Rgb colour = noteColour(book, *mark.note);
+    const int x = std::clamp(mark.left, p.left, p.right);
+    if (mark.right > mark.left) {
+      const int right = std::clamp(mark.right, p.left, p.right);
+      d.ops.push_back(DrawOp::fill({x, p.top + 1, std::max(right, x + 1), p.top + 4}, colour));
+      if (mark.right <= p.right) d.ops.push_back(DrawOp::dotted(right, p.top, right, p.bottom, colour));
+    }
+    if (mark.left < p.left) continue;  // begun before the view: its band only
+    d.ops.push_back(DrawOp::line(x, p.top, x, p.bottom, colour));
+    const PointF flag[] = {{x + 0.5, static_cast<double>(p.top)},
+                           {x + 0.5 + kFlagPixels, p.top + kFlagPixels / 2.0},
+                           {x + 0.5, static_cast<double>(p.top + kFlagPixels)}};
+    d.polygon(flag, colour);
+    // At most four rows: a crowd of notes does not run down the plot.
+    labelRow = x - lastLabel < 6 * static_cast<int>(std::to_string(mark.number).size()) + 4 ? (labelRow + 1) % 4 : 0;
+    lastLabel = x;
+    const int labelTop = p.top + kFlagPixels + labelRow * 12;
+    d.ops.push_back(DrawOp::textIn({x + 2, labelTop, x + 40, labelTop + 14},
+                                   std::to_string(mark.number), TextAlign::Left, GraphFont::Plain, colour,
+                                   kLabelPixels));
+  }
+}
+
 }  // namespace
+
+std::vector<std::pair<const LogEvent*, int>> numberedNotes(const Logbook& book) {
+  std::vector<std::pair<const LogEvent*, int>> out;
+  for (const LogEvent& e : book.events())
+    if (isNote(e)) out.emplace_back(&e, static_cast<int>(out.size()) + 1);
+  return out;
+}
+
+std::vector<NoteMark> logbookNoteMarks(const Logbook& book, const LogbookGraphRequest& r) {
+  std::vector<NoteMark> marks;
+  if (!r.notes) return marks;
+  Scale s;
+  s.plot = logbookGraphPlot(r);
+  s.start = r.startMilliseconds;
+  s.end = std::max(r.endMilliseconds, r.startMilliseconds + 1);
+  std::vector<int64_t> shown;
+  for (size_t m = 0; m < book.meterCount(); ++m)
+    if (m >= r.shown.size() || r.shown[m]) shown.push_back(book.series(m).meter().id);
+  const auto pixel = [&](int64_t ms) {
+    return static_cast<int>(std::floor(std::clamp(s.x(ms), s.plot.left - 1.0e6, s.plot.right + 1.0e6)));
+  };
+  for (const auto& [note, number] : numberedNotes(book)) {
+    const int64_t end = note->untilMilliseconds.value_or(note->atMilliseconds);
+    if (end < s.start || note->atMilliseconds > s.end) continue;
+    if (note->meterId && std::find(shown.begin(), shown.end(), *note->meterId) == shown.end()) continue;
+    marks.push_back({note, number, pixel(note->atMilliseconds), pixel(end)});
+  }
+  return marks;
+}
 
 Rgb meterColour(size_t meter) { return kMeterColours[meter % kMeterColours.size()]; }
 
@@ -378,6 +445,7 @@ Drawing drawLogbookGraph(const Logbook& book, const LogbookGraphRequest& r) {
     d.ops.push_back(DrawOp::textIn(s.plot, r.noValuesText, TextAlign::Center, GraphFont::Plain, kGraphBlack,
                                    kCaptionPixels));
   drawLevels(d, s, r);
+  drawNotes(d, book, r, s.plot);
   drawLegend(d, s, book, r);
   const PixelRect& p = s.plot;
   d.ops.push_back(DrawOp::line(p.left, p.top, p.right, p.top, kGraphFrame));

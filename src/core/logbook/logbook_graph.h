@@ -33,7 +33,23 @@ struct LogbookGraphRequest {
   std::string luxCaption;
   std::string timeCaption;
   std::string noValuesText;
+  bool notes = true;  // the notes of the meters shown (and of all meters) as marks
 };
+
+// A note's mark on the graph, in pixels: a line at its start with a flag
+// and its number at the top of the plot, a band along the top over its
+// span. number counts the logbook's notes in time order from 1, as the
+// report's table of notes does.
+struct NoteMark {
+  const LogEvent* note = nullptr;
+  int number = 0;
+  int left = 0;   // the start's column
+  int right = 0;  // the end's column (left for a note at a time)
+};
+// The marks of the notes that meet the request's view, in time order.
+std::vector<NoteMark> logbookNoteMarks(const Logbook& book, const LogbookGraphRequest& request);
+// The number of each note of the book as logbookNoteMarks gives it.
+std::vector<std::pair<const LogEvent*, int>> numberedNotes(const Logbook& book);
 
 // The plot area of the request's graph (as the recording's graph has it,
 // with room for the levels' labels on its right).

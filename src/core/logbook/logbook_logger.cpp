@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "alarms/alarm_text.h"
 #include "base/utc_time.h"
 #include "meters/meter_texts.h"
 
@@ -44,7 +45,80 @@ LogbookLogger::~LogbookLogger() { stop(); }
 std::optional<std::string> LogbookLogger::prepare() {
   for (const MeterSpec& spec : settings_.meters)
     if (auto refused = set_.add(spec)) return refused;
+  alarms_.clear();
+  if (auto refused = alarmsRefused(settings_)) return refused;
+  for (const AlarmSpec& alarm : settings_.alarms) alarms_.push_back({AlarmMachine(alarm), alarmMeter(settings_, alarm)});
   return std::nullopt;
+}
+
+std::optional<size_t> LogbookLogger::alarmMeter(const LoggerSettings& settings, const AlarmSpec& alarm) {
+  for (size_t m = 0; m < settings.meters.size(); ++m) {
+    const MeterSpec& spec = settings.meters[m];
+    if (alarm.meter.empty() ? settings.meters.size() == 1
+                            : spec.name == alarm.meter || (!spec.serial.empty() && spec.serial == alarm.meter))
+      return m;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LogbookLogger::alarmsRefused(const LoggerSettings& settings) {
+  bool unnamed = false;
+  for (const MeterSpec& spec : settings.meters) unnamed = unnamed || spec.name.empty();
+  for (const AlarmSpec& alarm : settings.alarms) {
+    if (alarmMeter(settings, alarm)) continue;
+    if (alarm.meter.empty())
+      return "alarm '" + alarm.name + "' does not say which meter it watches: write METER: before its condition";
+    // A meter without a name is known by its serial number once it answers.
+    if (!unnamed) return "alarm '" + alarm.name + "' watches the meter '" + alarm.meter + "', which no --port names";
+  }
+  return std::nullopt;
+}
+
+void LogbookLogger::acknowledgeAlarms() {
+  acknowledge_ = true;
+  std::lock_guard lock(wakeMutex_);
+  wake_.notify_all();
+}
+
+void LogbookLogger::addEvent(LogEvent event) {
+  {
+    std::lock_guard lock(outsideMutex_);
+    outsideEvents_.push_back(std::move(event));
+  }
+  std::lock_guard lock(wakeMutex_);
+  wake_.notify_all();
+}
+
+template <class F>
+void LogbookLogger::forAlarmsOf(size_t meter, F&& f) {
+  for (size_t a = 0; a < alarms_.size(); ++a)
+    if (alarms_[a].meter == meter) alarmChanged(a, f(alarms_[a].machine));
+}
+
+void LogbookLogger::alarmChanged(size_t alarm, const std::optional<AlarmChange>& change) {
+  if (!change) return;
+  const AlarmLog& a = alarms_[alarm];
+  LoggedAlarm logged;
+  logged.alarm = alarm;
+  logged.spec = a.machine.spec();
+  logged.change = *change;
+  logged.text = alarmChangeText(logged.spec, *change);
+  LogEvent event;
+  event.kind = std::string(log_event::kAlarm);
+  event.atMilliseconds = change->utcMilliseconds;
+  event.text = logged.text;
+  event.value = change->lux;
+  logged.meter = a.meter;
+  if (a.meter) {
+    event.meterId = logs_[*a.meter].meterId;
+    logged.meterName = nameOf(*a.meter);
+    logged.identity = logs_[*a.meter].identity;
+  } else {
+    logged.meterName = logged.spec.meter;
+  }
+  writer_.addEvent(event);
+  alarmsChanged_ = true;
+  if (settings_.onAlarm) settings_.onAlarm(logged);
 }
 
 void LogbookLogger::start(bool ownThread) {
@@ -81,6 +155,11 @@ std::optional<LogbookError> LogbookLogger::stop() {
     events.swap(events_);
   }
   for (const ChannelEvent& e : events) handle(e);
+  {
+    std::lock_guard lock(outsideMutex_);
+    for (LogEvent& e : outsideEvents_) writer_.addEvent(std::move(e));
+    outsideEvents_.clear();
+  }
   LogEvent stop;
   stop.kind = std::string(log_event::kStop);
   stop.atMilliseconds = utcMillisecondsNow();
@@ -139,6 +218,9 @@ void LogbookLogger::handle(const ChannelEvent& e) {
         log.meterId = *id;
         log.sequence = set_.latest(e.meter).sequence;
       }
+      log.identity = e.identity;
+      for (AlarmLog& a : alarms_)
+        if (!a.meter && a.machine.spec().meter == e.identity.serialNumberText) a.meter = e.meter;
       event.meterId = log.meterId;
       event.kind = std::string(log.foundThisRun ? log_event::kBack : log_event::kFound);
       const std::string model =
@@ -147,6 +229,7 @@ void LogbookLogger::handle(const ChannelEvent& e) {
                    e.device;
       log.foundThisRun = true;
       writer_.addEvent(event);
+      forAlarmsOf(e.meter, [&](AlarmMachine& m) { return m.back(alarmTimeOf(e.utcMilliseconds)); });
       return;
     }
     case ChannelEventKind::Lost:
@@ -155,6 +238,7 @@ void LogbookLogger::handle(const ChannelEvent& e) {
       event.kind = std::string(log_event::kLost);
       event.text = e.device;
       writer_.addEvent(event);
+      forAlarmsOf(e.meter, [&](AlarmMachine& m) { return m.lost(alarmTimeOf(e.utcMilliseconds)); });
       return;
     case ChannelEventKind::Refused:
       say({});
@@ -164,6 +248,9 @@ void LogbookLogger::handle(const ChannelEvent& e) {
       return;
     case ChannelEventKind::NotFound:
     case ChannelEventKind::WrongMeter:
+      // A meter not found since the log began is as lost as one pulled out.
+      if (!log.foundThisRun)
+        forAlarmsOf(e.meter, [&](AlarmMachine& m) { return m.lost(alarmTimeOf(e.utcMilliseconds)); });
       // Said once, not at every pass of the search.
       if (log.foundThisRun || log.searchSaid) return;
       log.searchSaid = true;
@@ -197,8 +284,15 @@ void LogbookLogger::takeSamples() {
       writer_.addEvent(gap);
     }
     log.lost = false;
-    writer_.append(*log.meterId, s, settings_.intervalMilliseconds);
+    const int64_t at = writer_.append(*log.meterId, s, settings_.intervalMilliseconds);
     ++samplesTaken_;
+    const LuxReading reading = s.reading();
+    forAlarmsOf(m, [&](AlarmMachine& machine) { return machine.reading(alarmTimeOf(at), reading); });
+    if (settings_.onSample) {
+      LogSample stored = s;
+      stored.utcMilliseconds = at;
+      settings_.onSample({m, nameOf(m), log.identity, stored});
+    }
   }
 }
 
@@ -221,6 +315,12 @@ void LogbookLogger::step(int64_t now) {
     events.swap(events_);
   }
   for (const ChannelEvent& e : events) handle(e);
+  std::vector<LogEvent> outside;
+  {
+    std::lock_guard lock(outsideMutex_);
+    outside.swap(outsideEvents_);
+  }
+  for (LogEvent& e : outside) writer_.addEvent(std::move(e));
   const int64_t interval = settings_.intervalMilliseconds;
   bool took = false;
   if (!nextTick_ || now >= *nextTick_) {
@@ -230,8 +330,18 @@ void LogbookLogger::step(int64_t now) {
     nextTick_ = nextTick_.value_or(now) + interval;
     if (*nextTick_ <= now) nextTick_ = now + interval - (now - *nextTick_) % interval;
   }
+  if (!alarms_.empty()) {
+    const AlarmTime t = alarmTimeOf(utcMillisecondsNow());
+    const bool acknowledge = acknowledge_.exchange(false);
+    for (size_t a = 0; a < alarms_.size(); ++a) {
+      if (acknowledge) alarmChanged(a, alarms_[a].machine.acknowledge(t));
+      alarmChanged(a, alarms_[a].machine.tick(t));
+    }
+  }
   if (!lastCommit_) lastCommit_ = now;
-  if (now - *lastCommit_ >= kCommitMilliseconds || (took && interval >= kCommitMilliseconds) || !events.empty()) {
+  const bool newEvents = !events.empty() || !outside.empty() || alarmsChanged_;
+  alarmsChanged_ = false;
+  if (now - *lastCommit_ >= kCommitMilliseconds || (took && interval >= kCommitMilliseconds) || newEvents) {
     commit();
     lastCommit_ = now;
   }

@@ -18,16 +18,41 @@
 #include <thread>
 #include <vector>
 
+#include "alarms/alarm_machine.h"
 #include "logbook/logbook_writer.h"
 #include "meters/meter_set.h"
 
 namespace lmv {
+
+// A sample as it was logged, for those who pass it on (publishing).
+struct LoggedSample {
+  size_t meter = 0;  // index in LoggerSettings::meters
+  std::string name;
+  MeterIdentity identity;
+  LogSample sample;
+};
+
+// A change of an alarm as it was logged.
+struct LoggedAlarm {
+  size_t alarm = 0;  // index in LoggerSettings::alarms
+  AlarmSpec spec;
+  std::optional<size_t> meter;  // index in LoggerSettings::meters, once known
+  std::string meterName;
+  MeterIdentity identity;  // empty serial while the meter never answered
+  AlarmChange change;
+  std::string text;  // as the event keeps it
+};
 
 struct LoggerSettings {
   std::vector<MeterSpec> meters;
   int64_t intervalMilliseconds = 1000;
   int language = 1;  // of the messages
   ChannelTiming timing;
+  std::vector<AlarmSpec> alarms;
+  // Called on the logger's thread for each sample taken and each change of
+  // an alarm (after its event was added); they must not wait for anything.
+  std::function<void(const LoggedSample&)> onSample;
+  std::function<void(const LoggedAlarm&)> onAlarm;
 };
 
 class LogbookLogger {
@@ -42,6 +67,13 @@ class LogbookLogger {
   // Checks the meters (a device given twice, a name that cannot be used);
   // the reason when refused.
   std::optional<std::string> prepare();
+  // Alarms that watch no meter of the settings (the reason), checked by
+  // prepare() too; a name no meter has may be a serial number while a meter
+  // has no name of its own.
+  static std::optional<std::string> alarmsRefused(const LoggerSettings& settings);
+  // The meter an alarm watches, where its name says it before the meters
+  // answered.
+  static std::optional<size_t> alarmMeter(const LoggerSettings& settings, const AlarmSpec& alarm);
   // Starts the meters and, with ownThread, the thread that calls step().
   void start(bool ownThread = true);
   // Ends the thread and the meters (each given back), then takes the last
@@ -52,6 +84,12 @@ class LogbookLogger {
   // news, the samples that are due, the commit that is due. Called by the
   // logger's thread, or by a test that runs without it.
   void step(int64_t steadyMilliseconds);
+
+  // Acknowledges every alarm at the logger's next turn; from any thread.
+  void acknowledgeAlarms();
+  // An event of someone else's, added at the logger's next turn; from any
+  // thread.
+  void addEvent(LogEvent event);
 
   uint64_t samplesTaken() const { return samplesTaken_.load(); }
   uint64_t commits() const { return commits_.load(); }
@@ -67,6 +105,11 @@ class LogbookLogger {
     bool foundThisRun = false;
     bool searchSaid = false;  // "not found" was said
     bool lost = false;        // lost since its last sample
+    MeterIdentity identity;   // once it answered
+  };
+  struct AlarmLog {
+    AlarmMachine machine;
+    std::optional<size_t> meter;  // bound by name now, or by serial number once it answers
   };
 
   void run();
@@ -74,12 +117,20 @@ class LogbookLogger {
   void takeSamples();
   void commit();
   std::string nameOf(size_t meter) const;
+  void alarmChanged(size_t alarm, const std::optional<AlarmChange>& change);
+  template <class F>
+  void forAlarmsOf(size_t meter, F&& f);
 
   LogbookWriter& writer_;
   LoggerSettings settings_;
   std::function<void(const std::string&)> say_;
   MeterSet set_;
   std::vector<MeterLog> logs_;
+  std::vector<AlarmLog> alarms_;
+  std::atomic<bool> acknowledge_{false};
+  bool alarmsChanged_ = false;  // events to commit at once
+  std::mutex outsideMutex_;
+  std::vector<LogEvent> outsideEvents_;
 
   std::mutex eventsMutex_;
   std::vector<ChannelEvent> events_;

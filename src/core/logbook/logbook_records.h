@@ -30,6 +30,7 @@ inline constexpr std::string_view kClock = "clock";      // the PC's clock went 
 inline constexpr std::string_view kRefused = "refused";  // a meter that cannot be used (text: why)
 inline constexpr std::string_view kAlarm = "alarm";      // an alarm changed (text, value: its figures)
 inline constexpr std::string_view kNote = "note";        // a note of the user's, at a time or over a span
+inline constexpr std::string_view kPublish = "publish";  // publishing connected, lost its broker, dropped readings
 }  // namespace log_event
 
 struct LogEvent {

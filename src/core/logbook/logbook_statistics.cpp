@@ -1,6 +1,8 @@
 #include "logbook/logbook_statistics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "base/utc_time.h"
@@ -22,7 +24,68 @@ double valueAtRank(const std::vector<std::pair<double, uint64_t>>& sorted, uint6
   return sorted.back().first;
 }
 
+// UTC milliseconds to local days since 1899-12-30, as the recordings keep
+// times. The zone's offset is asked once per quarter of an hour (no zone
+// changes its clock within one) and used for every sample in it; a quarter
+// that holds a change asks for each sample.
+class LocalDays {
+ public:
+  double of(int64_t utc) {
+    const int64_t quarter = utc >= 0 ? utc / kQuarter : (utc - kQuarter + 1) / kQuarter;
+    if (quarter != quarter_) {
+      quarter_ = quarter;
+      const std::optional<int64_t> a = offsetAt(quarter * kQuarter);
+      const std::optional<int64_t> b = offsetAt(quarter * kQuarter + kQuarter - 1);
+      steady_ = a && b && *a == *b;
+      offset_ = a.value_or(0);
+    }
+    if (!steady_) {
+      const OleDate d = oleDateOfUtc(utc);
+      return d.status == OleDate::Valid ? d.value : std::numeric_limits<double>::quiet_NaN();
+    }
+    return kUnixEpochDays + static_cast<double>(utc + offset_) / kMillisecondsPerDay;
+  }
+
+ private:
+  static constexpr int64_t kQuarter = 900000;
+  static constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as days since 1899-12-30
+
+  // Local minus UTC, in milliseconds.
+  static std::optional<int64_t> offsetAt(int64_t utc) {
+    const OleDate d = oleDateOfUtc(utc);
+    if (d.status != OleDate::Valid) return std::nullopt;
+    return std::llround((d.value - kUnixEpochDays) * kMillisecondsPerDay) - utc;
+  }
+
+  int64_t quarter_ = std::numeric_limits<int64_t>::min();
+  bool steady_ = false;
+  int64_t offset_ = 0;
+};
+
 }  // namespace
+
+std::optional<std::vector<DayExposure>> logDailyExposure(const LogSeries& series, int64_t from, int64_t to,
+                                                         double litAboveLux) {
+  DailyTally tally(litAboveLux);
+  LocalDays local;
+  std::optional<LogSample> previous;
+  double previousDays = 0.0;
+  const bool read = series.forEachSample(from, to, [&](const LogSample& s, int64_t interval) {
+    const TimedReading r{local.of(s.utcMilliseconds), s.reading()};
+    double ms = 0.0;
+    double previousLux = 0.0;
+    if (previous) {
+      const LogStep step = stepBetween(*previous, s, interval);
+      if (!step.gap && step.hours > 0) ms = static_cast<double>(s.utcMilliseconds - previous->utcMilliseconds);
+      previousLux = previous->reading().lux;
+    }
+    tally.add(r, ms, previousDays, previousLux);
+    previous = s;
+    previousDays = r.days;
+  });
+  if (!read) return std::nullopt;
+  return tally.days();
+}
 
 SpanStatistics asSpanStatistics(const LogSpanStatistics& l) {
   SpanStatistics s;

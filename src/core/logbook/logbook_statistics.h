@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/daily_exposure.h"
 #include "analysis/exposure.h"
 #include "analysis/rank_values.h"
 #include "analysis/span_statistics.h"
@@ -34,5 +35,12 @@ SpanStatistics asSpanStatistics(const LogSpanStatistics& statistics);
 std::optional<LogSpanStatistics> logSpanStatistics(const LogSeries& series, int64_t fromMilliseconds,
                                                    int64_t toMilliseconds, std::span<const double> thresholds,
                                                    std::optional<Responsivity> responsivity = std::nullopt);
+
+// One meter's table per calendar day of local time (as a recording's, see
+// analysis/daily_exposure.h) of the samples in [from, to], the hours lit
+// above litAboveLux; one pass over the span's samples. Empty when a block of
+// the span cannot be read.
+std::optional<std::vector<DayExposure>> logDailyExposure(const LogSeries& series, int64_t fromMilliseconds,
+                                                         int64_t toMilliseconds, double litAboveLux);
 
 }  // namespace lmv

@@ -46,6 +46,7 @@ constexpr std::string_view kJapanese[] = {
     "選択範囲",
     "全期間",
     "ログブックが開かれていません",
+    "CSV ファイルを書き出しています...",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -89,6 +90,7 @@ constexpr std::string_view kEnglish[] = {
     "Selection",
     "Whole log",
     "No logbook is open",
+    "Writing the CSV file...",
 };
 
 static_assert(std::size(kJapanese) == LogbookTextCount && std::size(kEnglish) == LogbookTextCount);

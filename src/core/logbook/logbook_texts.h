@@ -52,6 +52,7 @@ enum LogbookText : int {
   LogbookTextSelection,
   LogbookTextWholeLog,
   LogbookTextNotOpen,
+  LogbookTextCsvBusy,
   LogbookTextCount
 };
 

@@ -17,6 +17,8 @@ constexpr std::string_view kJapanese[] = {
     "分割図 %1",
     "拡大・縮小: Ctrl+ホイール、+ と −。0 で全体を表示。",
     "この大きさでは測定値を省略しています（+ で拡大）",
+    "消灯時の測定なし",
+    "人工照明（点灯時 − 消灯時、%1）",
     "疑わしい測定点（屋外照度）",
     "昼光率の等値線",
 };
@@ -35,6 +37,8 @@ constexpr std::string_view kEnglish[] = {
     "part %1",
     "Zoom: Ctrl+wheel, + and −; 0 shows the whole area.",
     "values left out at this size (+ zooms in)",
+    "no lamps-off reading",
+    "artificial light, lamps on − off (value in %1)",
     "doubtful point (outdoor value)",
     "line of equal daylight factor",
 };

@@ -23,6 +23,8 @@ enum MapText : int {
   MapTextPart,  // "%1" = "1/3: x 0.00–6.67 m"
   MapTextZoom,
   MapTextValuesHidden,
+  MapTextNoLampsOff,          // a cell without a lamps-off reading, on a map of the artificial light
+  MapTextMeasuredArtificial,  // "%1" = the unit the artificial light's values are in
   MapTextDoubtful,   // a daylight-factor point whose E_out is doubtful
   MapTextFactorLine, // the map's lines of equal daylight factor
   MapTextCount

@@ -38,11 +38,16 @@ std::vector<LegendEntry> legendEntries(std::span<const PlanPoint> points, const 
     add(LegendMark::Isolux,
         mapText(options.valueUnit.empty() ? MapTextIsolux : MapTextFactorLine, lang) + " (" + unitName + ")");
     add(LegendMark::NoValue, mapText(MapTextNoValue, lang));
-    add(LegendMark::OpenCell, mapText(MapTextOpen, lang));
+    // On a map of the artificial light a cell is blank for want of the
+    // lamps-off reading, whether or not the lamps-on one was taken.
+    add(LegendMark::OpenCell,
+        mapText(options.basis == LightBasis::Artificial ? MapTextNoLampsOff : MapTextOpen, lang));
     add(LegendMark::SkippedCell, mapText(MapTextSkipped, lang));
     add(LegendMark::ObstructedCell, mapText(MapTextObstructed, lang));
   } else {
-    add(LegendMark::Measured, mapText(MapTextMeasured, lang, unitName));
+    add(LegendMark::Measured, mapText(options.basis == LightBasis::Artificial ? MapTextMeasuredArtificial
+                                                                              : MapTextMeasured,
+                                      lang, unitName));
     add(LegendMark::Open, mapText(MapTextOpenNumbered, lang));
     add(LegendMark::Skipped, mapText(MapTextSkipped, lang));
     add(LegendMark::Obstructed, mapText(MapTextObstructed, lang));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "monitor/shown_value.h"
+
 namespace lmv {
 
 SteadyReading::SteadyReading(std::chrono::seconds hold) { setHold(hold); }
@@ -13,33 +15,54 @@ void SteadyReading::setHold(std::chrono::seconds hold) {
 
 void SteadyReading::restart() { since_.reset(); }
 
-bool SteadyReading::inBand(int32_t valueCode, double lux) const {
-  // Every reading seen since the watch began, this one included, lies
-  // within 1 % of each other, or within one count.
-  const int32_t lowCode = std::min(lowCode_, valueCode), highCode = std::max(highCode_, valueCode);
-  const double lowLux = std::min(lowLux_, lux), highLux = std::max(highLux_, lux);
-  if (int64_t{highCode} - lowCode <= 1) return true;
-  return highLux - lowLux <= 0.01 * std::max(std::abs(lowLux), std::abs(highLux));
+void SteadyReading::arm() {
+  since_.reset();
+  moveFrom_.reset();
 }
 
-bool SteadyReading::offer(int32_t valueCode, std::optional<double> lux, Clock::time_point at) {
-  if (!lux || !std::isfinite(*lux)) {
+void SteadyReading::taken(const MeterReading& reading) {
+  since_.reset();
+  moveFrom_ = luxOf(reading);
+  // A reading that is no number leaves nothing to move from.
+  if (!moveFrom_) moveFrom_ = Lux{0, 0};
+}
+
+std::optional<SteadyReading::Lux> SteadyReading::luxOf(const MeterReading& reading) {
+  const Checked<double> lux = readingLux(reading);
+  if (!lux || !std::isfinite(*lux)) return std::nullopt;
+  // One count of the reading's range, in lux.
+  return Lux{*lux, std::abs(valueCodeLux(1, reading.rangeIndex, reading.unitCode))};
+}
+
+bool SteadyReading::within(double low, double high, double count) {
+  // Within 1 % of each other, or within one count of the coarser range.
+  // (The small allowance keeps a count's width from failing on rounding.)
+  const double spread = high - low;
+  return spread <= count * (1 + 1e-9) || spread <= 0.01 * std::max(std::abs(low), std::abs(high));
+}
+
+bool SteadyReading::offer(const MeterReading& reading, Clock::time_point at) {
+  const std::optional<Lux> now = luxOf(reading);
+  if (!now) {
     since_.reset();
     return false;
   }
-  if (!since_ || !inBand(valueCode, *lux)) {
+  if (moveFrom_) {
+    const double low = std::min(moveFrom_->lux, now->lux), high = std::max(moveFrom_->lux, now->lux);
+    if (within(low, high, std::max(moveFrom_->count, now->count))) return false;
+    moveFrom_.reset();  // moved: from here on the watch looks for a steady reading
+  }
+  const double low = std::min(low_, now->lux), high = std::max(high_, now->lux), count = std::max(count_, now->count);
+  if (!since_ || !within(low, high, count)) {
     since_ = at;
-    lowCode_ = highCode_ = valueCode;
-    lowLux_ = highLux_ = *lux;
+    low_ = high_ = now->lux;
+    count_ = now->count;
     return false;
   }
-  lowCode_ = std::min(lowCode_, valueCode);
-  highCode_ = std::max(highCode_, valueCode);
-  lowLux_ = std::min(lowLux_, *lux);
-  highLux_ = std::max(highLux_, *lux);
-  if (at - *since_ < hold_) return false;
-  since_.reset();
-  return true;
+  low_ = low;
+  high_ = high;
+  count_ = count;
+  return at - *since_ >= hold_;
 }
 
 }  // namespace lmv

@@ -54,6 +54,7 @@ enum class SurveyProblem {
   EscapeLampUnknown,           // values: the word
   RatedDurationInvalid,        // values: seconds
   NormalIlluminanceInvalid,    // values: illuminance
+  PointAlreadyMeasured,        // values: point number
   OutdoorLuxInvalid,           // values: E_out
   DaylightTargetInvalid,       // values: the DF target
   AreaShareInvalid,            // values: the share of the area

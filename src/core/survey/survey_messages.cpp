@@ -11,7 +11,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 50> kEnglish = {
+constexpr std::array<std::string_view, 51> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -58,6 +58,7 @@ constexpr std::array<std::string_view, 50> kEnglish = {
     "The lamp type must be incandescent, fluorescent or led, not %1.",
     "The rated duration must be a positive number of seconds, not %1.",
     "The normal maintained illuminance must be a positive number of lux, not %1.",
+    "Point %1 is measured already: choose \"Measure Again\" to measure it anew.",
     "The outdoor illuminance E_out must be a positive number of lux, not %1.",
     "The target daylight factor must be a percentage above 0 and at most 100, not %1.",
     "The share of the area must be a percentage above 0 and at most 100, not %1.",
@@ -69,7 +70,7 @@ constexpr std::array<std::string_view, 50> kEnglish = {
 };
 static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::OutdoorReadingBackwards) + 1);
 
-constexpr std::array<std::string_view, 50> kJapanese = {
+constexpr std::array<std::string_view, 51> kJapanese = {
     "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
     "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
     "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
@@ -114,6 +115,7 @@ constexpr std::array<std::string_view, 50> kJapanese = {
     "ランプの種類は incandescent（白熱灯）、fluorescent（蛍光灯）、led（LED）のいずれかです（入力値: %1）。",
     "定格時間には正の秒数を入力してください（入力値: %1）。",
     "通常時の維持照度には正の数値 (lx) を入力してください（入力値: %1）。",
+    "測定点 %1 は測定済みです。測定し直すには「再測定」を選んでください。",
     "屋外照度 E_out には正の数値 (lx) を入力してください（入力値: %1）。",
     "目標昼光率には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",
     "面積の割合には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",

@@ -77,8 +77,17 @@ void SurveySession::selectNextToTake() {
   }
 }
 
+bool SurveySession::takable(const StoredPoint& p) const {
+  // A measured point is measured anew only once "Measure Again" opened it
+  // (in the lamps-off pass: chose it again); skipped and obstructed points
+  // may still be measured.
+  return pass_ == SurveyPass::LampsOn ? p.state != PointState::Measured : toTake(p);
+}
+
 std::optional<SurveyError> SurveySession::capture(const Capture& c) {
-  if (!selectedPoint()) return SurveyError{SurveyProblem::NoSuchPoint, {std::to_string(outcome_.survey.id), "0"}};
+  const StoredPoint* at = selectedPoint();
+  if (!at) return SurveyError{SurveyProblem::NoSuchPoint, {std::to_string(outcome_.survey.id), "0"}};
+  if (!takable(*at)) return SurveyError{SurveyProblem::PointAlreadyMeasured, {std::to_string(selected_)}};
   Capture kept = c;
   kept.pass = pass_;
   if (auto error = workbook_.capture(outcome_.survey.id, selected_, kept)) return error;

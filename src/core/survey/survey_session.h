@@ -44,7 +44,7 @@ class SurveySession {
   void selectNextToTake();
 
   // Keeps the reading at the selected point and selects the next point to
-  // take. The error (over range, no sensor, a write that failed) leaves
+  // take. A measured point is refused (PointAlreadyMeasured). The error (over range, no sensor, a write that failed) leaves
   // everything as it was; one reading the workbook back after a change
   // that was kept leaves the points as they were read before.
   std::optional<SurveyError> capture(const Capture& capture);
@@ -59,6 +59,10 @@ class SurveySession {
 
   // Whether a point is one the pass takes.
   bool toTake(const StoredPoint& point) const;
+  // Whether a capture may be kept at a point: one to take, or in the
+  // lamps-on pass one skipped or obstructed; never a measured one that
+  // "Measure Again" did not open.
+  bool takable(const StoredPoint& point) const;
 
   // Reads the survey again after a change made beside the session (a
   // daylight-factor point judged again once the sky after it was read).

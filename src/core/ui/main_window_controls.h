@@ -50,6 +50,7 @@ inline constexpr int kMenuAbout = 32781;
 inline constexpr int kMenuLightingSurvey = 33001;
 inline constexpr int kMenuAnalyzeRecords = 33002;
 inline constexpr int kMenuEmergencyTest = 33003;
+inline constexpr int kMenuAlarms = 33004;
 
 // Record list page controls the main window captions.
 inline constexpr int kRecordListLuxLabel = 1132;

@@ -51,4 +51,18 @@ std::string withValue(std::string_view pattern, std::string_view value) {
   return out;
 }
 
+std::string withValues(std::string_view pattern, std::span<const std::string_view> values) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const size_t n = size_t(pattern[i + 1] - '1');
+      if (n < values.size()) out += values[n];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace lmv

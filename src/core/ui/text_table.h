@@ -66,5 +66,8 @@ class TextTable {
 // pattern with each "%1" replaced by value: the tables' entries that take
 // a value (a count, a number of lux) have it where the language puts it.
 std::string withValue(std::string_view pattern, std::string_view value);
+// pattern with each "%1" to "%9" replaced by that value (none where values
+// has fewer).
+std::string withValues(std::string_view pattern, std::span<const std::string_view> values);
 
 }  // namespace lmv

@@ -568,7 +568,11 @@ void AnalysisWindow::chooseRecordFile() {
   if (path.isEmpty()) return;
   // A logbook of several meters opens in a window of its own.
   if (isLogbookFile(path.toStdString())) {
-    openLogbookWindow(path, preferences_, parentWidget());
+    if (logbookOpener_) {
+      logbookOpener_(path);
+    } else {
+      openLogbookWindow(path, {preferences_, &ui_, heldFiles_, {}, {}}, parentWidget());
+    }
     return;
   }
   openRecordFile(path);

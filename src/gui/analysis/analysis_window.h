@@ -59,6 +59,8 @@ class AnalysisWindow : public QWidget {
   void setCsvEncoding(CsvEncoding encoding) { csvEncoding_ = encoding; }
   // The files the program holds: a CSV or report onto one is refused.
   void setHeldFiles(HeldFiles heldFiles) { heldFiles_ = std::move(heldFiles); }
+  // How a logbook chosen here is opened (in a window of its own).
+  void setLogbookOpener(std::function<void(const QString&)> opener) { logbookOpener_ = std::move(opener); }
   // The record file shown instead of the current records; empty when none.
   std::string recordFilePath() const { return file_ ? file_->recordFilePath : std::string(); }
   // The texts in the program's language.
@@ -122,6 +124,7 @@ class AnalysisWindow : public QWidget {
   // A record file of the window's own, when it shows one.
   std::optional<RecordStore> file_;
   HeldFiles heldFiles_;
+  std::function<void(const QString&)> logbookOpener_;
   std::optional<RecordSettings> fileSettings_;
   RecordHeader fileHeader_;
   RecordingSeries series_;

@@ -3,10 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "base/utc_time.h"
 #include "logbook/logbook.h"
+#include "logbook/note_texts.h"
 #include "render/drawing_painter.h"
 
 namespace lmv::gui {
@@ -14,6 +18,10 @@ namespace {
 
 constexpr double kWheelZoom = 0.8;
 constexpr double kMillisecondsPerDay = 86400000.0;
+// How near the mouse must come to a note's line for its text.
+constexpr int kNoteReach = 4;
+// A tip shows this much of a long note.
+constexpr qsizetype kTipCharacters = 600;
 
 }  // namespace
 
@@ -54,6 +62,7 @@ void LogbookGraphWidget::setTexts(std::string luxCaption, std::string timeCaptio
 
 void LogbookGraphWidget::viewChanged() {
   stale_ = true;
+  marks_.clear();  // they point into the logbook's events, which may be read again
   update();
 }
 
@@ -91,7 +100,9 @@ const Drawing& LogbookGraphWidget::drawing() {
       request_.startMilliseconds = start;
       request_.endMilliseconds = end;
       drawing_ = drawLogbookGraph(*book_, request_);
+      marks_ = logbookNoteMarks(*book_, request_);
     } else {
+      marks_.clear();
       Drawing empty(width(), height());
       empty.ops.push_back(DrawOp::fill({0, 0, width(), height()}, kGraphBackground));
       empty.ops.push_back(DrawOp::textIn({0, 0, width(), height()}, request_.noValuesText, TextAlign::Center,
@@ -153,7 +164,42 @@ void LogbookGraphWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   const PixelRect plot = plotArea();
   const bool inside = book_ && view_.hasBounds() && x >= plot.left && x <= plot.right;
-  emit cursorMoved(inside ? std::optional<int64_t>(utcOf(view_.timeAt(x))) : std::nullopt);
+  cursorTime_ = inside ? std::optional<int64_t>(utcOf(view_.timeAt(x))) : std::nullopt;
+  emit cursorMoved(cursorTime_);
+  const QString tip = drag_ == Drag::None ? noteTipAt(static_cast<int>(std::lround(x))) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    // As plain text: a note's "<b>" is shown, never taken for markup.
+    QToolTip::showText(event->globalPosition().toPoint(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), this);
+  }
+}
+
+QString LogbookGraphWidget::noteTipAt(int x) {
+  drawing();  // the marks of what is shown
+  QString tip;
+  const int language = noteTexts().language().get();
+  for (const NoteMark& mark : marks_) {
+    const bool onLine = std::abs(x - mark.left) <= kNoteReach;
+    const bool inSpan = mark.right > mark.left && x >= mark.left && x <= mark.right;
+    if (!onLine && !inSpan) continue;
+    const LogEvent& note = *mark.note;
+    std::string when = localTimeText(note.atMilliseconds, ' ').substr(0, 19);
+    if (note.untilMilliseconds) when += " – " + localTimeText(*note.untilMilliseconds, ' ').substr(0, 19);
+    std::string who = noteText(NoteTextAllMeters, language);
+    for (size_t m = 0; book_ && m < book_->meterCount(); ++m)
+      if (note.meterId == book_->series(m).meter().id) who = book_->series(m).meter().name;
+    QString text = QString::fromStdString(note.text);
+    if (text.size() > kTipCharacters) {
+      const qsizetype more = text.mid(kTipCharacters).toUcs4().size();
+      text = text.left(kTipCharacters) +
+             QString::fromStdString(noteText(NoteTextCut, language, {std::to_string(more)}));
+    }
+    if (!tip.isEmpty()) tip += QStringLiteral("\n\n");
+    tip += QString::number(mark.number) + QStringLiteral(". ") + QString::fromStdString(when + "  [" + who + "]") +
+           QStringLiteral("\n") + text;
+  }
+  return tip;
 }
 
 void LogbookGraphWidget::mouseReleaseEvent(QMouseEvent*) {
@@ -164,7 +210,10 @@ void LogbookGraphWidget::mouseReleaseEvent(QMouseEvent*) {
   drag_ = Drag::None;
 }
 
-void LogbookGraphWidget::leaveEvent(QEvent*) { emit cursorMoved(std::nullopt); }
+void LogbookGraphWidget::leaveEvent(QEvent*) {
+  cursorTime_.reset();
+  emit cursorMoved(std::nullopt);
+}
 
 void LogbookGraphWidget::keyPressEvent(QKeyEvent* event) {
   if (!view_.hasBounds() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -39,6 +39,10 @@ class LogbookGraphWidget : public QWidget {
   std::optional<std::pair<int64_t, int64_t>> selection() const;
   // The visible time in UTC milliseconds.
   std::pair<int64_t, int64_t> visible() const;
+  // The time under the mouse, while it is over the plot.
+  std::optional<int64_t> cursorTime() const { return cursorTime_; }
+  // The text shown on hovering over x (a note's mark), empty where no mark is.
+  QString noteTipAt(int x);
   QImage picture();
 
   QSize sizeHint() const override { return {760, 440}; }
@@ -72,6 +76,8 @@ class LogbookGraphWidget : public QWidget {
   LogbookGraphRequest request_;
   Drawing drawing_;
   bool stale_ = true;
+  std::vector<NoteMark> marks_;  // of drawing_, gone with it
+  std::optional<int64_t> cursorTime_;
   QTimer selectionPending_;
   enum class Drag { None, Pan, Select } drag_ = Drag::None;
   double dragFrom_ = 0.0;

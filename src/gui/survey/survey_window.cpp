@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "gui/survey/escape_fields.h"
 #include <QSpinBox>
@@ -42,11 +44,14 @@
 #include "analysis/lux_reading.h"
 #include "gui/survey/daylight_panel.h"
 #include "gui/survey/plan_view.h"
+#include "survey/capture_texts.h"
 #include "survey/daylight_pictures.h"
 #include "survey/daylight_texts.h"
 #include "survey/point_reading.h"
+#include "survey/report_name.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
+#include "monitor/format_value.h"
 #include "monitor/shown_value.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
@@ -60,6 +65,16 @@ constexpr int kTickMilliseconds = 100;
 constexpr char kPlaceKey[] = "surveyWindow";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A quantity's name as a caption shows it: E_min, E_max, U0 and Ud with
+// real subscripts (an underscore sits below the line, where a CJK face
+// draws it apart or not at all).
+QString withSubscripts(const QString& caption) {
+  QString html = caption.toHtmlEscaped();
+  static const QRegularExpression quantity(QStringLiteral("\\b([EU])(?:_(min|max|on|off|avg)|(0|d))\\b"));
+  html.replace(quantity, QStringLiteral("\\1<sub>\\2\\3</sub>"));
+  return html;
+}
 
 constexpr GridRule kRules[] = {GridRule::En12464_2021, GridRule::En12464_2011, GridRule::Din5035_6,
                                GridRule::Free,         GridRule::RoomIndex,    GridRule::JapaneseSchool};
@@ -82,6 +97,12 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   bookRow->addWidget(workbookButton_);
   bookRow->addWidget(workbookLabel_, 1);
   top->addLayout(bookRow);
+  basisLabel_ = new QLabel(this);
+  basisLabel_->setObjectName(QStringLiteral("lightBasis"));
+  basisLabel_->setWordWrap(true);
+  basisLabel_->setStyleSheet(QStringLiteral("background: #fff0c8; color: #5a3c00; font-weight: bold; padding: 3px"));
+  basisLabel_->hide();
+  top->addWidget(basisLabel_);
 
   auto* body = new QHBoxLayout;
   tabs_ = new QTabWidget(this);
@@ -98,15 +119,29 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   tabs_->addTab(plan_, QString());
   tabs_->addTab(map_, QString());
   body->addWidget(tabs_, 1);
-  auto* side = new QWidget(this);
-  buildSide(side);
-  body->addWidget(side);
+  // The side panel scrolls rather than make the window taller than a
+  // screen (at a scale factor of 2 it is taller than 1000 pixels): the
+  // window can be made as short as its plan allows, and every control
+  // stays within reach. Only up and down: its width is that of its widest
+  // control.
+  sideScroll_ = new QScrollArea(this);
+  sideScroll_->setObjectName(QStringLiteral("sidePanel"));
+  sideScroll_->setWidgetResizable(true);
+  sideScroll_->setFrameShape(QFrame::NoFrame);
+  sideScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  side_ = new QWidget(sideScroll_);
+  buildSide(side_);
+  sideScroll_->setWidget(side_);
+  body->addWidget(sideScroll_);
   top->addLayout(body, 1);
 
   connect(workbookButton_, &QPushButton::clicked, this, &SurveyWindow::chooseWorkbook);
   for (PlanView* view : {plan_, map_}) {
     connect(view, &PlanView::pointClicked, this, [this](int number) {
-      if (walk_ && walk_->select(number)) refresh();
+      if (taking_ && taking_->select(number)) {
+        dropStaleStatus();
+        refresh();
+      }
     });
     connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
   }
@@ -217,6 +252,8 @@ void SurveyWindow::buildSide(QWidget* side) {
   big.setPointSizeF(big.pointSizeF() * 1.8);
   big.setBold(true);
   live_->setFont(big);
+  // An over-range reading's words wrap rather than widen the panel.
+  live_->setWordWrap(true);
   liveBox->addRow(live_);
   pointCaption_ = new QLabel(liveGroup_);
   point_ = new QLabel(liveGroup_);
@@ -253,6 +290,7 @@ void SurveyWindow::buildSide(QWidget* side) {
   auto* resultsBox = new QFormLayout(resultsGroup_);
   for (int i = 0; i < 5; ++i) {
     resultCaptions_[i] = new QLabel(resultsGroup_);
+    resultCaptions_[i]->setTextFormat(Qt::RichText);
     results_[i] = new QLabel(QStringLiteral("—"), resultsGroup_);
     results_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultsBox->addRow(resultCaptions_[i], results_[i]);
@@ -287,19 +325,21 @@ void SurveyWindow::buildSide(QWidget* side) {
   steadyCheck_->setObjectName(QStringLiteral("steadyCapture"));
   steadySeconds_->setObjectName(QStringLiteral("steadySeconds"));
   connect(captureButton_, &QPushButton::clicked, this, &SurveyWindow::requestCapture);
-  connect(skipButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->skip()); });
-  connect(obstructButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->markObstructed()); });
-  connect(againButton_, &QPushButton::clicked, this, [this] { if (walk_) act(walk_->measureAgain()); });
+  connect(skipButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->skip()); });
+  connect(obstructButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->markObstructed()); });
+  connect(againButton_, &QPushButton::clicked, this, [this] { if (taking_) act(taking_->measureAgain()); });
   connect(pass_, &QComboBox::activated, this, [this](int index) {
-    if (!walk_) return;
-    walk_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
-    captureAfter_.reset();
-    steady_.restart();
+    if (!taking_) return;
+    taking_->setPass(index == 1 ? SurveyPass::LampsOff : SurveyPass::LampsOn);
+    dropStaleStatus();
     refresh();
   });
-  connect(steadyCheck_, &QCheckBox::toggled, this, [this] { steady_.restart(); });
-  connect(steadySeconds_, &QSpinBox::valueChanged, this, [this](int s) { steady_.setHold(std::chrono::seconds(s)); });
-  steady_.setHold(std::chrono::seconds(steadySeconds_->value()));
+  connect(steadyCheck_, &QCheckBox::toggled, this, [this](bool on) {
+    if (taking_) taking_->setSteady(on);
+  });
+  connect(steadySeconds_, &QSpinBox::valueChanged, this, [this](int s) {
+    if (taking_) taking_->setHold(std::chrono::seconds(s));
+  });
   connect(reportButton_, &QPushButton::clicked, this, &SurveyWindow::saveReport);
   connect(csvButton_, &QPushButton::clicked, this, &SurveyWindow::saveCsv);
   connect(compareButton_, &QPushButton::clicked, this, &SurveyWindow::compare);
@@ -314,6 +354,14 @@ void SurveyWindow::say(StatusText text) {
   said_ = std::move(text);
   saying_ = -1;
   status_->setText(said_ ? said_(surveyTexts().language().get()) : QString());
+}
+
+void SurveyWindow::dropStaleStatus() {
+  // What stays true whatever point is chosen (a workbook open for viewing,
+  // the monitor stopped) is kept; what was said of the last step goes.
+  for (int lasting : {SurveyTextViewingInUse, SurveyTextViewingReadOnly, SurveyTextMonitorStopped})
+    if (saying_ == lasting) return;
+  if (said_) say(nullptr);
 }
 
 void SurveyWindow::sayEntry(int entry) {
@@ -412,7 +460,7 @@ void SurveyWindow::applyTexts() {
   const int resultNames[] = {SurveyTextNameAverage, SurveyTextNameMinimum, SurveyTextNameMaximum,
                              SurveyTextNameUniformity, SurveyTextVerdict};
   for (int i = 0; i < 5; ++i) {
-    resultCaptions_[i]->setText(t(resultCaptions[i]));
+    resultCaptions_[i]->setText(withSubscripts(t(resultCaptions[i])));
     results_[i]->setAccessibleName(t(resultNames[i]));
   }
   if (daylightPanel_) daylightPanel_->applyTexts();
@@ -429,6 +477,15 @@ void SurveyWindow::applyTexts() {
     b->setAccessibleName(spoken(b->text()));
   updateGridPreview();
   refresh();
+  fitSidePanel();
+}
+
+void SurveyWindow::fitSidePanel() {
+  // As wide as the panel's widest control in this language, with room for
+  // the scroll bar.
+  side_->adjustSize();
+  sideScroll_->setMinimumWidth(side_->minimumSizeHint().width() +
+                               sideScroll_->verticalScrollBar()->sizeHint().width());
 }
 
 void SurveyWindow::showWindow() {
@@ -445,7 +502,6 @@ void SurveyWindow::showWindow() {
 void SurveyWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
   timer_->stop();
-  captureAfter_.reset();
   // The workbook is let go while the window is closed: another program
   // (or a report of the command line) may then write it. A report being
   // written works on its own copy of the survey.
@@ -454,8 +510,7 @@ void SurveyWindow::closeEvent(QCloseEvent* event) {
     reopenSurvey_ = walk_ ? walk_->survey().id : 0;
   }
   daylightPanel_->close();
-  held_.reset();
-  walk_.reset();
+  endWalk();
   workbook_.reset();
   QWidget::closeEvent(event);
 }
@@ -483,7 +538,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
   std::error_code ignored;
   if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
     daylightPanel_->close();
-    walk_.reset();
+    endWalk();
     workbook_.reset();
     refresh();
   }
@@ -526,7 +581,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
     return false;
   }
   daylightPanel_->close();
-  walk_.reset();
+  endWalk();
   workbook_ = std::move(opened.value());
   // What was said about no workbook, or another one, holds no more; a
   // workbook for viewing says why it is.
@@ -557,14 +612,22 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
   if (!*survey) return;
   auto outcome = surveyOutcome(*workbook_, **survey);
   if (!outcome) return warn(outcome.error());
+  endWalk();
   walk_ = std::make_unique<SurveySession>(*workbook_, std::move(outcome.value()));
-  held_.reset();
+  taking_ = std::make_unique<PointCapture>(*walk_);
+  // Capture when steady is off in every survey opened: a meter lying on the
+  // desk never fills its first points.
+  {
+    const QSignalBlocker quiet(steadyCheck_);
+    steadyCheck_->setChecked(false);
+  }
+  taking_->setHold(std::chrono::seconds(steadySeconds_->value()));
+  pairDaylight();
   daylightPanel_->open(workbook_.get(), &walk_->survey());
   comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
-  captureAfter_.reset();
-  steady_.restart();
+  dropStaleStatus();
   tabs_->setCurrentWidget(plan_);
   plan_->setFocus();
   refresh();
@@ -803,34 +866,36 @@ void SurveyWindow::startSurvey() {
 }
 
 void SurveyWindow::onKey(QKeyEvent* event) {
-  if (!walk_) return;
+  if (!taking_) return;
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: requestCapture(); return;
-    case Qt::Key_Left: walk_->move(-1, 0); break;
-    case Qt::Key_Right: walk_->move(1, 0); break;
-    case Qt::Key_Up: walk_->move(0, -1); break;
-    case Qt::Key_Down: walk_->move(0, 1); break;
-    case Qt::Key_S: act(walk_->skip()); return;
-    case Qt::Key_O: act(walk_->markObstructed()); return;
-    case Qt::Key_Backspace: act(walk_->measureAgain()); return;
+    case Qt::Key_Left: taking_->move(-1, 0); break;
+    case Qt::Key_Right: taking_->move(1, 0); break;
+    case Qt::Key_Up: taking_->move(0, -1); break;
+    case Qt::Key_Down: taking_->move(0, 1); break;
+    case Qt::Key_S: act(taking_->skip()); return;
+    case Qt::Key_O: act(taking_->markObstructed()); return;
+    case Qt::Key_Backspace: act(taking_->measureAgain()); return;
     default: return;
   }
-  captureAfter_.reset();
-  steady_.restart();
+  dropStaleStatus();
   refresh();
 }
 
 void SurveyWindow::act(std::optional<SurveyError> error) {
-  if (error) say([e = *error](int language) { return q(e.message(language)); });
-  captureAfter_.reset();
-  steady_.restart();
+  if (error) {
+    say([e = *error](int language) { return q(e.message(language)); });
+  } else {
+    dropStaleStatus();
+  }
+  if (taking_) taking_->cancel();
   refresh();
 }
 
 void SurveyWindow::requestCapture() {
-  if (!walk_ || !walk_->selectedPoint()) return;
+  if (!taking_ || !walk_->selectedPoint()) return;
   if (!writing()) return act(SurveyError{SurveyProblem::WorkbookViewOnly, {workbook_->path()}});
   if (!meter_.meterConnected) {
     sayEntry(SurveyTextMonitorStopped);
@@ -838,15 +903,16 @@ void SurveyWindow::requestCapture() {
   }
   // The first reading handed over after the request: never one already
   // kept for another point.
-  captureAfter_ = meter_.handOver.take().sequence;
+  if (const auto refused = taking_->request(meter_.handOver.take().sequence))
+    say([e = *refused](int language) { return q(e.message(language)); });
 }
 
 void SurveyWindow::onTick() {
   const bool running = meter_.meterConnected != 0;
   if (!running) {
     showValue(live_, QStringLiteral("—"));
-    captureAfter_.reset();
-    steady_.restart();
+    live_->setStyleSheet(QString());
+    if (taking_) taking_->meterGone();
     captureButton_->setEnabled(false);
     // (A workbook open for viewing keeps saying why: nothing is taken there.)
     if (walk_ && writing() && saying_ != SurveyTextMonitorStopped) sayEntry(SurveyTextMonitorStopped);
@@ -869,72 +935,110 @@ void SurveyWindow::onTick() {
     }
   }
   // A capture waiting for the outdoor reading of its moment.
-  if (held_ && daylightPanel_->readyFor(DaylightTime{std::chrono::milliseconds(held_->utcMilliseconds)})) {
-    const HandOverValue heldValue = *std::exchange(held_, std::nullopt);
-    capture(heldValue);
-    return;
+  if (taking_ && heldValue_) {
+    if (const auto result = taking_->complete()) {
+      const HandOverValue kept = *std::exchange(heldValue_, std::nullopt);
+      captured(*result, kept);
+    } else if (!taking_->holding()) {
+      heldValue_.reset();
+    }
   }
-  captureButton_->setEnabled(walk_ && writing() && walk_->selectedPoint());
+  captureButton_->setEnabled(writing() && canTakeSelected());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
-  showValue(live_, q(value.recordCopy.valueText + " " + value.recordCopy.unitText));
-  if (captureAfter_ && value.newerThan(*captureAfter_)) {
-    if (daylightPanel_->active() && walk_ && walk_->pass() == SurveyPass::LampsOn) {
-      captureAfter_.reset();
-      held_ = value;
-      return;
-    }
-    capture(value);
-    return;
-  }
-  if (steadyCheck_->isChecked() && walk_ && writing() && !walk_->finished()) {
-    const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
-    const std::optional<double> lux =
-        reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt;
-    if (steady_.offer(value.valueCode, lux, value.takenAt)) capture(value);
+  showLive(value);
+  if (!taking_ || !writing()) return;
+  OfferedReading offered;
+  offered.sequence = value.sequence;
+  offered.capture.reading = {value.valueCode, value.rangeIndex, value.unitCode};
+  offered.capture.shownText = value.recordCopy.valueText;
+  offered.capture.takenAt = std::chrono::system_clock::now();
+  offered.capture.meter = meterFactsOf(meter_.identity());
+  offered.at = value.takenAt;
+  // A daylight-factor pair is of the moment the meter handed the reading over.
+  if (daylightPanel_->active() && walk_->pass() == SurveyPass::LampsOn)
+    offered.capture.takenAt = DaylightTime{std::chrono::milliseconds(value.utcMilliseconds)};
+  if (const auto result = taking_->offer(offered)) {
+    captured(*result, value);
+  } else if (taking_->holding() && !heldValue_) {
+    heldValue_ = value;
   }
 }
 
-void SurveyWindow::capture(const HandOverValue& value) {
-  captureAfter_.reset();
-  if (!walk_) return;
-  const int number = walk_->selected();
-  Capture c;
-  c.reading = {value.valueCode, value.rangeIndex, value.unitCode};
-  c.shownText = value.recordCopy.valueText;
-  c.takenAt = std::chrono::system_clock::now();
-  c.meter = meterFactsOf(meter_.identity());
-  c.pass = walk_->pass();
-  std::optional<double> indoorLux;
-  if (daylightPanel_->active() && c.pass == SurveyPass::LampsOn) {
-    // E_in at the moment the meter handed it over, E_out of that moment.
-    c.takenAt = DaylightTime{std::chrono::milliseconds(value.utcMilliseconds)};
-    if (const Checked<double> lux = readingLux(c.reading)) {
-      indoorLux = *lux;
-      if (const auto refused = daylightPanel_->pair(c, *lux)) {
-        say([text = q(*refused)](int) { return text; });
-        steady_.restart();
-        return;
-      }
+void SurveyWindow::showLive(const HandOverValue& value) {
+  // Over the range the meter shows its full scale: said as over range, in
+  // red, as the main window's OVER lamp says it, never as a reading.
+  const bool over = storedValueKind(value.valueCode) == ValueKind::Over;
+  const std::string shown = value.recordCopy.valueText + " " + value.recordCopy.unitText;
+  showValue(live_, over ? q(captureText(CaptureTextOverRange, surveyTexts().language().get(), {shown})) : q(shown));
+  live_->setStyleSheet(over ? QStringLiteral("color: #c81414") : QString());
+}
+
+bool SurveyWindow::canTakeSelected() const {
+  // A measured point is taken again only once Measure Again opened it (Enter
+  // there says so).
+  const StoredPoint* p = walk_ ? walk_->selectedPoint() : nullptr;
+  return p && walk_->takable(*p);
+}
+
+void SurveyWindow::endWalk() {
+  heldValue_.reset();
+  taking_.reset();
+  walk_.reset();
+}
+
+void SurveyWindow::pairDaylight() {
+  // A daylight-factor survey keeps each indoor reading with E_out of its
+  // moment: held until the outdoor reading at or after it came.
+  taking_->setCompleter([this](Capture& c) {
+    Completion done;
+    paired_.reset();
+    if (!daylightPanel_->active() || !walk_ || walk_->pass() != SurveyPass::LampsOn) return done;
+    const Checked<double> lux = readingLux(c.reading);
+    if (!lux) return done;  // over range, no sensor: the session refuses it
+    const DaylightTime at{std::chrono::duration_cast<std::chrono::milliseconds>(c.takenAt.time_since_epoch())};
+    if (!daylightPanel_->readyFor(at)) {
+      done.kind = Completion::Kind::Later;
+      return done;
     }
-  }
-  if (const auto error = walk_->capture(c)) {
-    say([e = *error](int language) { return q(e.message(language)); });
-    steady_.restart();
+    if (auto refused = daylightPanel_->pair(c, *lux)) {
+      done.kind = Completion::Kind::Refused;
+      done.refusal = std::move(*refused);
+      return done;
+    }
+    paired_ = {*lux, c};
+    return done;
+  });
+}
+
+void SurveyWindow::captured(const CaptureResult& result, const HandOverValue& value) {
+  const int number = result.number;
+  if (!result.refusal.empty()) {
+    say([text = q(result.refusal)](int) { return text; });
+    refresh();
     return;
   }
-  steady_.restart();
-  if (indoorLux) {
+  if (result.error) {
+    say([e = *result.error](int language) { return q(e.message(language)); });
+    refresh();
+    return;
+  }
+  if (paired_) {
+    // Judged again once the sky was read 10 s after it.
+    const auto& [indoorLux, c] = *paired_;
     for (const StoredPoint& p : walk_->outcome().points)
       if (p.place.number == number && p.latestLampsOn)
-        daylightPanel_->captured(p.latestLampsOn->id, number, c.takenAt, *indoorLux, c);
+        daylightPanel_->captured(p.latestLampsOn->id, number, c.takenAt, indoorLux, c);
+    paired_.reset();
   }
   QApplication::beep();
   say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
-       finished = walk_->finished()](int language) {
+       finished = walk_->finished(), steady = taking_->steady()](int language) {
     const QString said =
         q(surveyText(SurveyTextCapturedAnnouncement, language, std::to_string(number))) + QStringLiteral(": ") + reading;
-    return finished ? said + QStringLiteral("\n") + q(surveyText(SurveyTextAllTaken, language)) : said;
+    if (finished) return said + QStringLiteral("\n") + q(surveyText(SurveyTextAllTaken, language));
+    // The steady capture takes the next point only once the meter moved.
+    return steady ? said + QStringLiteral("\n") + q(captureText(CaptureTextWaitingForMove, language)) : said;
   });
   QAccessibleEvent announce(status_, QAccessible::Alert);
   QAccessible::updateAccessibility(&announce);
@@ -948,7 +1052,7 @@ void SurveyWindow::refresh() {
     w->setEnabled(open);
   // Viewing only: nothing that writes.
   for (QWidget* w : {skipButton_, obstructButton_, againButton_}) w->setEnabled(open && writing());
-  captureButton_->setEnabled(open && writing() && walk_->selectedPoint() && meter_.meterConnected);
+  captureButton_->setEnabled(open && writing() && canTakeSelected() && meter_.meterConnected);
   reportButton_->setEnabled(open && !reportThread_);
   QString title = q(text(SurveyTextWindowTitle));
   if (workbook_) title += QStringLiteral(" — ") + QFileInfo(q(workbook_->path())).fileName();
@@ -979,8 +1083,16 @@ void SurveyWindow::refresh() {
                                           {4, SurveyTextVerdict}};
   const std::pair<int, int> names[] = {{0, SurveyTextNameAverage}, {1, SurveyTextNameMinimum},
                                        {2, SurveyTextNameMaximum}, {4, SurveyTextVerdict}};
-  for (const auto& [i, entry] : captions) resultCaptions_[i]->setText(q(text(entry)));
+  for (const auto& [i, entry] : captions) resultCaptions_[i]->setText(withSubscripts(q(text(entry))));
   for (const auto& [i, entry] : names) results_[i]->setAccessibleName(q(text(entry)));
+  // The lamps-off pass shows the artificial light, and says so above the
+  // plan and in the results' title.
+  const int language = surveyTexts().language().get();
+  basisLabel_->setText(q(captureText(CaptureTextArtificialShown, language)));
+  basisLabel_->setVisible(lampsOff);
+  resultsGroup_->setTitle(lampsOff ? q(text(SurveyTextResults)) + QStringLiteral(" — ") +
+                                         q(text(SurveyTextArtificialLight))
+                                   : q(text(SurveyTextResults)));
   const SurveyResults& r = lampsOff && o.artificial ? *o.artificial : o.results;
   const Verdict& v = lampsOff && o.artificialVerdict ? *o.artificialVerdict : o.verdict;
   const bool any = r.measured > 0;
@@ -991,7 +1103,7 @@ void SurveyWindow::refresh() {
   // beside E_min, where the others have U0.
   const std::optional<Requirement>& requirement = o.survey.facts.requirement;
   const bool school = requirement && requirement->judging == Judging::SchoolMinimumAndRatio;
-  resultCaptions_[3]->setText(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextUniformity)));
+  resultCaptions_[3]->setText(withSubscripts(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextUniformity))));
   results_[3]->setAccessibleName(q(text(school ? SurveyTextMaximumToMinimum : SurveyTextNameUniformity)));
   const std::optional<double>& ratio = school ? r.maximumToMinimum : r.uniformity;
   showValue(results_[3], ratio ? q(ratioText(ratio)) : QStringLiteral("—"));
@@ -1009,7 +1121,16 @@ void SurveyWindow::refresh() {
                         .arg(p->place.column)
                         .arg(p->place.x, 0, 'f', 3)
                         .arg(p->place.y, 0, 'f', 3);
-    if (p->latestLampsOn) where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    // Both readings once the lamps-off pass has one, with the artificial
+    // light they give.
+    if (p->latestLampsOn && p->latestLampsOff) {
+      where += QStringLiteral("\n") +
+               q(captureText(CaptureTextPointReadings, language,
+                             {luxText(p->latestLampsOn->lux), luxText(p->latestLampsOff->lux),
+                              luxText(artificialLight(p->latestLampsOn->lux, p->latestLampsOff->lux).lux)}));
+    } else if (p->latestLampsOn) {
+      where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    }
     showValue(point_, where);
   } else {
     showValue(point_, QStringLiteral("—"));
@@ -1135,9 +1256,15 @@ void SurveyWindow::compare() {
   showValue(comparison_, lines.join(QLatin1Char('\n')));
 }
 
+QString SurveyWindow::suggestedPath(const char* extension) const {
+  if (!walk_ || !workbook_) return QString();
+  // Beside the workbook, named for the area and the survey's date.
+  return QFileInfo(q(workbook_->path())).absoluteDir().filePath(q(suggestedFileName(walk_->survey().facts, extension)));
+}
+
 void SurveyWindow::saveReport() {
   if (!walk_ || !workbook_ || reportThread_) return;
-  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), QString(),
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextReportTitle)), suggestedPath("pdf"),
                                                     QStringLiteral("PDF (*.pdf)"));
   if (!path.isEmpty()) saveReportTo(path);
 }
@@ -1171,7 +1298,7 @@ void SurveyWindow::saveReportTo(const QString& path) {
 
 void SurveyWindow::saveCsv() {
   if (!walk_) return;
-  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), QString(),
+  const QString path = QFileDialog::getSaveFileName(this, q(text(SurveyTextPointTable)), suggestedPath("csv"),
                                                     QStringLiteral("CSV (*.csv)"));
   if (!path.isEmpty()) saveCsvTo(path);
 }

@@ -13,7 +13,7 @@
 #include "files/held_files.h"
 #include "gui/kit/free_window.h"
 #include "link/hand_over.h"
-#include "survey/steady_reading.h"
+#include "survey/point_capture.h"
 #include "survey/survey_session.h"
 
 class QCheckBox;
@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QThread;
@@ -73,8 +74,13 @@ class SurveyWindow : public QWidget {
   // For tests: the walk, nullptr before a survey is open; the workbook,
   // nullptr while none is open (and while the window is closed).
   SurveySession* walk() { return walk_.get(); }
+  // The captures at the walk's points; nullptr with the walk.
+  PointCapture* taking() { return taking_.get(); }
   const SurveyWorkbook* workbook() const { return workbook_.get(); }
   PlanView* planView() { return plan_; }
+  // Where Report... and CSV... offer to save: beside the workbook, named
+  // for the area and the survey's date; empty without a survey.
+  QString suggestedPath(const char* extension) const;
   // The setup form's grid preview (or the reason there is no grid).
   QString gridPreviewText() const;
 
@@ -84,10 +90,18 @@ class SurveyWindow : public QWidget {
  private:
   void buildSetup(QWidget* page);
   void buildSide(QWidget* side);
+  // The side panel's width for the texts of the moment.
+  void fitSidePanel();
   void onTick();
   void onKey(QKeyEvent* event);
   void requestCapture();
-  void capture(const HandOverValue& value);
+  void captured(const CaptureResult& result, const HandOverValue& value);
+  // Whether a capture may be asked for at the selected point.
+  bool canTakeSelected() const;
+  // Lets go of the walk (and its captures).
+  void endWalk();
+  // Pairs a daylight-factor survey's captures with E_out before they are kept.
+  void pairDaylight();
   void startSurvey();
   void updateGridPreview();
   // The chosen requirement's judging and values in the form (greyed for a
@@ -110,6 +124,11 @@ class SurveyWindow : public QWidget {
   using StatusText = std::function<QString(int language)>;
   void say(StatusText text);
   void sayEntry(int entry);
+  // Stops saying what was said of an earlier step (a capture, a refusal)
+  // once the point, the pass or the survey changed.
+  void dropStaleStatus();
+  // The live reading, an over-range one said as such.
+  void showLive(const HandOverValue& value);
   void saveReport();
   void saveCsv();
   void compare();
@@ -123,18 +142,20 @@ class SurveyWindow : public QWidget {
   std::unique_ptr<SurveyWorkbook> workbook_;
   HeldFiles heldFiles_;
   std::unique_ptr<SurveySession> walk_;
+  // The captures of the walk (asked for, and when steady); made and let go
+  // with walk_, after it and before it.
+  std::unique_ptr<PointCapture> taking_;
   // The workbook and survey the window showed when it was closed (it lets
   // go of the file then), opened again when it is shown.
   QString reopenPath_;
   int64_t reopenSurvey_ = 0;
-  SteadyReading steady_;
-  // A capture asked for: the first reading handed over after this number.
-  std::optional<uint64_t> captureAfter_;
   uint64_t lastSeen_ = 0;
   WindowPlace place_;
   CsvEncoding csvEncoding_ = CsvEncoding::Locale;
 
   QTimer* timer_ = nullptr;
+  QScrollArea* sideScroll_ = nullptr;
+  QWidget* side_ = nullptr;
   // Writes the report being saved; nullptr when none is.
   QThread* reportThread_ = nullptr;
   QPushButton* workbookButton_ = nullptr;
@@ -170,6 +191,8 @@ class SurveyWindow : public QWidget {
   PlanView* plan_ = nullptr;
   PlanView* map_ = nullptr;
 
+  // Says that the plan and results show the artificial light alone.
+  QLabel* basisLabel_ = nullptr;
   QGroupBox* liveGroup_ = nullptr;
   QLabel* live_ = nullptr;
   QLabel* pointCaption_ = nullptr;
@@ -196,8 +219,9 @@ class SurveyWindow : public QWidget {
   QPushButton* compareButton_ = nullptr;
   QLabel* comparison_ = nullptr;
   // A capture of a daylight-factor survey waiting for the outdoor reading
-  // of its moment.
-  std::optional<HandOverValue> held_;
+  // of its moment; the indoor lux and the capture paired last.
+  std::optional<HandOverValue> heldValue_;
+  std::optional<std::pair<double, Capture>> paired_;
   std::unique_ptr<DaylightPanel> daylightPanel_;
 };
 
