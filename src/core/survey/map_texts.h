@@ -25,6 +25,8 @@ enum MapText : int {
   MapTextValuesHidden,
   MapTextNoLampsOff,          // a cell without a lamps-off reading, on a map of the artificial light
   MapTextMeasuredArtificial,  // "%1" = the unit the artificial light's values are in
+  MapTextDoubtful,   // a daylight-factor point whose E_out is doubtful
+  MapTextFactorLine, // the map's lines of equal daylight factor
   MapTextCount
 };
 
