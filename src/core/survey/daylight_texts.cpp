@@ -148,17 +148,7 @@ const TextTable& daylightTexts() {
 
 std::string daylightText(int entry, int language, std::initializer_list<std::string_view> values) {
   const std::string_view pattern = daylightTexts().text(entry, language);
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t n = size_t(pattern[i + 1] - '1');
-      if (n < values.size()) out += values.begin()[n];
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return withValues(pattern, {values.begin(), values.size()});
 }
 
 int daylightOutcomeText(DaylightOutcome outcome) {

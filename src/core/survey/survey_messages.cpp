@@ -133,17 +133,7 @@ std::string SurveyError::message() const { return message(kLanguageEnglish); }
 std::string SurveyError::message(int language) const {
   const std::string_view pattern =
       (language == kLanguageJapanese ? kJapanese : kEnglish)[static_cast<size_t>(problem)];
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
-      if (n < values.size()) out += values[n];
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return withValues(pattern, values);
 }
 
 std::string surveyNumberText(double value) {
