@@ -22,14 +22,4 @@ std::string outdoorRefusal(const OutdoorAt& at) {
   return {};
 }
 
-std::string doubtWords(uint32_t doubts) {
-  std::string out;
-  const std::pair<uint32_t, const char*> words[] = {{kDoubtOutdoorChanging, "E_out changing"},
-                                                    {kDoubtOutdoorLow, "dull sky"},
-                                                    {kDoubtOutdoorUnwatched, "E_out not watched"}};
-  for (const auto& [bit, word] : words)
-    if (doubts & bit) out += (out.empty() ? "" : ", ") + std::string(word);
-  return out;
-}
-
 }  // namespace lmv::cli

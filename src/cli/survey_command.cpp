@@ -162,7 +162,9 @@ const char kReportUsage[] =
     "area's surveys over the years), in the language of --lang (default: the\n"
     "program's). --csv writes the survey's points as CSV (number, row,\n"
     "column, x, y, state, displayed reading, unit, lux, time, the same of the\n"
-    "lamps-off reading, and the artificial light in lux) with the decimal\n"
+    "lamps-off reading, and the artificial light in lux; of a daylight-factor\n"
+    "survey then E_out in lux, DF in percent, the doubts and whether E_out\n"
+    "was typed or read by the outdoor meter) with the decimal\n"
     "symbol and list separator of the program's settings (or of --settings\n"
     "FILE), in the character set of --encoding: locale (the default),\n"
     "utf-8-bom or cp932. The workbook is only read: a read-only one reports,\n"
@@ -551,10 +553,11 @@ bool printArtificialResults(const SurveyOutcome& o) {
 }
 
 // The points as CSV in the program's symbols.
-bool writePointsCsv(const std::string& path, const std::vector<StoredPoint>& points, const AppSettings& settings,
+bool writePointsCsv(const std::string& path, const SurveyOutcome& outcome, const AppSettings& settings,
                     CsvEncoding encoding) {
   CsvCharsetNotes notes;
-  const std::string out = surveyPointsCsv(points, settings, encoding, &notes);
+  const std::string out =
+      surveyPointsCsv(outcome.points, settings, encoding, &notes, outcome.survey.facts.daylight.has_value());
   if (notes.unheldCount > 0) {
     printMessage(csvCharsetRefusal(path, notes, languageTable().language()));
     return false;
@@ -719,7 +722,7 @@ int runReport(const std::vector<std::string>& args, CommandFiles& files) {
   if (!read) return refused(read.error(), messages);
   const SurveyOutcome& outcome = *read;
   if (!csvPath.empty() || !pdfPath.empty()) {
-    if (!csvPath.empty() && !writePointsCsv(csvPath, outcome.points, loadProgramSettings(settingsPath), encoding))
+    if (!csvPath.empty() && !writePointsCsv(csvPath, outcome, loadProgramSettings(settingsPath), encoding))
       return ExitFileError;
     return pdfPath.empty() ? ExitOk : writePdf({outcome});
   }

@@ -1,15 +1,17 @@
 // lumetrevisor-cli survey of the daylight factor: a survey captured from two
 // simulated meters at once (the outdoor one changing slowly, then one that
 // steps by 30 % every 15 s), its doubtful points measured again, E_out
-// typed where no outdoor meter is, and the options refused that do not go
-// together.
+// typed where no outdoor meter is, the points CSV with E_out and DF, and the
+// options refused that do not go together.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "cli_process.h"
+#include "cli_run.h"
 #include "sim_fixture.h"
 #include "test_files.h"
 
@@ -54,9 +56,35 @@ sim::MeterConfig meter(const char* source, const char* serial) {
   return config;
 }
 
+// The rows of a CSV file without quoted fields, split at sep.
+std::vector<Strings> csvRows(const std::string& text, char sep) {
+  std::vector<Strings> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line, '\n');) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Strings fields(1);
+    for (const char c : line) {
+      if (c == sep)
+        fields.emplace_back();
+      else
+        fields.back().push_back(c);
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
 class DaylightSurvey : public testing::Test {
  protected:
   std::string workbook() const { return dir_.file("school.lxsv"); }
+  // The points CSV of the survey, with the symbols of settings.
+  std::string pointsCsv(const AppSettings& settings = {}) {
+    EXPECT_EQ(writeSettings(dir_.file("csv.ini"), settings).outcome, SettingsWriteOutcome::Written);
+    const CliResult r = run({"survey", "report", workbook(), "--area", "Classroom 3", "--csv", dir_.file("points.csv"),
+                             "--settings", dir_.file("csv.ini")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return wholeFile(dir_.file("points.csv"));
+  }
   std::string report() {
     const CliResult r = run({"survey", "report", workbook(), "--area", "Classroom 3"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -114,6 +142,14 @@ TEST_F(DaylightSurvey, TwoMetersAtOnceASlowSkyThenAStepThenMeasuredAgain) {
   EXPECT_EQ(valueOf(r, "measured"), "4");
   EXPECT_EQ(valueOf(r, "doubtful"), "2");
   EXPECT_EQ(valueOf(r, "outdoor"), "meter");
+  // The CSV says which points are doubtful and why, E_out read by the meter.
+  const std::vector<Strings> rows = csvRows(pointsCsv(), ',');
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t point = 1; point <= 4; ++point) {
+    ASSERT_EQ(rows[point].size(), 19u) << point;
+    EXPECT_EQ(rows[point][17], point <= 2 ? "" : "E_out changing") << point;
+    EXPECT_EQ(rows[point][18], "meter") << point;
+  }
   {
     // The doubtful points again, under the steady sky.
     SimulatedMeter slowSky(meter("ramp:20000:20100:3600", "22220002"));
@@ -147,6 +183,27 @@ TEST_F(DaylightSurvey, WithoutAnOutdoorMeterEOutIsTyped) {
   EXPECT_EQ(valueOf(r, "outdoor"), "typed");
   EXPECT_EQ(valueOf(r, "doubtful"), "1");
   EXPECT_EQ(valueOf(r, "verdict"), "well daylit");
+  // The points CSV goes on with E_out, DF, the doubts and E_out's source,
+  // in the decimal comma and semicolons of the settings.
+  AppSettings commas;
+  commas.decimalSymbol = 1;
+  commas.listSeparator = 1;
+  const std::string csv = pointsCsv(commas);
+  EXPECT_EQ(csv.find('"'), std::string::npos) << csv;
+  const std::vector<Strings> rows = csvRows(csv, ';');
+  ASSERT_EQ(rows.size(), 3u) << csv;
+  const Strings header(rows[0].begin() + 14, rows[0].end());
+  EXPECT_EQ(header, (Strings{"Artificial lx", "E_out lx", "DF %", "Doubtful", "E_out source"}));
+  const struct {
+    size_t row;
+    Strings tail;  // lx, then E_out lx to E_out source
+  } expected[] = {{1, {"300,00", "10000,00", "3,00", "", "typed"}},
+                  {2, {"300,00", "800,00", "37,50", "dull sky", "typed"}}};
+  for (const auto& e : expected) {
+    ASSERT_EQ(rows[e.row].size(), 19u) << csv;
+    const Strings tail{rows[e.row][8], rows[e.row][15], rows[e.row][16], rows[e.row][17], rows[e.row][18]};
+    EXPECT_EQ(tail, e.tail) << e.row;
+  }
 }
 
 TEST_F(DaylightSurvey, RefusesOptionsThatDoNotGoTogether) {

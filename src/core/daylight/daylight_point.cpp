@@ -1,6 +1,7 @@
 #include "daylight/daylight_point.h"
 
 #include <cmath>
+#include <utility>
 
 namespace lmv {
 
@@ -33,6 +34,16 @@ DaylightPairing pairWithOutdoor(std::span<const OutdoorReading> readings, Daylig
   } else if (!steady.change || *steady.change > kMaxOutdoorChange) {
     out.pair->doubts |= kDoubtOutdoorChanging;
   }
+  return out;
+}
+
+std::string doubtWords(uint32_t doubts) {
+  std::string out;
+  const std::pair<uint32_t, const char*> words[] = {{kDoubtOutdoorChanging, "E_out changing"},
+                                                    {kDoubtOutdoorLow, "dull sky"},
+                                                    {kDoubtOutdoorUnwatched, "E_out not watched"}};
+  for (const auto& [bit, word] : words)
+    if (doubts & bit) out += (out.empty() ? "" : ", ") + std::string(word);
   return out;
 }
 

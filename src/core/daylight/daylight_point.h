@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "daylight/outdoor_series.h"
 
@@ -22,6 +23,10 @@ enum DoubtBits : uint32_t {
   kDoubtOutdoorUnwatched = 1u << 2,  // the outdoor readings do not cover ±10 s
   kDoubtAll = 7u,
 };
+
+// The doubts as ASCII words, joined by ", ": "E_out changing", "dull sky",
+// "E_out not watched" (the command line's and the CSV's).
+std::string doubtWords(uint32_t doubts);
 
 // DF in percent; none when E_out is not above zero or either is not finite.
 std::optional<double> daylightFactor(double indoorLux, double outdoorLux);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "daylight/daylight_point.h"
 #include "files/csv_text.h"
 #include "monitor/value_codes.h"
 
@@ -34,7 +35,7 @@ const char* stateWord(PointState state) {
 }  // namespace
 
 std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSettings& settings,
-                            CsvEncoding encoding, CsvCharsetNotes* notes) {
+                            CsvEncoding encoding, CsvCharsetNotes* notes, bool daylight) {
   const CsvSymbols symbols = csvSymbols(settings.decimalSymbol, settings.listSeparator);
   const auto number = [&](double v, int decimals) {
     char buf[48];
@@ -46,14 +47,26 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
     return text;
   };
   const std::string& sep = symbols.separator;
+  // E_out, DF, the doubts and where E_out came from, of a lamps-on reading.
+  const auto daylightFields = [&](const StoredReading* r, const std::string& separator) {
+    const StoredDaylight* d = r && r->daylight ? &*r->daylight : nullptr;
+    if (!d) return csvJoin({"", "", "", ""}, separator);
+    return csvJoin(
+        {number(d->outdoorLux, 2), number(d->factor, 2), doubtWords(d->doubts), d->typed ? "typed" : "meter"},
+        separator);
+  };
   std::string out(csvFileStart(encoding));
   CsvLineEncoder encoder(encoding);
   // The lamps-off pass's reading and the artificial light E_on − E_off
   // follow the lamps-on columns, so that readers of those keep their places.
+  // A daylight-factor survey's values after those, for the same reason.
+  const std::string daylightHeader =
+      daylight ? sep + csvJoin({"E_out lx", "DF %", "Doubtful", "E_out source"}, sep) : "";
   encoder.append(out, csvJoin({"No", "Row", "Column", "X (m)", "Y (m)", "State", "Reading", "Unit", "lx", "Time",
                                "Lamps-off reading", "Lamps-off unit", "Lamps-off lx", "Lamps-off time",
                                "Artificial lx"},
-                              sep));
+                              sep) +
+                          daylightHeader);
   const auto unitOf = [](const StoredReading* r) {
     return !r ? "" : r->reading.unitCode == UnitFootCandle ? "FC" : "lx";
   };
@@ -67,7 +80,8 @@ std::string surveyPointsCsv(const std::vector<StoredPoint>& points, const AppSet
                                  r ? readingTimeText(r->takenAt) : "", off ? off->shownText : "", unitOf(off),
                                  off ? number(off->lux, 2) : "", off ? readingTimeText(off->takenAt) : "",
                                  both ? number(artificialLight(r->lux, off->lux).lux, 2) : ""},
-                                sep),
+                                sep) +
+                             (daylight ? sep + daylightFields(r, sep) : ""),
                    "No " + std::to_string(p.place.number));
   }
   if (notes) *notes = encoder.notes();

@@ -70,6 +70,15 @@ constexpr std::string_view kJapanese[] = {
     "屋外照度を手入力 (lx)",
     "屋外照度計が接続されていません",
     "屋外照度がないため測定しませんでした: %1",
+    "昼光率の判定基準",
+    "面積の S % 以上で DF ≥ T",
+    "平均昼光率の CIBSE LG10 区分",
+    "目標昼光率 T (%)",
+    "面積の割合 S (%)",
+    "疑わしいとする屋外照度の下限 (lx)",
+    "天井高 (m)",
+    "窓の寸法",
+    "天空状態",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -134,6 +143,15 @@ constexpr std::string_view kEnglish[] = {
     "E_out typed (lx)",
     "The outdoor meter is not connected",
     "Not captured, no E_out: %1",
+    "DF judged by",
+    "DF ≥ T over at least S % of the area",
+    "CIBSE LG10 bands of the average DF",
+    "Target DF T (%)",
+    "Share of the area S (%)",
+    "Doubtful below an E_out of (lx)",
+    "Room height (m)",
+    "Window sizes",
+    "Sky state",
 };
 
 static_assert(std::size(kJapanese) == DaylightTextCount);

@@ -72,6 +72,16 @@ enum DaylightText : int {
   DaylightTextTypedOutdoor,
   DaylightTextNoOutdoor,        // the outdoor meter not connected
   DaylightTextOutdoorRefused,   // %1 = why E_out cannot be had
+  // The setup form's facts of a daylight-factor survey.
+  DaylightTextJudgeField,
+  DaylightTextJudgeShareChoice,
+  DaylightTextJudgeLg10Choice,
+  DaylightTextTargetField,
+  DaylightTextShareField,
+  DaylightTextDullSkyField,
+  DaylightTextRoomHeightField,
+  DaylightTextWindowSizesField,
+  DaylightTextSkyField,
   DaylightTextCount
 };
 

@@ -9,11 +9,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <cmath>
 
 #include "link/port_list.h"
 #include "survey/daylight_texts.h"
 #include "survey/point_reading.h"
 #include "survey/survey_outcome.h"
+#include "survey/survey_texts.h"
 
 namespace lmv::gui {
 namespace {
@@ -21,6 +23,22 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QString t(int entry, std::initializer_list<std::string_view> values = {}) {
   return q(daylightText(entry, daylightTexts().language().get(), values));
+}
+
+// The captions of the facts' rows, in the order of DaylightPanel::factFields_.
+constexpr int kFactEntries[] = {DaylightTextOutdoorClass,     DaylightTextOrientation,  DaylightTextRoomHeightField,
+                                DaylightTextWindowSizesField, DaylightTextGlazing,      DaylightTextSkyField,
+                                DaylightTextObstructions,     DaylightTextRoomState,    DaylightTextJudgeField,
+                                DaylightTextTargetField,      DaylightTextShareField,   DaylightTextDullSkyField};
+
+// A number typed with a decimal point or comma; none when it is no number.
+std::optional<double> typedNumber(const QLineEdit* edit) {
+  QString text = edit->text().trimmed();
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -43,6 +61,32 @@ DaylightPanel::DaylightPanel(QFormLayout* form, QWidget* formPage, QFormLayout* 
     // Above the preview and the start button, the form's last two rows.
     form->insertRow(std::max(0, form->rowCount() - 2), captions_[i], fields[i]);
   }
+  outdoorClass_ = new QComboBox(formPage);
+  judging_ = new QComboBox(formPage);
+  for (QLineEdit** e : {&orientation_, &roomHeight_, &windows_, &glazing_, &sky_, &obstructions_, &roomState_,
+                        &target_, &share_, &dullSky_})
+    *e = new QLineEdit(formPage);
+  target_->setText(QString::number(kDefaultDaylightTarget));
+  share_->setText(QString::number(kDefaultDaylightAreaShare));
+  dullSky_->setText(QString::number(kDefaultLowOutdoorLux));
+  QWidget* rows[] = {outdoorClass_, orientation_, roomHeight_, windows_, glazing_, sky_,
+                     obstructions_, roomState_,   judging_,    target_,  share_,   dullSky_};
+  static_assert(std::size(rows) == kFactCount && std::size(kFactEntries) == kFactCount);
+  form_ = form;
+  for (int i = 0; i < kFactCount; ++i) {
+    factFields_[i] = rows[i];
+    factCaptions_[i] = new QLabel(formPage);
+    factCaptions_[i]->setBuddy(rows[i]);
+    form->insertRow(std::max(0, form->rowCount() - 2), factCaptions_[i], rows[i]);
+  }
+  // Tab goes through the rows in the order shown, then to the start button
+  // (the form's last row), made before these fields.
+  QWidget* chain[] = {kind_, port_, name_, overcast_, typed_, outdoorClass_, orientation_, roomHeight_,
+                      windows_, glazing_, sky_, obstructions_, roomState_, judging_, target_, share_, dullSky_};
+  for (size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  if (QLayoutItem* last = form->itemAt(form->rowCount() - 1, QFormLayout::SpanningRole); last && last->widget())
+    QWidget::setTabOrder(dullSky_, last->widget());
+  connect(judging_, &QComboBox::currentIndexChanged, this, &DaylightPanel::showFields);
   outdoor_ = new QLabel(liveGroup);
   factor_ = new QLabel(liveGroup);
   outdoor_->setObjectName(QStringLiteral("liveOutdoor"));
@@ -70,6 +114,11 @@ void DaylightPanel::showFields() {
   port_->setEnabled(daylight || facts_.has_value());
   name_->setEnabled(daylight);
   overcast_->setEnabled(daylight);
+  for (QWidget* field : factFields_) form_->setRowVisible(field, daylight);
+  // T and S are those of the share's judgement; the LG10 bands are fixed.
+  const bool share = judging_->currentIndex() <= 0;
+  target_->setEnabled(share);
+  share_->setEnabled(share);
 }
 
 void DaylightPanel::applyTexts() {
@@ -81,6 +130,22 @@ void DaylightPanel::applyTexts() {
                          DaylightTextOvercastCheck, DaylightTextTypedOutdoor};
   for (int i = 0; i < 5; ++i) captions_[i]->setText(t(entries[i]));
   for (int i = 0; i < 5; ++i) captions_[i]->buddy()->setAccessibleName(t(entries[i]));
+  for (int i = 0; i < kFactCount; ++i) {
+    factCaptions_[i]->setText(t(kFactEntries[i]));
+    factFields_[i]->setAccessibleName(t(kFactEntries[i]));
+  }
+  const int language = daylightTexts().language().get();
+  const int chosenClass = std::max(0, outdoorClass_->currentIndex());
+  outdoorClass_->clear();
+  outdoorClass_->addItem(q(surveyText(SurveyTextNotStated, language)));
+  for (const AccuracyClass c : {AccuracyClass::L, AccuracyClass::A, AccuracyClass::B, AccuracyClass::C})
+    outdoorClass_->addItem(q(surveyTextWith(SurveyTextAccuracyValue, language,
+                                            {accuracyClassName(c), std::to_string(accuracyClassPercent(c))})));
+  outdoorClass_->setCurrentIndex(chosenClass);
+  const int judging = std::max(0, judging_->currentIndex());
+  judging_->clear();
+  judging_->addItems({t(DaylightTextJudgeShareChoice), t(DaylightTextJudgeLg10Choice)});
+  judging_->setCurrentIndex(judging);
   // The ports known now, the monitor's among them (the user picks another).
   const QString chosen = port_->currentText();
   port_->clear();
@@ -90,13 +155,68 @@ void DaylightPanel::applyTexts() {
 
 bool DaylightPanel::daylightChosen() const { return kind_->currentIndex() == 1; }
 
-DaylightFacts DaylightPanel::facts() const {
+Checked<DaylightFacts> DaylightPanel::facts() const {
   DaylightFacts d;
   // Named by its name, else its port's; a survey without a port types E_out.
   d.outdoorMeter = name_->text().trimmed().toStdString();
   if (d.outdoorMeter.empty()) d.outdoorMeter = port_->currentText().trimmed().toStdString();
   d.overcastConfirmed = overcast_->isChecked();
+  if (const int c = outdoorClass_->currentIndex(); c > 0) d.outdoorClass = static_cast<AccuracyClass>(c - 1);
+  const std::pair<std::string*, const QLineEdit*> texts[] = {
+      {&d.orientation, orientation_}, {&d.windowSizes, windows_},       {&d.glazing, glazing_},
+      {&d.skyState, sky_},            {&d.obstructions, obstructions_}, {&d.roomState, roomState_}};
+  for (const auto& [target, field] : texts) *target = field->text().toStdString();
+  // A number field left empty takes the value used when none is given; one
+  // that is no number is refused with what was typed. The workbook checks
+  // the ranges as it does for the command line.
+  const struct {
+    const QLineEdit* field;
+    double* value;
+    SurveyProblem problem;
+  } numbers[] = {{dullSky_, &d.lowOutdoorLux, SurveyProblem::OutdoorLuxInvalid},
+                 {target_, &d.requirement.target, SurveyProblem::DaylightTargetInvalid},
+                 {share_, &d.requirement.areaShare, SurveyProblem::AreaShareInvalid}};
+  const bool share = judging_->currentIndex() <= 0;
+  d.requirement.judging = share ? DaylightJudging::AreaShare : DaylightJudging::Lg10Bands;
+  for (const auto& n : numbers) {
+    if (!share && n.value != &d.lowOutdoorLux) continue;
+    if (n.field->text().trimmed().isEmpty()) continue;
+    const std::optional<double> v = typedNumber(n.field);
+    if (!v) return SurveyError{n.problem, {n.field->text().toStdString()}};
+    *n.value = *v;
+  }
+  d.requirement.own = share && (d.requirement.target != kDefaultDaylightTarget ||
+                                d.requirement.areaShare != kDefaultDaylightAreaShare);
+  if (!roomHeight_->text().trimmed().isEmpty()) {
+    d.roomHeight = typedNumber(roomHeight_);
+    if (!d.roomHeight) return SurveyError{SurveyProblem::RoomHeightInvalid, {roomHeight_->text().toStdString()}};
+  }
   return d;
+}
+
+bool DaylightPanel::focusFault(const SurveyError& e) {
+  if (!daylightChosen()) return false;
+  const std::pair<SurveyProblem, QWidget*> fields[] = {{SurveyProblem::OutdoorLuxInvalid, dullSky_},
+                                                       {SurveyProblem::DaylightTargetInvalid, target_},
+                                                       {SurveyProblem::AreaShareInvalid, share_},
+                                                       {SurveyProblem::RoomHeightInvalid, roomHeight_}};
+  for (const auto& [problem, field] : fields) {
+    if (e.problem != problem) continue;
+    field->setFocus();
+    return true;
+  }
+  // A text too long or with characters the report cannot draw: the field
+  // that begins with the text the refusal quotes.
+  if ((e.problem != SurveyProblem::TextTooLong && e.problem != SurveyProblem::TextUndrawable) || e.values.empty())
+    return false;
+  for (QLineEdit* field : {name_, orientation_, windows_, glazing_, sky_, obstructions_, roomState_}) {
+    const std::string text = field->text().toStdString();
+    if (!text.empty() && text.substr(0, e.values[0].size()) == e.values[0]) {
+      field->setFocus();
+      return true;
+    }
+  }
+  return false;
 }
 
 void DaylightPanel::open(SurveyWorkbook* workbook, const StoredSurvey* survey) {

@@ -1,7 +1,8 @@
 #pragma once
 // The daylight-factor part of the survey window: in the setup form, the
 // kind of survey, the outdoor meter's port and name and the overcast sky's
-// confirmation; beside the live reading, E_out and the DF it gives; the
+// confirmation, and the facts its report states (the room, its windows,
+// the sky, the outdoor meter's class, the judgement); beside the live reading, E_out and the DF it gives; the
 // outdoor meter read on its own thread (a port of its own, never the
 // monitor's) while a daylight-factor survey is open, its readings kept in
 // the workbook, and each capture paired with E_out of its moment.
@@ -14,6 +15,7 @@
 
 #include "link/hand_over.h"
 #include "survey/outdoor_log.h"
+#include "survey/survey_error.h"
 #include "survey/survey_workbook.h"
 
 class QCheckBox;
@@ -38,9 +40,13 @@ class DaylightPanel : public QObject {
   ~DaylightPanel() override;
 
   void applyTexts();
-  // The form asks for a daylight-factor survey; its facts.
+  // The form asks for a daylight-factor survey; its facts, or the first
+  // value typed that is no number where one is asked for.
   bool daylightChosen() const;
-  DaylightFacts facts() const;
+  Checked<DaylightFacts> facts() const;
+  // The field a refusal of the facts is about takes the focus; false when
+  // it is none of the panel's.
+  bool focusFault(const SurveyError& error);
 
   // A survey opened: a daylight-factor one starts reading its outdoor meter
   // (when it names one and a port is chosen); any other stops it.
@@ -81,6 +87,23 @@ class DaylightPanel : public QObject {
   QCheckBox* overcast_ = nullptr;
   QLineEdit* typed_ = nullptr;
   QLabel* captions_[5] = {};
+  // The facts of a new daylight-factor survey, rows shown for that kind only.
+  QFormLayout* form_ = nullptr;
+  QComboBox* outdoorClass_ = nullptr;
+  QLineEdit* orientation_ = nullptr;
+  QLineEdit* roomHeight_ = nullptr;
+  QLineEdit* windows_ = nullptr;
+  QLineEdit* glazing_ = nullptr;
+  QLineEdit* sky_ = nullptr;
+  QLineEdit* obstructions_ = nullptr;
+  QLineEdit* roomState_ = nullptr;
+  QComboBox* judging_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QLineEdit* share_ = nullptr;
+  QLineEdit* dullSky_ = nullptr;
+  static constexpr int kFactCount = 12;
+  QWidget* factFields_[kFactCount] = {};
+  QLabel* factCaptions_[kFactCount] = {};
   QLabel* outdoor_ = nullptr;
   QLabel* factor_ = nullptr;
 

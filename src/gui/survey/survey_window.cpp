@@ -820,7 +820,13 @@ void SurveyWindow::startSurvey() {
   }
   if (daylightPanel_->daylightChosen() && !f.escape) {
     // Judged by its daylight factors, by default over 80 % of the area.
-    f.daylight = daylightPanel_->facts();
+    Checked<DaylightFacts> daylight = daylightPanel_->facts();
+    if (!daylight) {
+      warn(daylight.error());
+      daylightPanel_->focusFault(daylight.error());
+      return;
+    }
+    f.daylight = std::move(daylight.value());
     f.requirement.reset();
   }
   f.operatorName = operator_->text().toStdString();
@@ -854,6 +860,7 @@ void SurveyWindow::startSurvey() {
         {SurveyProblem::CalibrationDateInvalid, calibrationDate_}};
     for (const auto& [problem, field] : fields)
       if (e.problem == problem) field->setFocus();
+    if (daylightPanel_->focusFault(e)) return;
     if (e.problem == SurveyProblem::TextUndrawable || e.problem == SurveyProblem::TextTooLong) {
       for (QLineEdit* field : {operator_, note_, client_, siteAddress_, certificate_})
         if (e.values.at(0) == field->text().toStdString().substr(0, e.values.at(0).size())) field->setFocus();
@@ -1308,7 +1315,8 @@ std::string SurveyWindow::workbookPath() const { return workbook_ ? workbook_->p
 void SurveyWindow::saveCsvTo(const QString& path) {
   if (!walk_) return;
   if (refuseHeldFile(this, heldFiles_, path)) return;
-  const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_, csvEncoding_);
+  const std::string csv = surveyPointsCsv(walk_->outcome().points, settings_, csvEncoding_, nullptr,
+                                          walk_->outcome().survey.facts.daylight.has_value());
   const FileWriteResult written =
       writeFileAtomically(path.toStdString(), {reinterpret_cast<const uint8_t*>(csv.data()), csv.size()});
   if (!written.ok) QMessageBox::warning(this, windowTitle(), q(written.error));
