@@ -117,10 +117,20 @@ TEST_F(DaylightWindowGui, TheFormKeepsTheRoomTheWindowsAndTheSkyOfANewSurvey) {
   auto* glazing = named<QLineEdit>(w, "Glazing");
   ASSERT_TRUE(kind && glazing);
   EXPECT_FALSE(glazing->isVisibleTo(&w));
+  // One kind of survey for every kind: daylight factor is its last choice,
+  // and an escape route chosen instead hides the daylight rows.
+  int kinds = 0;
+  for (QComboBox* c : w.findChildren<QComboBox*>()) kinds += c->accessibleName() == QStringLiteral("Kind of survey");
+  EXPECT_EQ(kinds, 1);
   kind->setFocus();
   QTest::keyClick(kind, Qt::Key_Down);
   ASSERT_EQ(kind->currentIndex(), 1);
+  EXPECT_FALSE(glazing->isVisibleTo(&w));
+  EXPECT_TRUE(named<QComboBox>(w, "Escape lighting requirement")->isVisibleTo(&w));
+  QTest::keyClick(kind, Qt::Key_End);
+  ASSERT_EQ(kind->currentIndex(), 4);
   EXPECT_TRUE(glazing->isVisibleTo(&w));
+  EXPECT_FALSE(named<QComboBox>(w, "Escape lighting requirement")->isVisibleTo(&w));
 
   named<QComboBox>(w, "Area name")->setEditText(QStringLiteral("Classroom 5"));
   const std::pair<const char*, const char*> typed[] = {

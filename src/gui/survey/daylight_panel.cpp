@@ -44,8 +44,6 @@ std::optional<double> typedNumber(const QLineEdit* edit) {
 }  // namespace
 
 DaylightPanel::DaylightPanel(QFormLayout* form, QWidget* formPage, QFormLayout* live, QWidget* liveGroup) {
-  kind_ = new QComboBox(formPage);
-  kind_->setObjectName(QStringLiteral("surveyKind"));
   port_ = new QComboBox(formPage);
   port_->setEditable(true);
   port_->setObjectName(QStringLiteral("outdoorPort"));
@@ -54,8 +52,8 @@ DaylightPanel::DaylightPanel(QFormLayout* form, QWidget* formPage, QFormLayout* 
   overcast_ = new QCheckBox(formPage);
   typed_ = new QLineEdit(formPage);
   typed_->setObjectName(QStringLiteral("typedOutdoor"));
-  QWidget* fields[] = {kind_, port_, name_, overcast_, typed_};
-  for (int i = 0; i < 5; ++i) {
+  QWidget* fields[] = {port_, name_, overcast_, typed_};
+  for (int i = 0; i < 4; ++i) {
     captions_[i] = new QLabel(formPage);
     captions_[i]->setBuddy(fields[i]);
     // Above the preview and the start button, the form's last two rows.
@@ -81,7 +79,7 @@ DaylightPanel::DaylightPanel(QFormLayout* form, QWidget* formPage, QFormLayout* 
   }
   // Tab goes through the rows in the order shown, then to the start button
   // (the form's last row), made before these fields.
-  QWidget* chain[] = {kind_, port_, name_, overcast_, typed_, outdoorClass_, orientation_, roomHeight_,
+  QWidget* chain[] = {port_, name_, overcast_, typed_, outdoorClass_, orientation_, roomHeight_,
                       windows_, glazing_, sky_, obstructions_, roomState_, judging_, target_, share_, dullSky_};
   for (size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
   if (QLayoutItem* last = form->itemAt(form->rowCount() - 1, QFormLayout::SpanningRole); last && last->widget())
@@ -95,8 +93,6 @@ DaylightPanel::DaylightPanel(QFormLayout* form, QWidget* formPage, QFormLayout* 
   bold.setBold(true);
   factor_->setFont(bold);
   live->insertRow(1, outdoor_, factor_);
-  connect(kind_, &QComboBox::currentIndexChanged, this, &DaylightPanel::showFields);
-  connect(kind_, &QComboBox::activated, this, [this] { Q_EMIT kindChosen(daylightChosen()); });
   // Another port for the open survey's outdoor meter: read there from now.
   connect(port_, &QComboBox::activated, this, [this] { startMeter(); });
   connect(port_->lineEdit(), &QLineEdit::editingFinished, this, [this] { startMeter(); });
@@ -111,9 +107,11 @@ DaylightPanel::~DaylightPanel() { stopMeter(); }
 void DaylightPanel::showFields() {
   // A new daylight-factor survey's fields; the port also for the one open.
   const bool daylight = daylightChosen();
-  port_->setEnabled(daylight || facts_.has_value());
-  name_->setEnabled(daylight);
-  overcast_->setEnabled(daylight);
+  const bool open = facts_.has_value();
+  form_->setRowVisible(port_, daylight || open);
+  form_->setRowVisible(typed_, daylight || open);
+  form_->setRowVisible(name_, daylight);
+  form_->setRowVisible(overcast_, daylight);
   for (QWidget* field : factFields_) form_->setRowVisible(field, daylight);
   // T and S are those of the share's judgement; the LG10 bands are fixed.
   const bool share = judging_->currentIndex() <= 0;
@@ -122,14 +120,10 @@ void DaylightPanel::showFields() {
 }
 
 void DaylightPanel::applyTexts() {
-  const int kind = std::max(0, kind_->currentIndex());
-  kind_->clear();
-  kind_->addItems({t(DaylightTextKindLighting), t(DaylightTextTitle)});
-  kind_->setCurrentIndex(kind);
-  const int entries[] = {DaylightTextKindField, DaylightTextOutdoorPort, DaylightTextOutdoorName,
-                         DaylightTextOvercastCheck, DaylightTextTypedOutdoor};
-  for (int i = 0; i < 5; ++i) captions_[i]->setText(t(entries[i]));
-  for (int i = 0; i < 5; ++i) captions_[i]->buddy()->setAccessibleName(t(entries[i]));
+  const int entries[] = {DaylightTextOutdoorPort, DaylightTextOutdoorName, DaylightTextOvercastCheck,
+                         DaylightTextTypedOutdoor};
+  for (int i = 0; i < 4; ++i) captions_[i]->setText(t(entries[i]));
+  for (int i = 0; i < 4; ++i) captions_[i]->buddy()->setAccessibleName(t(entries[i]));
   for (int i = 0; i < kFactCount; ++i) {
     factCaptions_[i]->setText(t(kFactEntries[i]));
     factFields_[i]->setAccessibleName(t(kFactEntries[i]));
@@ -153,7 +147,10 @@ void DaylightPanel::applyTexts() {
   port_->setEditText(chosen);
 }
 
-bool DaylightPanel::daylightChosen() const { return kind_->currentIndex() == 1; }
+void DaylightPanel::setChosen(bool daylight) {
+  chosen_ = daylight;
+  showFields();
+}
 
 Checked<DaylightFacts> DaylightPanel::facts() const {
   DaylightFacts d;

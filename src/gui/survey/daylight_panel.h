@@ -40,9 +40,11 @@ class DaylightPanel : public QObject {
   ~DaylightPanel() override;
 
   void applyTexts();
-  // The form asks for a daylight-factor survey; its facts, or the first
-  // value typed that is no number where one is asked for.
-  bool daylightChosen() const;
+  // The form's kind of survey is a daylight-factor survey: its fields shown.
+  void setChosen(bool daylight);
+  bool daylightChosen() const { return chosen_; }
+  // Its facts, or the first value typed that is no number where one is
+  // asked for.
   Checked<DaylightFacts> facts() const;
   // The field a refusal of the facts is about takes the focus; false when
   // it is none of the panel's.
@@ -70,10 +72,6 @@ class DaylightPanel : public QObject {
   // A capture kept: judged again once the sky was read 10 s after it.
   void captured(int64_t readingId, int point, DaylightTime t, double indoorLux, const Capture& capture);
 
- signals:
-  // The user chose the kind of survey in the form.
-  void kindChosen(bool daylight);
-
  private:
   void stopMeter();
   void showFields();
@@ -81,12 +79,12 @@ class DaylightPanel : public QObject {
   // survey that names one is open for writing.
   void startMeter();
 
-  QComboBox* kind_ = nullptr;
   QComboBox* port_ = nullptr;
   QLineEdit* name_ = nullptr;
   QCheckBox* overcast_ = nullptr;
   QLineEdit* typed_ = nullptr;
-  QLabel* captions_[5] = {};
+  QLabel* captions_[4] = {};
+  bool chosen_ = false;
   // The facts of a new daylight-factor survey, rows shown for that kind only.
   QFormLayout* form_ = nullptr;
   QComboBox* outdoorClass_ = nullptr;

@@ -11,6 +11,7 @@
 #include "emergency/escape_survey.h"
 #include "emergency/escape_texts.h"
 #include "gui/kit/free_window.h"
+#include "survey/daylight_texts.h"
 #include "survey/survey_outcome.h"
 
 namespace lmv::gui {
@@ -18,8 +19,10 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The kinds in the order offered; a daylight-factor survey comes last.
 constexpr SurveyKind kKinds[] = {SurveyKind::Illuminance, SurveyKind::EscapeRoute, SurveyKind::OpenArea,
                                  SurveyKind::HighRisk};
+constexpr int kDaylightKind = 4;
 
 std::optional<double> numberOf(const QLineEdit* field) {
   QString t = field->text().trimmed();
@@ -46,7 +49,10 @@ std::optional<std::vector<double>> placesOf(const QString& text) {
 
 EscapeFields::EscapeFields(QWidget* parent) : QGroupBox(parent) {
   form_ = new QFormLayout(this);
-  kind_ = new QComboBox(this);
+  kind_ = new QComboBox(parent);
+  kind_->setObjectName(QStringLiteral("surveyKind"));
+  kindCaption_ = new QLabel(parent);
+  kindCaption_->setBuddy(kind_);
   requirement_ = new QComboBox(this);
   spacing_ = new QLineEdit(this);
   luminaires_ = new QLineEdit(this);
@@ -59,8 +65,8 @@ EscapeFields::EscapeFields(QWidget* parent) : QGroupBox(parent) {
   end_ = new QCheckBox(this);
   normal_ = new QLineEdit(this);
   normalFromSurvey_ = new QCheckBox(this);
-  QWidget* fields[] = {kind_, requirement_, spacing_, luminaires_, band_, route_,
-                       lamp_, duration_,    end_,     normal_,     normalFromSurvey_};
+  QWidget* fields[] = {requirement_, spacing_, luminaires_, band_, route_,
+                       lamp_,        duration_, end_,     normal_,     normalFromSurvey_};
   for (QWidget* field : fields) {
     auto* caption = new QLabel(this);
     caption->setBuddy(field);
@@ -78,10 +84,11 @@ EscapeFields::EscapeFields(QWidget* parent) : QGroupBox(parent) {
 void EscapeFields::applyTexts(int language) {
   const auto e = [language](int entry) { return q(escapeText(entry, language)); };
   setTitle(e(EscapeTextGroup));
-  const int captions[] = {EscapeTextKind,         EscapeTextRequirementField, EscapeTextSpacingField,
-                          EscapeTextLuminairesField, -1,                     EscapeTextRouteField,
-                          EscapeTextLamp,         EscapeTextDurationField,    -1,
-                          EscapeTextNormalField,  -1};
+  kindCaption_->setText(e(EscapeTextKind));
+  kind_->setAccessibleName(spoken(e(EscapeTextKind)));
+  const int captions[] = {EscapeTextRequirementField, EscapeTextSpacingField, EscapeTextLuminairesField, -1,
+                          EscapeTextRouteField,       EscapeTextLamp,         EscapeTextDurationField,    -1,
+                          EscapeTextNormalField,      -1};
   for (int row = 0; row < int(std::size(captions)); ++row) {
     auto* label = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget());
     QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget();
@@ -98,6 +105,7 @@ void EscapeFields::applyTexts(int language) {
     for (const int entry : {EscapeTextKindIlluminance, EscapeTextKindRoute, EscapeTextKindOpenArea,
                             EscapeTextKindHighRisk})
       kind_->addItem(e(entry));
+    kind_->addItem(q(daylightText(DaylightTextTitle, language)));
     kind_->setCurrentIndex(at < 0 ? 0 : at);
   }
   {
@@ -111,7 +119,12 @@ void EscapeFields::applyTexts(int language) {
   showKind();
 }
 
-SurveyKind EscapeFields::kind() const { return kKinds[std::max(0, kind_->currentIndex())]; }
+SurveyKind EscapeFields::kind() const {
+  const int at = kind_->currentIndex();
+  return at > 0 && at < int(std::size(kKinds)) ? kKinds[at] : SurveyKind::Illuminance;
+}
+
+bool EscapeFields::daylightChosen() const { return kind_->currentIndex() == kDaylightKind; }
 
 void EscapeFields::showKind() {
   const SurveyKind k = kind();
@@ -128,8 +141,10 @@ void EscapeFields::showKind() {
   const bool escape = k != SurveyKind::Illuminance;
   const bool route = k == SurveyKind::EscapeRoute;
   const bool risk = k == SurveyKind::HighRisk;
-  const bool rows[] = {true, escape, route, route, route, route, escape, escape, escape, risk, risk};
+  const bool rows[] = {escape, route, route, route, route, escape, escape, escape, risk, risk};
   for (int row = 0; row < int(std::size(rows)); ++row) form_->setRowVisible(row, rows[row]);
+  // Nothing of escape lighting for the other kinds.
+  setVisible(escape);
 }
 
 Checked<MeasuringGrid> EscapeFields::routePreview(double length, double width) const {

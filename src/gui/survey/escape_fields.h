@@ -1,6 +1,7 @@
 #pragma once
-// The survey window's fields of escape lighting: the kind of survey (a
-// lighting survey, an escape route, an open area, a high-risk task area),
+// The survey window's fields of escape lighting, and the kind of survey
+// (a lighting survey, an escape route, an open area, a high-risk task area,
+// a daylight-factor survey) that the window shows as the form's first row;
 // the emergency requirement that fits it, the route's points (a spacing or
 // the luminaires' places, the band's edges, the route a leg belongs to),
 // the lamp type, the rated duration, whether it is read at the end of it,
@@ -14,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 
 namespace lmv::gui {
@@ -25,7 +27,12 @@ class EscapeFields : public QGroupBox {
   explicit EscapeFields(QWidget* parent);
 
   void applyTexts(int language);
+  // The kind of survey chosen, with its caption: a row of the window's form.
+  QComboBox* kindBox() const { return kind_; }
+  QLabel* kindCaption() const { return kindCaption_; }
+  // Illuminance also for a daylight-factor survey.
   SurveyKind kind() const;
+  bool daylightChosen() const;
   // The route's points from the fields, for the grid preview (EscapeRoute).
   Checked<MeasuringGrid> routePreview(double length, double width) const;
   // Puts the kind, the conditions, the route's grid and the requirement
@@ -42,6 +49,7 @@ class EscapeFields : public QGroupBox {
 
   QFormLayout* form_ = nullptr;
   QComboBox* kind_ = nullptr;
+  QLabel* kindCaption_ = nullptr;
   QComboBox* requirement_ = nullptr;
   QLineEdit* spacing_ = nullptr;
   QLineEdit* luminaires_ = nullptr;

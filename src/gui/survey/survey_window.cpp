@@ -147,11 +147,15 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
   }
   daylightPanel_ = std::make_unique<DaylightPanel>(form_, setup, static_cast<QFormLayout*>(liveGroup_->layout()),
                                                    liveGroup_);
-  connect(daylightPanel_.get(), &DaylightPanel::kindChosen, this, [this](bool daylight) {
-    // A daylight-factor survey's plane and border unless the user gives others.
-    border_->setText(daylight ? QStringLiteral("1") : QStringLiteral("0.5"));
-    planeHeight_->setText(daylight ? QStringLiteral("0.85") : QStringLiteral("0.8"));
-    requirement_->setEnabled(!daylight);
+  connect(escape_->kindBox(), &QComboBox::currentIndexChanged, this, [this] {
+    const bool daylight = escape_->daylightChosen();
+    if (daylight != daylightPanel_->daylightChosen()) {
+      // A daylight-factor survey's plane and border unless the user gives others.
+      border_->setText(daylight ? QStringLiteral("1") : QStringLiteral("0.5"));
+      planeHeight_->setText(daylight ? QStringLiteral("0.85") : QStringLiteral("0.8"));
+    }
+    daylightPanel_->setChosen(daylight);
+    showRequirement();
   });
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &SurveyWindow::onTick);
@@ -218,6 +222,9 @@ void SurveyWindow::buildSetup(QWidget* page) {
   }
   escape_ = new EscapeFields(page);
   connect(escape_, &EscapeFields::changed, this, &SurveyWindow::showRequirement);
+  // The kind of survey first: it decides the rows that follow.
+  form_->insertRow(0, escape_->kindCaption(), escape_->kindBox());
+  QWidget::setTabOrder(escape_->kindBox(), area_);
   form_->addRow(escape_);
   form_->addRow(gridPreview_);
   form_->addRow(start_);
@@ -387,13 +394,15 @@ void SurveyWindow::applyTexts() {
                           SurveyTextWarmUpField,       SurveyTextDaylight,          SurveyTextNote,
                           SurveyTextClientField,       SurveyTextSiteAddressField,  SurveyTextCalibrationDateField,
                           SurveyTextCertificateField,  SurveyTextAccuracyClassField};
+  // The rows after the kind of survey's, which the escape fields caption.
+  constexpr int kFirstRow = 1;
   for (int row = 0; row < int(std::size(captions)); ++row) {
-    if (auto* label = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget())) {
+    if (auto* label = qobject_cast<QLabel*>(form_->itemAt(kFirstRow + row, QFormLayout::LabelRole)->widget())) {
       // (-1: a check box that says it all.)
       label->setText(captions[row] < 0 ? QString() : t(captions[row]));
       if (captions[row] < 0) continue;
       // A check box is named by its own caption.
-      QWidget* field = form_->itemAt(row, QFormLayout::FieldRole)->widget();
+      QWidget* field = form_->itemAt(kFirstRow + row, QFormLayout::FieldRole)->widget();
       if (field && !qobject_cast<QCheckBox*>(field)) field->setAccessibleName(t(captions[row]));
     }
   }
@@ -668,8 +677,9 @@ void SurveyWindow::showRequirement() {
   } else if (judge_->currentIndex() > 1) {
     judge_->setCurrentIndex(0);  // a requirement of one's own judges the average or every point
   }
-  // An escape survey is judged by the requirement of its own fields.
-  const bool escape = escape_ && escape_->kind() != SurveyKind::Illuminance;
+  // An escape survey is judged by the requirement of its own fields, a
+  // daylight-factor one by its daylight factor.
+  const bool escape = escape_ && (escape_->kind() != SurveyKind::Illuminance || escape_->daylightChosen());
   requirement_->setEnabled(!escape);
   if (escape) {
     for (QWidget* w : {static_cast<QWidget*>(modified_), static_cast<QWidget*>(requiredLux_),
