@@ -389,10 +389,8 @@ void SurveyWindow::applyTexts() {
   {
     const int at = accuracyClass_->currentIndex();
     accuracyClass_->clear();
-    accuracyClass_->addItem(t(SurveyTextNotStated));
-    for (const AccuracyClass c : {AccuracyClass::L, AccuracyClass::A, AccuracyClass::B, AccuracyClass::C})
-      accuracyClass_->addItem(q(surveyTextWith(SurveyTextAccuracyValue, surveyTexts().language().get(),
-                                               {accuracyClassName(c), std::to_string(accuracyClassPercent(c))})));
+    for (const std::string& choice : accuracyClassChoices(surveyTexts().language().get()))
+      accuracyClass_->addItem(q(choice));
     accuracyClass_->setCurrentIndex(at < 0 ? 0 : at);
   }
   start_->setText(t(SurveyTextStartSurvey));
