@@ -103,14 +103,17 @@ Checked<MeasuringGrid> routeGrid(double length, double width, const RouteLayout&
   g.rows = layout.bandLines ? 3 : 1;
   g.spacingX = length / g.columns;
   g.spacingY = width / g.rows;
-  const double lines[3] = {width * (1.0 - kCentralBandShare) / 2.0, width / 2.0,
-                           width * (1.0 + kCentralBandShare) / 2.0};
   for (int row = 1; row <= g.rows; ++row) {
-    const double y = g.rows == 1 ? lines[1] : lines[row - 1];
+    const double y = routeLineY(width, row, g.rows);
     for (int column = 1; column <= g.columns; ++column)
       g.points.push_back(GridPoint{(row - 1) * g.columns + column, row, column, along[size_t(column - 1)], y});
   }
   return g;
+}
+
+double routeLineY(double width, int row, int rows) {
+  if (rows != 3 || row == 2) return width / 2.0;
+  return width * (row == 1 ? 1.0 - kCentralBandShare : 1.0 + kCentralBandShare) / 2.0;
 }
 
 GridRequest routeGridRequest(double length, double width, const MeasuringGrid& route) {

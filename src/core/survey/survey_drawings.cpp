@@ -55,7 +55,12 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
   const PixelRect measured = drawArea(d, layout, f);
   const Cells cells(layout);
   const double cellW = cells.width * f.scale, cellH = cells.height * f.scale;
-  if (std::min(cellW, cellH) >= 10 && !empty(measured)) {
+  if (layout.route && !empty(measured)) {
+    // A route's lines, as its drawing in the report has them.
+    routeLines(d, measured, layout.width, layout.rows, [&](double y) { return f.py(y); });
+    for (const double x : layout.luminaires)
+      if (x >= f.part.left && x <= f.part.right && f.part.top <= 0) luminaireMark(d, f.px(x), measured.top + kLuminaireHeight);
+  } else if (std::min(cellW, cellH) >= 10 && !empty(measured)) {
     for (int c = 1; c < layout.columns; ++c) {
       const double x = layout.border + c * cells.width;
       if (x <= f.part.left || x >= f.part.right) continue;

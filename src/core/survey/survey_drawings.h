@@ -25,6 +25,11 @@ struct PlanLayout {
   double border = 0.0;
   int columns = 0;  // n_x
   int rows = 0;     // n_y
+  // An escape route's (1 or 3 rows of points along it): drawn with its
+  // centre line and the central band's edges instead of the grid's cells,
+  // and its luminaires' places along it (metres from its start).
+  bool route = false;
+  std::vector<double> luminaires = {};
 };
 
 struct PlanPoint {
