@@ -142,7 +142,9 @@ TEST_F(PlanViewGui, TheMapOfACorridorIsTallEnoughAndASmallRoomStaysWhole) {
 
 // An escape route's plan has the route's lines where its points lie (the
 // centre line solid, the central band's edges dotted), not the cells of a
-// grid of as many rows, and a mark for each luminaire listed.
+// grid of as many rows, and a mark for each luminaire listed; a point is
+// marked below the limit of its own line (0.75 lx: below the centre line's
+// 1 lx, not below the band's 0.5 lx).
 TEST_F(PlanViewGui, AnEscapeRouteIsDrawnAlongItsLines) {
   struct Line {
     double share;  // of the route's width, from its edge
@@ -165,17 +167,23 @@ TEST_F(PlanViewGui, AnEscapeRouteIsDrawnAlongItsLines) {
     ASSERT_TRUE(grid);
     const PlanLayout layout{c.length, c.width, 0, grid->columns, grid->rows, true, c.route.luminaires};
     std::vector<PlanPoint> points;
-    for (const GridPoint& p : grid->points) points.push_back({p, {PointState::Measured, 1.25, {}}, "1.25", false});
+    for (const GridPoint& p : grid->points) points.push_back({p, {PointState::Measured, 0.75, {}}, "0.75", false});
+    Requirement route;
+    route.illuminance = 1.0;
+    route.judging = Judging::EscapeRoute;
+    PlanOptions options;
+    options.markBelowRows = routeRowMinimums(route, grid->rows);
     gui::PlanView view(gui::PlanView::Kind::Plan, nullptr);
     view.resize(640, 460);
     view.show();
-    view.setSurvey(layout, points, {});
+    view.setSurvey(layout, points, options);
     QTest::keyClick(&view, Qt::Key_0);  // the whole route
     const Drawing& d = view.drawing();
-    const PictureFrame f = pictureFrame(layout, points, {}, false, view.viewport()->width(), view.viewport()->height());
+    const PictureFrame f =
+        pictureFrame(layout, points, options, false, view.viewport()->width(), view.viewport()->height());
     // Lines along the route inside it, and lines across it.
     std::vector<Line> along;
-    int across = 0, luminaires = 0;
+    int across = 0, luminaires = 0, below = 0;
     for (const DrawOp& op : d.ops) {
       const bool line = op.kind == DrawKind::Line || op.kind == DrawKind::DottedLine;
       if (line && op.y1 == op.y2 && op.y1 > f.area.top && op.y1 < f.area.bottom && op.x2 - op.x1 > 100)
@@ -184,6 +192,7 @@ TEST_F(PlanViewGui, AnEscapeRouteIsDrawnAlongItsLines) {
           op.y2 <= f.area.bottom)
         ++across;
       if (op.kind == DrawKind::Polygon && op.color == Rgb{40, 40, 40}) ++luminaires;
+      if (op.kind == DrawKind::Polygon && op.color == Rgb{215, 25, 28}) ++below;
     }
     ASSERT_EQ(along.size(), c.lines.size());
     for (size_t i = 0; i < along.size(); ++i) {
@@ -192,6 +201,7 @@ TEST_F(PlanViewGui, AnEscapeRouteIsDrawnAlongItsLines) {
     }
     EXPECT_EQ(across, 0);
     EXPECT_EQ(luminaires, int(c.route.luminaires.size()));
+    EXPECT_EQ(below, grid->columns + 1);  // the centre line's points and the legend's mark
   }
 }
 

@@ -139,6 +139,13 @@ std::optional<SurveyError> escapeFactsFault(const EscapeFacts& f) {
 
 int routeCentreRow(int rows) { return rows == 3 ? 2 : 1; }
 
+std::vector<double> routeRowMinimums(const std::optional<Requirement>& requirement, int rows) {
+  std::vector<double> out;
+  if (!requirement || requirement->judging != Judging::EscapeRoute) return out;
+  for (int row = 1; row <= rows; ++row) out.push_back(routePointMinimum(*requirement, row, rows));
+  return out;
+}
+
 double routePointMinimum(const Requirement& requirement, int row, int rows) {
   if (requirement.judging != Judging::EscapeRoute || row == routeCentreRow(rows)) return requirement.illuminance;
   return requirement.illuminance * kCentralBandShare;

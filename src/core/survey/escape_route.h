@@ -111,5 +111,8 @@ Verdict judgeEscapeRoute(std::span<const RoutePoint> points, int rows, const Req
 
 // The illuminance below which a point of a route fails on its own.
 double routePointMinimum(const Requirement& requirement, int row, int rows);
+// The same for each row of a route kept with rows rows (row 1 first), when
+// the requirement judges the route line by line; else none.
+std::vector<double> routeRowMinimums(const std::optional<Requirement>& requirement, int rows);
 
 }  // namespace lmv

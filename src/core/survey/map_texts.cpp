@@ -19,6 +19,7 @@ constexpr std::string_view kJapanese[] = {
     "この大きさでは測定値を省略しています（+ で拡大）",
     "消灯時の測定なし",
     "人工照明（点灯時 − 消灯時、%1）",
+    "その測定線の基準未満",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -37,6 +38,7 @@ constexpr std::string_view kEnglish[] = {
     "values left out at this size (+ zooms in)",
     "no lamps-off reading",
     "artificial light, lamps on − off (value in %1)",
+    "below the limit of its line",
 };
 
 static_assert(std::size(kJapanese) == MapTextCount);

@@ -25,6 +25,7 @@ enum MapText : int {
   MapTextValuesHidden,
   MapTextNoLampsOff,          // a cell without a lamps-off reading, on a map of the artificial light
   MapTextMeasuredArtificial,  // "%1" = the unit the artificial light's values are in
+  MapTextBelowLine,           // a route's point below the limit of its line
   MapTextCount
 };
 

@@ -94,7 +94,11 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
     if (!inPart(f.part, p.place)) continue;
     const double x = f.px(p.place.x), y = f.py(p.place.y);
     const std::optional<double> lux = shownLux(p.value, options.basis);
-    const bool below = lux && options.markBelow && *lux < *options.markBelow;
+    const std::optional<double> limit =
+        p.place.row >= 1 && size_t(p.place.row) <= options.markBelowRows.size()
+            ? std::optional<double>(options.markBelowRows[size_t(p.place.row - 1)])
+            : options.markBelowRows.empty() ? options.markBelow : std::nullopt;
+    const bool below = lux && limit && *lux < *limit;
     const std::string value = planValueText(p, options.basis, unit);
     Rgb labelColour = kOpen;
     switch (p.value.state) {

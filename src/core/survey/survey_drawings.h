@@ -55,6 +55,9 @@ struct PlanOptions {
   std::optional<double> markBelow;  // measured points below this many lux are marked
   AreaPart part;                    // what the picture shows; the whole area by default
   int language = kLanguageEnglish;  // of the legend's texts
+  // An escape route's limit of each row (row 1 first) where its lines have
+  // limits of their own (routeRowMinimums): used instead of markBelow.
+  std::vector<double> markBelowRows = {};
 };
 
 enum class PlanUnit { Lux, FootCandle };

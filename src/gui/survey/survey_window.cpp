@@ -50,6 +50,7 @@
 #include "monitor/shown_value.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
+#include "survey/escape_route.h"
 #include "survey/survey_texts.h"
 #include "ui/window_placement.h"
 
@@ -977,6 +978,7 @@ void SurveyWindow::refresh() {
   options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
   options.selected = walk_->selected();
   options.markBelow = pointMinimum(o.survey.facts.requirement);
+  options.markBelowRows = routeRowMinimums(o.survey.facts.requirement, o.survey.rows);
   options.language = surveyTexts().language().get();
   const PlanLayout layout = planLayout(o.survey);
   const std::vector<PlanPoint> points = planPoints(o.points);
