@@ -8,7 +8,7 @@ if(NOT CORE_DIR)
 endif()
 # Ranks are numbers compared as such: a folder slotted between two ranks
 # takes a fraction (3.5), so that no other folder's rank changes.
-set(_ranks base=0 draw=1 ui=1 monitor=2 link=3 meters=3.5 record=4 survey=4 files=5 analysis=5 alarms=5.25 logbook=5.5 publish=6 memory=6 sheet=6 emergency=6 app=7)
+set(_ranks base=0 draw=1 ui=1 monitor=2 link=3 meters=3.5 daylight=3.7 record=4 survey=4 files=5 analysis=5 alarms=5.25 logbook=5.5 publish=6 memory=6 sheet=6 emergency=6 app=7)
 foreach(_r IN LISTS _ranks)
   string(REPLACE "=" ";" _pair ${_r})
   list(GET _pair 0 _name)

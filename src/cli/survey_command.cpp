@@ -22,6 +22,7 @@
 #include "render/fonts.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
+#include "survey/daylight_texts.h"
 #include "survey/lamps_off.h"
 #include "survey/survey_texts.h"
 #include "survey/workbook_checks.h"
@@ -74,6 +75,11 @@ const char kNewUsage[] =
     "         [--normal-lux LUX | --normal-from-survey]\n"
     "         [--lamp incandescent|fluorescent|led] [--duration D]\n"
     "         [--end-of-duration]]\n"
+    "         [--kind daylight] [--outdoor NAME] [--outdoor-class C]\n"
+    "         [--df-judge share|lg10] [--df-target T] [--df-share S]\n"
+    "         [--dull-sky LUX] [--orientation TEXT] [--room-height H]\n"
+    "         [--windows TEXT] [--glazing TEXT] [--sky TEXT] [--overcast]\n"
+    "         [--obstructions TEXT] [--room-state TEXT]\n"
     "\n"
     "Creates WORKBOOK when it does not exist, the area when the workbook has\n"
     "none of that name (with the dimensions given; an area surveyed again\n"
@@ -100,13 +106,34 @@ const char kNewUsage[] =
     "  --accuracy-class C    the meter's class after DIN 5032-7: L, A, B or C\n"
     "\n"
     "The meter's model, serial number and firmware are kept with the survey\n"
-    "by its first capture.\n";
+    "by its first capture.\n"
+    "\n"
+    "--kind daylight makes a daylight-factor survey: each point's DF = 100 x\n"
+    "E_in / E_out, E_out read by a second meter outside under the whole sky.\n"
+    "Its border is 1 m and its working plane 0.85 m unless given; it takes no\n"
+    "illuminance requirement.\n"
+    "  --outdoor NAME        the outdoor meter's name or serial number; without\n"
+    "                        it E_out is typed at capture (and the report says so)\n"
+    "  --outdoor-class C     the outdoor meter's class after DIN 5032-7\n"
+    "  --df-judge WORD       share (the default): DF >= T at points standing for\n"
+    "                        at least S % of the area; lg10: the CIBSE LG10 bands\n"
+    "                        of the average (below 2 % underlit, 2 to 5 %\n"
+    "                        adequate, above 5 % well daylit)\n"
+    "  --df-target T         T in percent (default 2)\n"
+    "  --df-share S          S in percent of the area (default 80)\n"
+    "  --dull-sky LUX        E_out below it makes a point doubtful (default 1000)\n"
+    "  --orientation TEXT, --room-height H, --windows TEXT, --glazing TEXT,\n"
+    "  --sky TEXT, --obstructions TEXT, --room-state TEXT: the room, its\n"
+    "                        windows and the sky as they were\n"
+    "  --overcast            you confirm a fully overcast sky (no sun on either\n"
+    "                        meter)\n";
 
 const char kListUsage[] =
     "Usage: lumetrevisor-cli survey list WORKBOOK\n"
     "\n"
     "Lists the areas and their surveys, one survey a line, tab-separated:\n"
-    "area, survey id, date, E_avg, U0 and verdict. It only reads the workbook:\n"
+    "area, survey id, date, E_avg, U0 and verdict (of a daylight-factor survey\n"
+    "DF_avg with \"%\", DF_min/DF_avg and its verdict). It only reads the workbook:\n"
     "a read-only one lists, and so does one a capture is writing.\n";
 
 const char kReportUsage[] =
@@ -118,8 +145,13 @@ const char kReportUsage[] =
     "Prints the results of a survey as key=value lines: points, measured,\n"
     "skipped, obstructed, e_avg, e_min, e_max (lux, 2 decimals), u0, ud\n"
     "(3 decimals) and verdict (pass, fail, incomplete while points are open,\n"
-    "or none without a requirement). --lamps-off prints them on the artificial\n"
-    "light of the lamps-off pass (E_on - E_off per point) after light=artificial,\n"
+    "or none without a requirement). A daylight-factor survey gives df_avg,\n"
+    "df_min (percent, 2 decimals), df_uniformity (DF_min/DF_avg), df_target,\n"
+    "share_at_target (percent of the area at or above df_target), doubtful\n"
+    "(points), outdoor (meter, or typed) and verdict (pass or fail by the\n"
+    "share; underlit, adequate or well daylit by the LG10 bands). --lamps-off\n"
+    "prints the results on the artificial light of the lamps-off pass\n"
+    "(E_on - E_off per point) after light=artificial,\n"
     "with without_lamps_off, lamps_off_above_on and daylight_high (points whose\n"
     "lamps-off reading exceeds 20 % of the lamps-on one), and warns on standard\n"
     "error of each such point. The survey is --survey ID (of --area when\n"
@@ -139,6 +171,7 @@ const char kReportUsage[] =
 const char kCaptureUsage[] =
     "Usage: lumetrevisor-cli survey capture WORKBOOK --area NAME [--port DEVICE]\n"
     "         [--lamps-off] [--lang en|ja]\n"
+    "         [--outdoor-port DEVICE | --outdoor-lux LUX] [--doubtful]\n"
     "\n"
     "Connects to the meter as 'monitor' does and walks the open points of the\n"
     "area's latest survey in order (with --lamps-off, the measured points\n"
@@ -156,7 +189,20 @@ const char kCaptureUsage[] =
     "meter back as 'monitor' does (also on signals and a closed input), and a\n"
     "later run goes on where this one stopped. A meter lost on the way is\n"
     "waited for (q still ends) and the walk goes on at the same point once it\n"
-    "is back.\n";
+    "is back.\n"
+    "\n"
+    "A daylight-factor survey reads its outdoor meter on --outdoor-port at the\n"
+    "meter's own pace all the while and keeps its readings in the workbook.\n"
+    "Each point's E_out is interpolated to the moment of its indoor reading;\n"
+    "a point is not captured when the outdoor meter gave no reading for more\n"
+    "than 5 s around it. Each capture prints E_in, E_out, DF and the running\n"
+    "average DF, and \"doubtful\" with the reason: E_out changed by more than\n"
+    "5 % within 10 s of it, E_out below the survey's dull-sky value, or the\n"
+    "outdoor meter not yet read for 10 s around it. Points are judged again\n"
+    "once the outdoor meter was read 10 s after them (the command reads it\n"
+    "that long after the last point). --doubtful walks the doubtful points\n"
+    "to measure them again. A survey without an outdoor meter takes E_out\n"
+    "typed: a number on a point's line, or --outdoor-lux for every point.\n";
 
 // survey new's usage with the escape-lighting options.
 const char* newUsage() {
@@ -274,15 +320,20 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   CustomJudging judging = CustomJudging::Average;
   bool judgeGiven = false;
   EscapeOptions escape;
+  DaylightOptions daylight;
   bool borderGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     std::string error;
     borderGiven = borderGiven || args[i].rfind("--border", 0) == 0;
+    const OptionMatch daylightMatch = takeDaylightOption(args, i, daylight, error);
+    if (daylightMatch == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
+    if (daylightMatch == OptionMatch::Yes) continue;
     if (const OptionMatch m = takeEscapeOption(args, i, escape, error); m != OptionMatch::No) {
       if (m == OptionMatch::MissingValue) return usageError(surveyCommand(), error);
       continue;
     }
+    if (args[i] == "--border" || args[i].rfind("--border=", 0) == 0) borderGiven = true;
     if (takeGridOption(args, i, facts.grid, error, length, width)) {
       if (!error.empty()) return usageError(surveyCommand(), error);
       continue;
@@ -351,6 +402,16 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
   if (modified && presetKey.empty()) return usageError(surveyCommand(), "--modified goes with --requirement");
   if (const std::string clash = gridOptionsClash(facts.grid); !clash.empty())
     return usageError(surveyCommand(), clash);
+  if (const std::string clash = daylightOptionsClash(daylight, !presetKey.empty() || em.has_value());
+      !clash.empty())
+    return usageError(surveyCommand(), clash);
+  if (daylight.kind && escape.kind)
+    return usageError(surveyCommand(), "--kind takes one kind of survey: daylight or an escape-lighting kind");
+  if (daylight.kind) {
+    facts.daylight = daylight.facts;
+    if (!borderGiven) facts.grid.border = kDaylightBorder;
+    if (!facts.planeHeight) facts.planeHeight = kDaylightPlaneHeight;
+  }
   files.writes("the workbook", path);
   if (int status = files.check(surveyCommand()); status != ExitOk) return status;
   if (escape.given) {
@@ -381,8 +442,15 @@ int runNew(const std::vector<std::string>& args, CommandFiles& files) {
     // The report's fonts are asked (which needs Qt) only for texts beyond ASCII.
     std::optional<OffscreenGui> gui;
     std::string* route = facts.escape ? &facts.escape->routeName : &facts.note;
-    for (const std::string* t : {&facts.areaName, &facts.operatorName, &facts.note, &facts.client,
-                                 &facts.siteAddress, &facts.certificateNumber, route})
+    std::vector<const std::string*> texts = {&facts.areaName, &facts.operatorName,      &facts.note, &facts.client,
+                                             &facts.siteAddress, &facts.certificateNumber, route};
+    if (facts.daylight) {
+      const DaylightFacts& d = *facts.daylight;
+      for (const std::string* t : {&d.outdoorMeter, &d.orientation, &d.windowSizes, &d.glazing, &d.skyState,
+                                   &d.obstructions, &d.roomState})
+        texts.push_back(t);
+    }
+    for (const std::string* t : texts)
       if (!gui && std::any_of(t->begin(), t->end(), [](unsigned char c) { return c >= 0x80; })) gui.emplace();
     if (const auto fault = render::undrawableFact(facts)) return refused(*fault, kLanguageEnglish);
   }
@@ -423,10 +491,19 @@ int runList(const std::vector<std::string>& args, CommandFiles& files) {
     const auto read = surveyOutcome(*workbook, s);
     if (!read) return refused(read.error(), kLanguageEnglish);
     const SurveyOutcome& outcome = *read;
-    const std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
+    std::string average = outcome.results.measured > 0 ? luxText(outcome.results.mean) : std::string();
+    std::string uniformity = ratioText(outcome.results.uniformity);
+    std::string verdict = verdictWord(outcome.verdict.outcome);
+    if (outcome.daylight) {
+      // A daylight-factor survey lists its DF_avg (with its unit) instead.
+      const DaylightResults& r = outcome.daylight->results;
+      average = r.measured > 0 ? factorText(r.average) + " %" : std::string();
+      uniformity = ratioText(r.uniformity);
+      verdict = daylightVerdictWord(outcome.daylight->verdict);
+    }
     const std::string line = visibleText(areaNames[s.facts.areaId]) + "\t" + std::to_string(s.id) + "\t" +
                              surveyDateText(s.facts.startedAt, surveyZone(s.facts)) + "\t" + average + "\t" +
-                             ratioText(outcome.results.uniformity) + "\t" + verdictWord(outcome.verdict.outcome);
+                             uniformity + "\t" + verdict;
     lines += utf8ToLocale(line) + "\n";
   }
   std::cout << lines;
@@ -435,6 +512,10 @@ int runList(const std::vector<std::string>& args, CommandFiles& files) {
 }
 
 void printResults(const SurveyOutcome& o) {
+  if (o.daylight) {
+    printDaylightResults(o);
+    return;
+  }
   const SurveyResults& r = o.results;
   const bool any = r.measured > 0;
   std::cout << "points=" << o.points.size() << "\nmeasured=" << r.measured << "\nskipped=" << r.skipped

@@ -109,7 +109,7 @@ OptionMatch takeEscapeOption(const std::vector<std::string>& args, size_t& i, Es
   } else if ((m = take("--kind")) != OptionMatch::No) {
     const auto kind = surveyKindFromKey(value);
     if (m != OptionMatch::Yes || !kind || *kind == SurveyKind::Illuminance)
-      return bad("option '--kind' takes escape-route, open-area or high-risk");
+      return bad("option '--kind' takes escape-route, open-area, high-risk or daylight");
     o.kind = kind;
   } else if ((m = take("--spacing")) != OptionMatch::No) {
     const auto metres = m == OptionMatch::Yes ? parseMetres(value, false) : std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_options.h"
 #include "command.h"
 #include "survey/survey_outcome.h"
 
@@ -39,6 +40,28 @@ int notInWorkbook(const std::string& what);
 
 // "pass", "fail", "incomplete" or "none".
 const char* verdictWord(Outcome outcome);
+
+// The options of a daylight-factor survey ("survey new --kind daylight").
+struct DaylightOptions {
+  bool kind = false;     // --kind daylight
+  bool anyGiven = false; // a daylight option other than --kind
+  DaylightFacts facts;
+};
+// The border and working plane of a daylight-factor survey unless given.
+inline constexpr double kDaylightBorder = 1.0;
+inline constexpr double kDaylightPlaneHeight = 0.85;
+
+// Reads one daylight option at args[i]: Yes when taken, MissingValue with a
+// usage error in error, No when it is none.
+OptionMatch takeDaylightOption(const std::vector<std::string>& args, size_t& i, DaylightOptions& options,
+                               std::string& error);
+// The usage error of daylight options that do not go together, or empty.
+std::string daylightOptionsClash(const DaylightOptions& options, bool illuminanceRequirement);
+
+// The results of a daylight-factor survey as key=value lines.
+void printDaylightResults(const SurveyOutcome& outcome);
+// "pass", "fail", "underlit", "adequate", "well daylit", "incomplete", "none".
+const char* daylightVerdictWord(DaylightOutcome outcome);
 
 class CommandFiles;
 int runSurveyCapture(const Command& command, const std::vector<std::string>& args, CommandFiles& files);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "survey/daylight_pictures.h"
+#include "survey/daylight_texts.h"
 #include "survey/map_texts.h"
 #include "survey/survey_texts.h"
 
@@ -61,6 +63,23 @@ void surveyPictures(ReportPages& pages, const SurveyOutcome& o, int language) {
     options.basis = LightBasis::Artificial;
     drawParts(pages, layout, points, options, true, t(SurveyTextMapArtificial));
   }
+}
+
+void daylightPictures(ReportPages& pages, const SurveyOutcome& o, int language) {
+  const auto t = [&](int entry, std::initializer_list<std::string_view> values = {}) {
+    return q(daylightText(entry, language, values));
+  };
+  const PlanLayout layout = planLayout(o.survey);
+  const std::vector<PlanPoint> points = daylightPlanPoints(o.points);
+  const PlanOptions options = daylightPlanOptions(*o.survey.facts.daylight, o.points, language);
+  drawParts(pages, layout, points, options, false, t(DaylightTextPlan));
+  if (options.markBelow)
+    pages.paragraph(t(DaylightTextPlanMarked, {factorText(*options.markBelow)}), QColor(90, 90, 90));
+  drawParts(pages, layout, points, options, true, t(DaylightTextMap));
+  const std::vector<OutdoorReading> none;
+  pages.picture(drawOutdoorGraph(o.daylight ? o.daylight->outdoor : none, o.points, surveyZone(o.survey.facts),
+                                 language, kPictureWidth, 260),
+                t(DaylightTextGraph));
 }
 
 }  // namespace lmv::render

@@ -11,4 +11,8 @@ namespace lmv::render {
 
 void surveyPictures(ReportPages& pages, const SurveyOutcome& outcome, int language);
 
+// The same of a daylight-factor survey: the plan and the map in DF percent,
+// then the graph of E_out over the survey's time.
+void daylightPictures(ReportPages& pages, const SurveyOutcome& outcome, int language);
+
 }  // namespace lmv::render

@@ -9,11 +9,13 @@
 #include "emergency/escape_survey.h"
 #include "emergency/escape_texts.h"
 #include "emergency/route_drawing.h"
+#include "render/daylight_report.h"
 #include "render/fonts.h"
 #include "render/report_facts.h"
 #include "render/report_pages.h"
 #include "render/survey_pictures.h"
 #include "render/text_coverage.h"
+#include "survey/daylight_texts.h"
 #include "survey/survey_texts.h"
 
 namespace lmv::render {
@@ -48,6 +50,10 @@ class SurveySection {
     pages_.setRunningTitle(
         t(SurveyTextContinued, (t(SurveyTextArea) + QStringLiteral(": ") + q(facts_.areaName)).toStdString()));
     surveyFacts();
+    if (o_.daylight) {
+      daylightSection(pages_, o_, request_.language);
+      return;
+    }
     requirement();
     results();
     pictures();
@@ -107,8 +113,9 @@ class SurveySection {
     }
     if (facts_.warmUpMinutes)
       rows.emplace_back(t(SurveyTextWarmUp), t(SurveyTextMinutes, q(surveyNumberText(*facts_.warmUpMinutes)).toStdString()));
-    rows.emplace_back(t(SurveyTextDaylight),
-                      t(facts_.daylightExcluded ? SurveyTextDaylightExcluded : SurveyTextDaylightNotExcluded));
+    if (!facts_.daylight)
+      rows.emplace_back(t(SurveyTextDaylight),
+                        t(facts_.daylightExcluded ? SurveyTextDaylightExcluded : SurveyTextDaylightNotExcluded));
     if (!facts_.note.empty()) rows.emplace_back(t(SurveyTextNote), q(facts_.note));
     for (const auto& [label, value] : escapeFactRows(o_.survey, request_.language)) rows.emplace_back(q(label), q(value));
     pages_.facts(rows);
@@ -364,6 +371,17 @@ void summary(ReportPages& pages, const SurveyReportRequest& request) {
   pages.heading(t(SurveyTextSummaryTitle), 1);
   std::vector<std::vector<ReportCell>> rows;
   for (const SurveyOutcome& o : request.surveys) {
+    if (o.daylight) {
+      // Its illuminances are of no requirement: the summary gives its
+      // daylight factors' verdict, and its section the rest.
+      const DaylightOutcome v = o.daylight->verdict;
+      rows.push_back({q(o.survey.facts.areaName) + QStringLiteral(" (") +
+                          q(daylightText(DaylightTextTitle, request.language)) + QStringLiteral(")"),
+                      QString::number(o.survey.id), QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("—"),
+                      q(daylightText(daylightOutcomeText(v), request.language,
+                                     {std::to_string(o.daylight->open)}))});
+      continue;
+    }
     const SurveyResults& r = o.results;
     const bool any = r.measured > 0;
     const Outcome v = o.verdict.outcome;

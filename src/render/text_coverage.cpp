@@ -58,8 +58,15 @@ QString drawableText(const QString& text) {
 }
 
 std::optional<SurveyError> undrawableFact(const SurveyFacts& f) {
-  for (const std::string* text :
-       {&f.areaName, &f.operatorName, &f.note, &f.client, &f.siteAddress, &f.certificateNumber}) {
+  std::vector<const std::string*> texts = {&f.areaName, &f.operatorName, &f.note,
+                                           &f.client,   &f.siteAddress,  &f.certificateNumber};
+  if (f.daylight) {
+    const DaylightFacts& d = *f.daylight;
+    for (const std::string* t : {&d.outdoorMeter, &d.orientation, &d.windowSizes, &d.glazing, &d.skyState,
+                                 &d.obstructions, &d.roomState})
+      texts.push_back(t);
+  }
+  for (const std::string* text : texts) {
     const std::vector<char32_t> missing = undrawableCharacters(QString::fromStdString(*text));
     if (!missing.empty()) return SurveyError{SurveyProblem::TextUndrawable, {*text, characterList(missing)}};
   }

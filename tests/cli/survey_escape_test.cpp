@@ -95,7 +95,7 @@ TEST(SurveyEscape, NewRefusesWhatDoesNotGoTogetherAndMakesNothing) {
       {{"--width", "4", "--kind", "open-area", "--duration", "25h"}, 2, "up to 24 hours, not '25h'"},
       {{"--width", "4", "--kind", "open-area", "--lamp", "xenon"}, 2, "incandescent, fluorescent or led"},
       {{"--width", "4", "--kind", "open-area", "--em", "1", "--u0", "0.4"}, 2, "--em judges every point"},
-      {{"--width", "4", "--kind", "daylight"}, 2, "escape-route, open-area or high-risk"},
+      {{"--width", "4", "--kind", "sunlight"}, 2, "escape-route, open-area, high-risk or daylight"},
       {{"--width", "1", "--kind", "escape-route", "--spacing", "1", "--route", "Stair \xF0\x9F\x9A\xAA"}, 3,
        "(U+1F6AA)"},
   };

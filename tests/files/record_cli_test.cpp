@@ -307,7 +307,7 @@ TEST_P(RecordRescue, WritesAFreshFileAndNothingElse) {
   ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0755), 0);
   std::ofstream(dir + "/victim.txt") << "victim";
   std::ofstream(dir + "/sub/out.lxrd") << "old";
-  test::CliProcess cli(
+  test::BackgroundCli cli(
       withDefaults({"record", "--port", meter.path(), "--count", "100000", "--fast", "1", "--out", GetParam().out}),
       dir, {"TMPDIR=" + tmp});
   ASSERT_TRUE(cli.waitForOutput("1\t")) << "no sample was recorded";

@@ -164,7 +164,7 @@ TEST_F(CalcPasteTest, CliEndsWhenTheDocumentIsClosed) {
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   ::setenv("LUMETREVISOR_OFFICE_PIPE", office_->pipeName().c_str(), 1);
-  CliProcess cli({"paste", "--port", meter.path(), "--interval", "1", "--settings", dir + "/none.ini", "--lang", "en"},
+  BackgroundCli cli({"paste", "--port", meter.path(), "--interval", "1", "--settings", dir + "/none.ini", "--lang", "en"},
                  dir);
   // The user closes the document once the first row is there: the command
   // prints each row's number once it is written.

@@ -58,9 +58,9 @@ inline CliRun runCli(const std::vector<std::string>& args, const std::string& wo
 // lumetrevisor-cli running in the background, for tests that act while it
 // runs (stop it with a signal, change its files). Output goes to cli.out
 // and cli.err in workDir; environment as runCli, plus extra "NAME=value".
-class CliProcess {
+class BackgroundCli {
  public:
-  CliProcess(const std::vector<std::string>& args, const std::string& workDir,
+  BackgroundCli(const std::vector<std::string>& args, const std::string& workDir,
              const std::vector<std::string>& extraEnvironment = {})
       : workDir_(workDir) {
     // Everything the child needs is made before fork: the child of a
@@ -97,9 +97,9 @@ class CliProcess {
     ::execve(kCliPath, argv.data(), envp.data());
     ::_exit(127);
   }
-  CliProcess(const CliProcess&) = delete;
-  CliProcess& operator=(const CliProcess&) = delete;
-  ~CliProcess() {
+  BackgroundCli(const BackgroundCli&) = delete;
+  BackgroundCli& operator=(const BackgroundCli&) = delete;
+  ~BackgroundCli() {
     if (pid_ > 0 && !waited_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);

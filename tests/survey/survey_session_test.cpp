@@ -261,6 +261,53 @@ TEST_F(Walk, CapturesBelongToTheirPointAndSteadyCapturesWaitForTheMeterToMove) {
   }
 }
 
+// A reading the completer puts off (a daylight-factor capture waiting for
+// the outdoor reading of its moment) is the asked point's: later readings
+// do not replace it, another point chosen forgets it, a refusal keeps
+// nothing.
+TEST_F(Walk, AReadingPutOffIsKeptForItsPointOnceComplete) {
+  SurveySession s = session(survey);
+  PointCapture take(s);
+  Completion::Kind answer = Completion::Kind::Later;
+  take.setCompleter([&](Capture&) {
+    return Completion{answer, answer == Completion::Kind::Refused ? "no outdoor reading" : ""};
+  });
+  const auto at = SteadyReading::Clock::time_point{};
+  ASSERT_FALSE(take.request(0));
+  EXPECT_FALSE(take.offer(OfferedReading{1, reading(500), at}));
+  EXPECT_EQ(take.pending(), 1);
+  EXPECT_FALSE(take.offer(OfferedReading{2, reading(700), at}));
+  EXPECT_FALSE(take.complete());
+  answer = Completion::Kind::Ready;
+  const auto taken = take.complete();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->number, 1);
+  EXPECT_FALSE(taken->error);
+  EXPECT_EQ(s.outcome().points[0].latestLampsOn->lux, 500.0);
+  EXPECT_FALSE(take.pending());
+
+  // Put off, then another point chosen: forgotten.
+  answer = Completion::Kind::Later;
+  ASSERT_FALSE(take.request(2));
+  EXPECT_FALSE(take.offer(OfferedReading{3, reading(600), at}));
+  take.select(5);
+  answer = Completion::Kind::Ready;
+  EXPECT_FALSE(take.complete());
+  EXPECT_FALSE(take.pending());
+  EXPECT_EQ(s.outcome().points[1].state, PointState::Open);
+
+  // Refused: said, nothing kept, the point still asked for by hand.
+  answer = Completion::Kind::Refused;
+  ASSERT_FALSE(take.request(3));
+  const auto refused = take.offer(OfferedReading{4, reading(650), at});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->refusal, "no outdoor reading");
+  ASSERT_TRUE(refused->error);
+  EXPECT_EQ(s.selected(), 5);
+  EXPECT_EQ(s.outcome().points[4].state, PointState::Open);
+  EXPECT_FALSE(take.pending());
+}
+
 TEST_F(Walk, TheSessionRefusesToReplaceAMeasuredPoint) {
   SurveySession s = session(survey);
   ASSERT_FALSE(s.capture(reading(500)));

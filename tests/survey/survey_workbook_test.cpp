@@ -267,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFileCase{"NewerLayout",
                                       [](const std::string& p) {
                                         makeWorkbook(p);
-                                        runSql(p, "PRAGMA user_version=4");
+                                        runSql(p, "PRAGMA user_version=5");
                                       },
-                                      SurveyProblem::WorkbookNewer, "(layout 4; this one reads up to 3)"},
+                                      SurveyProblem::WorkbookNewer, "(layout 5; this one reads up to 4)"},
                       RefusedFileCase{"DamagedPage",
                                       [](const std::string& p) {
                                         makeWorkbook(p);

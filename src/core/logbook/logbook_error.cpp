@@ -41,7 +41,7 @@ static_assert(kJapanese.size() == kEnglish.size());
 std::string LogbookError::message() const { return message(kLanguageEnglish); }
 
 std::string LogbookError::message(int language) const {
-  return fillIn((language == kLanguageJapanese ? kJapanese : kEnglish)[static_cast<size_t>(problem)], values);
+  return withValues((language == kLanguageJapanese ? kJapanese : kEnglish)[static_cast<size_t>(problem)], values);
 }
 
 }  // namespace lmv

@@ -76,7 +76,7 @@ const TextTable& noteTexts() {
 }
 
 std::string noteText(int entry, int language, const std::vector<std::string>& values) {
-  return fillIn(noteTexts().text(entry, language), values);
+  return withValues(noteTexts().text(entry, language), values);
 }
 
 }  // namespace lmv

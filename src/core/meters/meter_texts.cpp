@@ -32,24 +32,10 @@ const TextTable& meterTexts() {
   return table;
 }
 
-std::string fillIn(std::string_view pattern, const std::vector<std::string>& values) {
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t k = static_cast<size_t>(pattern[i + 1] - '1');
-      if (k < values.size()) out += values[k];
-      ++i;
-      continue;
-    }
-    out += pattern[i];
-  }
-  return out;
-}
-
 std::string meterEventMessage(const ChannelEvent& e, const std::string& name, const std::string& wantedSerial,
                               int language) {
   const auto text = [&](int entry, const std::vector<std::string>& values) {
-    return fillIn(meterTexts().text(entry, language), values);
+    return withValues(meterTexts().text(entry, language), values);
   };
   const std::string model =
       e.identity.modelIndex == 0 || e.identity.modelIndex == 1 ? kModelNames[e.identity.modelIndex] : "?";

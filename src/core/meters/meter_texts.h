@@ -23,9 +23,6 @@ enum MeterText : int {
 
 const TextTable& meterTexts();
 
-// pattern with "%1".."%9" replaced by values[0..8].
-std::string fillIn(std::string_view pattern, const std::vector<std::string>& values);
-
 // The message of a channel's event about the meter of that name; empty for
 // an event the user needs no word of.
 std::string meterEventMessage(const ChannelEvent& event, const std::string& name, const std::string& wantedSerial,

@@ -19,6 +19,8 @@ constexpr std::string_view kJapanese[] = {
     "この大きさでは測定値を省略しています（+ で拡大）",
     "消灯時の測定なし",
     "人工照明（点灯時 − 消灯時、%1）",
+    "疑わしい測定点（屋外照度）",
+    "昼光率の等値線",
     "その測定線の基準未満",
 };
 
@@ -38,6 +40,8 @@ constexpr std::string_view kEnglish[] = {
     "values left out at this size (+ zooms in)",
     "no lamps-off reading",
     "artificial light, lamps on − off (value in %1)",
+    "doubtful point (outdoor value)",
+    "line of equal daylight factor",
     "below the limit of its line",
 };
 

@@ -25,7 +25,9 @@ enum MapText : int {
   MapTextValuesHidden,
   MapTextNoLampsOff,          // a cell without a lamps-off reading, on a map of the artificial light
   MapTextMeasuredArtificial,  // "%1" = the unit the artificial light's values are in
-  MapTextBelowLine,           // a route's point below the limit of its line
+  MapTextDoubtful,   // a daylight-factor point whose E_out is doubtful
+  MapTextFactorLine, // the map's lines of equal daylight factor
+  MapTextBelowLine,  // a route's point below the limit of its line
   MapTextCount
 };
 

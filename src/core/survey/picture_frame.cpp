@@ -28,12 +28,15 @@ Margins marginsOf(bool map) {
 std::vector<LegendEntry> legendEntries(std::span<const PlanPoint> points, const PlanOptions& options, bool map) {
   const int lang = options.language;
   const PlanUnit unit = planUnit(points);
-  const std::string unitName = unit == PlanUnit::FootCandle ? "FC" : "lx";
+  const std::string unitName = !options.valueUnit.empty()      ? options.valueUnit
+                               : unit == PlanUnit::FootCandle ? "FC"
+                                                              : "lx";
   std::vector<LegendEntry> out;
   const auto add = [&](LegendMark mark, std::string text) { out.push_back({mark, std::move(text), {}, {}}); };
   if (map) {
     add(LegendMark::MeasuredPoint, mapText(MapTextMeasuredPoint, lang));
-    add(LegendMark::Isolux, mapText(MapTextIsolux, lang) + " (" + unitName + ")");
+    add(LegendMark::Isolux,
+        mapText(options.valueUnit.empty() ? MapTextIsolux : MapTextFactorLine, lang) + " (" + unitName + ")");
     add(LegendMark::NoValue, mapText(MapTextNoValue, lang));
     // On a map of the artificial light a cell is blank for want of the
     // lamps-off reading, whether or not the lamps-on one was taken.
@@ -51,10 +54,12 @@ std::vector<LegendEntry> legendEntries(std::span<const PlanPoint> points, const 
     if (!options.markBelowRows.empty()) {
       add(LegendMark::Below, mapText(MapTextBelowLine, lang));
     } else if (options.markBelow) {
-      std::string limit = planLuxText(*options.markBelow) + " lx";
-      if (unit == PlanUnit::FootCandle) limit += " (" + planLuxText(*options.markBelow / kLuxPerFootCandle) + " FC)";
+      std::string limit = planLuxText(*options.markBelow) + " " + (options.valueUnit.empty() ? "lx" : unitName);
+      if (options.valueUnit.empty() && unit == PlanUnit::FootCandle)
+        limit += " (" + planLuxText(*options.markBelow / kLuxPerFootCandle) + " FC)";
       add(LegendMark::Below, mapText(MapTextBelow, lang, limit));
     }
+    if (!options.doubtful.empty()) add(LegendMark::Doubtful, mapText(MapTextDoubtful, lang));
   }
   if (options.selected > 0) add(LegendMark::Selected, mapText(MapTextSelected, lang));
   return out;

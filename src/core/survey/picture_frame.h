@@ -29,6 +29,7 @@ enum class LegendMark {
   OpenCell,       // the map's hatched cells, with their marks
   SkippedCell,
   ObstructedCell,
+  Doubtful,       // an amber ring round the point
 };
 
 struct LegendEntry {

@@ -188,6 +188,10 @@ void drawLegend(Drawing& d, const PictureFrame& f) {
       case LegendMark::Skipped: skippedMark(d, x, y, 3.5, kOpen); break;
       case LegendMark::Obstructed: obstructedMark(d, x, y, 3.5); break;
       case LegendMark::Below: dotMark(d, x, y, 4.5, kBelow); break;
+      case LegendMark::Doubtful:
+        dotMark(d, x, y, 3, kMeasured);
+        d.polyline(circle(x, y, 6), kDoubtful, 2.0f);
+        break;
       case LegendMark::Selected:
         dotMark(d, x, y, 3, kMeasured);
         d.polyline(circle(x, y, 6), kSelected, 1.5f);

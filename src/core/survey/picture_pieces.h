@@ -21,6 +21,7 @@ inline constexpr Rgb kMeasured{30, 30, 30};
 inline constexpr Rgb kBelow{215, 25, 28};
 inline constexpr Rgb kObstructed{200, 100, 0};
 inline constexpr Rgb kSelected{0, 90, 200};
+inline constexpr Rgb kDoubtful{235, 140, 0};
 inline constexpr Rgb kIsolux{35, 35, 35};
 inline constexpr Rgb kHatchOpen{190, 190, 190};
 inline constexpr Rgb kHatchSkipped{150, 150, 150};

@@ -23,10 +23,14 @@ std::optional<SurveyError> PointCapture::request(uint64_t after) {
   return std::nullopt;
 }
 
-std::optional<int> PointCapture::pending() const { return pendingPoint_; }
+std::optional<int> PointCapture::pending() const {
+  if (held_) return session_.selected();
+  return pendingPoint_;
+}
 
 void PointCapture::cancel() {
   pendingPoint_.reset();
+  held_.reset();
   watch_.restart();
   watched_ = session_.selected();
 }
@@ -40,6 +44,8 @@ void PointCapture::followSelection() {
 
 std::optional<CaptureResult> PointCapture::offer(const OfferedReading& reading) {
   followSelection();
+  // A reading held for what it needs is the point's; later ones wait.
+  if (held_) return complete();
   if (pendingPoint_) {
     if (reading.sequence <= pendingAfter_) return std::nullopt;
     return take(reading);
@@ -55,8 +61,36 @@ std::optional<CaptureResult> PointCapture::offer(const OfferedReading& reading) 
   return take(reading);
 }
 
+std::optional<CaptureResult> PointCapture::complete() {
+  followSelection();
+  if (!held_) return std::nullopt;
+  return take(*held_);
+}
+
 std::optional<CaptureResult> PointCapture::take(const OfferedReading& reading) {
-  CaptureResult result{session_.selected(), std::nullopt};
+  if (!completer_) return keep(reading);
+  OfferedReading whole = reading;
+  const Completion done = completer_(whole.capture);
+  if (done.kind == Completion::Kind::Later) {
+    held_ = reading;
+    return std::nullopt;
+  }
+  held_.reset();
+  if (done.kind == Completion::Kind::Refused) {
+    // Nothing kept: asked again by hand, or watched afresh.
+    CaptureResult result{session_.selected(), SurveyError{SurveyProblem::OutdoorValueMissing,
+                                                          {std::to_string(session_.selected())}},
+                         done.refusal};
+    pendingPoint_.reset();
+    watch_.restart();
+    watched_ = session_.selected();
+    return result;
+  }
+  return keep(std::move(whole));
+}
+
+std::optional<CaptureResult> PointCapture::keep(OfferedReading reading) {
+  CaptureResult result{session_.selected(), std::nullopt, {}};
   pendingPoint_.reset();
   result.error = session_.capture(reading.capture);
   if (result.error) {

@@ -8,7 +8,9 @@
 // held steady again. It is off until switched on.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "survey/steady_reading.h"
@@ -25,11 +27,23 @@ struct OfferedReading {
   SteadyReading::Clock::time_point at{};
 };
 
-// A point taken, or the reason a capture at it was not kept.
+// A point taken, or the reason a capture at it was not kept (with the
+// completer's own words, when it refused the reading).
 struct CaptureResult {
   int number = 0;
   std::optional<SurveyError> error;
+  std::string refusal;
 };
+
+// What a reading still needs before it is kept, by the kind of survey: a
+// daylight-factor survey pairs it with the outdoor meter's reading of its
+// moment, which may still be on its way.
+struct Completion {
+  enum class Kind { Ready, Later, Refused };
+  Kind kind = Kind::Ready;
+  std::string refusal;  // why it cannot be kept, in the user's language
+};
+using Completer = std::function<Completion(Capture&)>;
 
 class PointCapture {
  public:
@@ -56,8 +70,14 @@ class PointCapture {
   // Forgets a capture asked for and restarts the steady hold.
   void cancel();
 
+  // Completes each reading before it is kept; a reading it puts off is
+  // held (pending() names its point) and taken by complete() once ready.
+  void setCompleter(Completer completer) { completer_ = std::move(completer); }
   // The next reading of the meter: a capture it completes or makes.
   std::optional<CaptureResult> offer(const OfferedReading& reading);
+  // A reading held for what it needs, taken once that has come.
+  std::optional<CaptureResult> complete();
+  bool holding() const { return held_.has_value(); }
   // The meter gives no reading (stopped, lost): a capture asked for is
   // forgotten and the hold starts again.
   void meterGone() { cancel(); }
@@ -76,6 +96,7 @@ class PointCapture {
 
  private:
   std::optional<CaptureResult> take(const OfferedReading& reading);
+  std::optional<CaptureResult> keep(OfferedReading reading);
   // Restarts the hold when the selection is not what it watched.
   void followSelection();
 
@@ -85,6 +106,8 @@ class PointCapture {
   int watched_ = 0;  // the point the steady hold is for
   std::optional<int> pendingPoint_;
   uint64_t pendingAfter_ = 0;
+  Completer completer_;
+  std::optional<OfferedReading> held_;  // put off by the completer
   // The points taken, skipped or marked in this walk, latest last.
   std::vector<int> done_;
 };

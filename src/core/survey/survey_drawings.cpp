@@ -130,7 +130,12 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
       label(d, rectOf(x - half, y + reach + 2, x + half, y + reach + 5 + numberPixels), std::to_string(p.place.number),
             kOpen, numberPixels);
   }
-  // The selection last, over the labels' ground (never over their letters).
+  // Doubtful points ringed, then the selection, over the labels' ground
+  // (never over their letters).
+  for (const PlanPoint& p : points)
+    if (inPart(f.part, p.place) &&
+        std::find(options.doubtful.begin(), options.doubtful.end(), p.place.number) != options.doubtful.end())
+      d.polyline(circle(f.px(p.place.x), f.py(p.place.y), r + 2), kDoubtful, 2.0f);
   for (const PlanPoint& p : points)
     if (p.place.number == options.selected && inPart(f.part, p.place))
       d.polyline(circle(f.px(p.place.x), f.py(p.place.y), r + 3), kSelected, 1.5f);

@@ -55,6 +55,12 @@ struct PlanOptions {
   std::optional<double> markBelow;  // measured points below this many lux are marked
   AreaPart part;                    // what the picture shows; the whole area by default
   int language = kLanguageEnglish;  // of the legend's texts
+  // Values of another quantity than illuminance (the daylight factor): the
+  // unit they are in ("%"), the map's lines at these values (those between
+  // the lowest and the highest value), and the points marked doubtful.
+  std::string valueUnit;
+  std::vector<double> levels;
+  std::vector<int> doubtful;
   // An escape route's limit of each row (row 1 first) where its lines have
   // limits of their own (routeRowMinimums): used instead of markBelow.
   std::vector<double> markBelowRows = {};

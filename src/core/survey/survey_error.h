@@ -55,6 +55,13 @@ enum class SurveyProblem {
   RatedDurationInvalid,        // values: seconds
   NormalIlluminanceInvalid,    // values: illuminance
   PointAlreadyMeasured,        // values: point number
+  OutdoorLuxInvalid,           // values: E_out
+  DaylightTargetInvalid,       // values: the DF target
+  AreaShareInvalid,            // values: the share of the area
+  RoomHeightInvalid,           // values: the room's height
+  OutdoorValueMissing,         // values: point number
+  NotDaylightSurvey,           // values: survey id
+  OutdoorReadingBackwards,     // values: its time, the time of the latest kept
 };
 
 struct SurveyError {

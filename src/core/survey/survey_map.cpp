@@ -142,7 +142,13 @@ Drawing drawSurveyMap(const PlanLayout& layout, std::span<const PlanPoint> point
   // and no other label, else only at the colour bar.
   const double unitX = field.columns ? double(raster.right - raster.left) / field.columns : 0;
   const double unitY = field.rows ? double(raster.bottom - raster.top) / field.rows : 0;
-  const std::vector<double> levels = isoluxLevels(low, high);
+  std::vector<double> levels;
+  if (options.levels.empty()) {
+    levels = isoluxLevels(low, high);
+  } else {
+    for (double level : options.levels)
+      if (level >= low && level <= high) levels.push_back(level);
+  }
   std::vector<std::pair<PixelRect, std::string>> labels;
   for (double level : levels) {
     auto lines = isolines(field, level);
@@ -200,7 +206,8 @@ Drawing drawSurveyMap(const PlanLayout& layout, std::span<const PlanPoint> point
   d.image({barLeft, barTop, barRight, barBottom}, 1, bar);
   outline(d, {barLeft, barTop, barRight, barBottom}, kRuler);
   text(d, {barLeft - 4, area.top - 2, barLeft + kColourBarWidth - 16, barTop - 2},
-       unit == PlanUnit::FootCandle ? "FC" : "lx", TextAlign::Left, kMeasured, kRulerPixels);
+       !options.valueUnit.empty() ? options.valueUnit : unit == PlanUnit::FootCandle ? "FC" : "lx", TextAlign::Left,
+       kMeasured, kRulerPixels);
   std::vector<int> ticks;
   const auto tick = [&](double v, const std::string& figure) {
     const int y = high > low ? pixel(barBottom - fraction(v) * (barBottom - barTop)) : (barTop + barBottom) / 2;

@@ -11,7 +11,7 @@ namespace {
 
 // "%1", "%2", ... stand for the error's values in order, so that a
 // translation may name them in another order.
-constexpr std::array<std::string_view, 44> kEnglish = {
+constexpr std::array<std::string_view, 51> kEnglish = {
     "The length of the area must be a positive number of metres, not %1.",
     "The width of the area must be a positive number of metres, not %1.",
     "The border band must be zero or a positive number of metres, not %1.",
@@ -59,10 +59,18 @@ constexpr std::array<std::string_view, 44> kEnglish = {
     "The rated duration must be a positive number of seconds, not %1.",
     "The normal maintained illuminance must be a positive number of lux, not %1.",
     "Point %1 is measured already: choose \"Measure Again\" to measure it anew.",
+    "The outdoor illuminance E_out must be a positive number of lux, not %1.",
+    "The target daylight factor must be a percentage above 0 and at most 100, not %1.",
+    "The share of the area must be a percentage above 0 and at most 100, not %1.",
+    "The height of the room must be a positive number of metres up to 100, not %1.",
+    "Point %1 of a daylight-factor survey needs the outdoor illuminance E_out of its moment: it was not kept.",
+    "Survey %1 is not a daylight-factor survey: it keeps no outdoor readings.",
+    "An outdoor reading of %1 comes before the one kept last (%2): the computer's clock went back. It was not "
+    "kept.",
 };
-static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::PointAlreadyMeasured) + 1);
+static_assert(kEnglish.size() == static_cast<size_t>(SurveyProblem::OutdoorReadingBackwards) + 1);
 
-constexpr std::array<std::string_view, 44> kJapanese = {
+constexpr std::array<std::string_view, 51> kJapanese = {
     "測定場所の長さには正の数値 (m) を入力してください（入力値: %1）。",
     "測定場所の幅には正の数値 (m) を入力してください（入力値: %1）。",
     "壁際の除外幅には 0 以上の数値 (m) を入力してください（入力値: %1）。",
@@ -108,6 +116,13 @@ constexpr std::array<std::string_view, 44> kJapanese = {
     "定格時間には正の秒数を入力してください（入力値: %1）。",
     "通常時の維持照度には正の数値 (lx) を入力してください（入力値: %1）。",
     "測定点 %1 は測定済みです。測定し直すには「再測定」を選んでください。",
+    "屋外照度 E_out には正の数値 (lx) を入力してください（入力値: %1）。",
+    "目標昼光率には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",
+    "面積の割合には 0 より大きく 100 以下の数値 (%) を入力してください（入力値: %1）。",
+    "室の天井高には 100 以下の正の数値 (m) を入力してください（入力値: %1）。",
+    "昼光率測定の測定点 %1 には、その時刻の屋外照度 E_out が必要です。記録されませんでした。",
+    "測定 %1 は昼光率の測定ではないため、屋外照度は記録できません。",
+    "%1 の屋外照度は、最後に記録した値（%2）より前の時刻です。パソコンの時計が戻りました。記録されませんでした。",
 };
 static_assert(kJapanese.size() == kEnglish.size());
 
@@ -118,17 +133,7 @@ std::string SurveyError::message() const { return message(kLanguageEnglish); }
 std::string SurveyError::message(int language) const {
   const std::string_view pattern =
       (language == kLanguageJapanese ? kJapanese : kEnglish)[static_cast<size_t>(problem)];
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
-      if (n < values.size()) out += values[n];
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return withValues(pattern, values);
 }
 
 std::string surveyNumberText(double value) {

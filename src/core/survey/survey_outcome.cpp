@@ -13,7 +13,34 @@ namespace lmv {
 Checked<SurveyOutcome> surveyOutcome(const SurveyWorkbook& workbook, const StoredSurvey& survey) {
   Checked<std::vector<StoredPoint>> points = workbook.points(survey.id);
   if (!points) return points.error();
-  return surveyOutcome(survey, std::move(points.value()));
+  SurveyOutcome out = surveyOutcome(survey, std::move(points.value()));
+  if (out.daylight) {
+    Checked<std::vector<OutdoorReading>> outdoor = workbook.outdoorReadings(survey.id);
+    if (!outdoor) return outdoor.error();
+    out.daylight->outdoor = std::move(outdoor.value());
+  }
+  return out;
+}
+
+DaylightSurveyOutcome daylightOutcome(const DaylightFacts& facts, const std::vector<StoredPoint>& points) {
+  DaylightSurveyOutcome out;
+  std::vector<DaylightPointValue> values;
+  values.reserve(points.size());
+  for (const StoredPoint& p : points) {
+    const StoredDaylight* d =
+        p.state == PointState::Measured && p.latestLampsOn && p.latestLampsOn->daylight ? &*p.latestLampsOn->daylight
+                                                                                         : nullptr;
+    // A measured point without its outdoor value (never written so) is left
+    // out rather than taken for 0 %.
+    if (p.state == PointState::Open) ++out.open;
+    if (d && d->typed) ++out.typed;
+    values.push_back(d ? DaylightPointValue{true, d->factor, d->doubts != kDoubtNone} : DaylightPointValue{});
+  }
+  const double target =
+      facts.requirement.judging == DaylightJudging::AreaShare ? facts.requirement.target : kDefaultDaylightTarget;
+  out.results = daylightResults(values, target);
+  out.verdict = judgeDaylight(out.results, out.open, facts.requirement);
+  return out;
 }
 
 SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint> points) {
@@ -42,6 +69,7 @@ SurveyOutcome surveyOutcome(const StoredSurvey& survey, std::vector<StoredPoint>
     out.verdict = judgeEscapeRoute(route, survey.rows, *requirement);
     if (lampsOff) out.artificialVerdict = judgeEscapeRoute(route, survey.rows, *requirement, LightBasis::Artificial);
   }
+  if (survey.facts.daylight) out.daylight = daylightOutcome(*survey.facts.daylight, out.points);
   return out;
 }
 

@@ -22,6 +22,20 @@ struct HistoryLine {
   Outcome verdict = Outcome::None;
 };
 
+// What a daylight-factor survey's points come to.
+struct DaylightSurveyOutcome {
+  DaylightResults results;
+  DaylightOutcome verdict = DaylightOutcome::None;
+  int open = 0;
+  int typed = 0;  // measured points whose E_out the user typed
+  // The outdoor meter's readings, when the workbook was read for them.
+  std::vector<OutdoorReading> outdoor;
+};
+
+// The results of a daylight-factor survey's points (the latest lamps-on
+// reading of each measured point), judged by the survey's requirement.
+DaylightSurveyOutcome daylightOutcome(const DaylightFacts& facts, const std::vector<StoredPoint>& points);
+
 struct SurveyOutcome {
   StoredSurvey survey;
   std::vector<StoredPoint> points;
@@ -32,6 +46,8 @@ struct SurveyOutcome {
   std::optional<Verdict> artificialVerdict;
   // Every survey of the area, oldest first, when the report is to give it.
   std::vector<HistoryLine> history;
+  // Only for a daylight-factor survey.
+  std::optional<DaylightSurveyOutcome> daylight;
 };
 
 // The outcome of a survey as the workbook holds it now, or why the workbook

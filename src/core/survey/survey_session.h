@@ -64,6 +64,10 @@ class SurveySession {
   // "Measure Again" did not open.
   bool takable(const StoredPoint& point) const;
 
+  // Reads the survey again after a change made beside the session (a
+  // daylight-factor point judged again once the sky after it was read).
+  std::optional<SurveyError> reread() { return reload(); }
+
  private:
   std::optional<SurveyError> reload();
   std::optional<SurveyError> setState(PointState state);

@@ -139,6 +139,17 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
       Statement s(db, select);
       if (s.step() != SQLITE_DONE) return problem(SurveyProblem::WorkbookDamaged, {path, sqlite3_errmsg(db)});
     }
+    if (version >= 4) {
+      const std::string daylight[] = {
+          std::string("SELECT survey_id, ") + kDaylightSurveyColumns + " FROM daylight_survey LIMIT 0",
+          "SELECT id, survey_id, taken_at, lux FROM outdoor_reading LIMIT 0",
+          "SELECT reading_id, outdoor_lux, factor_percent, doubts, outdoor_typed FROM daylight_reading LIMIT 0",
+      };
+      for (const std::string& select : daylight) {
+        Statement s(db, select);
+        if (s.step() != SQLITE_DONE) return problem(SurveyProblem::WorkbookDamaged, {path, sqlite3_errmsg(db)});
+      }
+    }
   }
   {
     // The program's workbooks have no triggers or views: a file that does
@@ -149,32 +160,39 @@ std::optional<SurveyError> checkLayout(sqlite3* db, const std::string& path, int
   return std::nullopt;
 }
 
-// Brings a workbook of layout 1 to layout 2 in one transaction: the new
+bool migrateToVersion2(sqlite3* db);
+
+// Brings a workbook of an older layout to this one in one transaction, so
+// that a program stopped part way leaves it as it was. Layout 2: the new
 // columns of its surveys, and the Japanese source of each preset's
-// requirement (a requirement of its own keeps its words in both).
-std::optional<SurveyError> migrateToVersion2(sqlite3* db, const std::string& path) {
+// requirement (a requirement of its own keeps its words in both). Layout 3:
+// the daylight-factor tables, empty.
+std::optional<SurveyError> migrateWorkbook(sqlite3* db, const std::string& path, int version) {
   const auto failed = [&] {
     const std::string reason = sqlite3_errmsg(db);
     exec(db, "ROLLBACK");
     return problem(SurveyProblem::WorkbookWriteFailed, {path, reason});
   };
   if (!exec(db, "BEGIN IMMEDIATE")) return failed();
-  if (!exec(db, kMigrateToVersion2)) return failed();
+  if (version < 2 && !migrateToVersion2(db)) return failed();
+  const std::string layout = "PRAGMA user_version = " + std::to_string(kPlainWorkbookVersion);
+  if (!exec(db, layout.c_str()) || !exec(db, "COMMIT")) return failed();
+  return std::nullopt;
+}
+
+bool migrateToVersion2(sqlite3* db) {
+  if (!exec(db, kMigrateToVersion2)) return false;
   {
     Statement s(db, "UPDATE survey SET requirement_source_ja = ? WHERE requirement_key = ?");
     for (const RequirementPreset& preset : requirementPresets()) {
       s.reset();
       s.bind(1, preset.sourceJapanese).bind(2, preset.key);
-      if (!s.run()) return failed();
+      if (!s.run()) return false;
     }
   }
-  if (!exec(db,
-            "UPDATE survey SET requirement_source_ja = requirement_source "
-            "WHERE requirement_key IS NOT NULL AND requirement_source_ja IS NULL;"
-            "PRAGMA user_version = 2;") ||
-      !exec(db, "COMMIT"))
-    return failed();
-  return std::nullopt;
+  return exec(db,
+              "UPDATE survey SET requirement_source_ja = requirement_source "
+              "WHERE requirement_key IS NOT NULL AND requirement_source_ja IS NULL;");
 }
 
 }  // namespace
@@ -272,8 +290,8 @@ Checked<std::unique_ptr<SurveyWorkbook>> SurveyWorkbook::open(const std::string&
   // workbook is one file, readable from a read-only folder and whole when
   // it is copied or handed on.
   if (kind == WorkbookFileKind::SqliteWal) exec(db.db, "PRAGMA journal_mode=DELETE");
-  if (version < 2) {
-    if (auto failed = migrateToVersion2(db.db, path)) return *failed;
+  if (version < kPlainWorkbookVersion) {
+    if (auto failed = migrateWorkbook(db.db, path, version)) return *failed;
   }
   return std::unique_ptr<SurveyWorkbook>(
       new SurveyWorkbook(path, db.release(), std::move(lock.value()), std::max(version, kPlainWorkbookVersion)));
@@ -310,6 +328,9 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   const Checked<MeasuringGrid> grid = newSurveyGrid(f);
   if (!grid) return grid.error();
   if (auto e = surveyInputFault(f)) return *e;
+  if (f.daylight) {
+    if (auto e = daylightInputFault(*f.daylight)) return *e;
+  }
   if (!exec(db_, "BEGIN IMMEDIATE")) return *writeFailed();
   int64_t areaId = f.areaId;
   if (areaId == 0) {
@@ -384,6 +405,14 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   }
   if (!s.run()) return *writeFailed();
   const int64_t id = sqlite3_last_insert_rowid(db_);
+  if (f.daylight) {
+    // The tables of layouts 3 and 4 come with the first daylight-factor
+    // survey, in its transaction.
+    const std::string layout = std::string(kEscapeSchema) + kDaylightTables + "PRAGMA user_version = " +
+                               std::to_string(kWorkbookVersion) + ";";
+    if (!exec(db_, layout.c_str())) return *writeFailed();
+    if (auto failed = insertDaylightFacts(id, *f.daylight)) return *failed;
+  }
   Statement p(db_, "INSERT INTO point(survey_id, number, row, col, x_m, y_m, state) VALUES (?, ?, ?, ?, ?, ?, 'open')");
   for (const GridPoint& g : grid->points) {
     p.reset();
@@ -397,7 +426,8 @@ Checked<int64_t> SurveyWorkbook::addSurvey(const SurveyFacts& f) {
   }
   if (f.escape && !writeEscapeFacts(id, *f.escape)) return *writeFailed();
   if (!exec(db_, "COMMIT")) return *writeFailed();
-  if (f.escape) version_ = kWorkbookVersion;
+  if (f.escape) version_ = std::max(version_, kEscapeWorkbookVersion);
+  if (f.daylight) version_ = kWorkbookVersion;
   return id;
 }
 
@@ -410,7 +440,22 @@ std::optional<SurveyError> SurveyWorkbook::capture(int64_t surveyId, int pointNu
     for (const std::string* t : {&c.meter->model, &c.meter->serial, &c.meter->firmware})
       if (auto e = textTooLong(*t, kMaxWorkbookText)) return e;
   }
+  if (c.outdoorLux && !daylightFactor(*lux, *c.outdoorLux))
+    return problem(SurveyProblem::OutdoorLuxInvalid, {surveyNumberText(*c.outdoorLux)});
   if (!exec(db_, "BEGIN IMMEDIATE")) return writeFailed();
+  bool daylight = false;
+  if (version_ >= 4) {
+    Statement d(db_, "SELECT 1 FROM daylight_survey WHERE survey_id = ?");
+    d.bind(1, surveyId);
+    const int rc = d.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return writeFailed();
+    daylight = rc == SQLITE_ROW;
+  }
+  // A lamps-on point of a daylight-factor survey is E_in with its E_out.
+  if (daylight && c.pass == SurveyPass::LampsOn && !c.outdoorLux) {
+    exec(db_, "ROLLBACK");
+    return problem(SurveyProblem::OutdoorValueMissing, {std::to_string(pointNumber)});
+  }
   if (c.meter) {
     // The meter of the survey's first capture, when the survey was made
     // without one (survey new, then survey capture).
@@ -447,6 +492,17 @@ std::optional<SurveyError> SurveyWorkbook::capture(int64_t surveyId, int pointNu
     return problem(SurveyProblem::NoSuchPoint, {std::to_string(surveyId), std::to_string(pointNumber)});
   }
   if (rc != SQLITE_DONE) return writeFailed();
+  if (daylight && c.pass == SurveyPass::LampsOn) {
+    Statement d(db_,
+                "INSERT INTO daylight_reading(reading_id, outdoor_lux, factor_percent, doubts, outdoor_typed) "
+                "VALUES (?, ?, ?, ?, ?)");
+    d.bind(1, static_cast<int64_t>(sqlite3_last_insert_rowid(db_)))
+        .bind(2, *c.outdoorLux)
+        .bind(3, *daylightFactor(*lux, *c.outdoorLux))
+        .bind(4, int64_t{c.doubts & kDoubtAll})
+        .bind(5, int64_t{c.outdoorTyped});
+    if (!d.run()) return writeFailed();
+  }
   if (!exec(db_, "COMMIT")) return writeFailed();
   return std::nullopt;
 }

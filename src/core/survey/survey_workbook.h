@@ -15,10 +15,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "survey/escape_route.h"
+#include "daylight/daylight_point.h"
+#include "daylight/daylight_results.h"
 #include "survey/point_reading.h"
 #include "survey/requirement.h"
 #include "survey/survey_error.h"
@@ -36,8 +39,12 @@ namespace lmv {
 // escape-lighting surveys (table escape_survey): a workbook is brought to
 // it by its first such survey, so that one without stays readable by the
 // program of layout 2.
-inline constexpr int kWorkbookVersion = 3;
+// Layout 4 adds the daylight-factor surveys (tables daylight_survey,
+// outdoor_reading, daylight_reading) in the same way, with those of layout
+// 3 when they are not there yet.
+inline constexpr int kWorkbookVersion = 4;
 inline constexpr int kPlainWorkbookVersion = 2;
+inline constexpr int kEscapeWorkbookVersion = 3;
 
 using SurveyTime = std::chrono::system_clock::time_point;
 
@@ -57,6 +64,27 @@ struct MeterFacts {
   std::string model;
   std::string serial;
   std::string firmware;
+};
+
+// What a daylight-factor survey states beside the facts of every survey:
+// the outdoor meter, what the points are judged by, and the room and sky as
+// they were.
+struct DaylightFacts {
+  // The name or serial number the outdoor meter goes by; empty when E_out
+  // is typed by the user for each point (or once for all).
+  std::string outdoorMeter;
+  MeterFacts outdoor;  // as it identified itself, kept by its first reading
+  std::optional<AccuracyClass> outdoorClass;
+  double lowOutdoorLux = kDefaultLowOutdoorLux;  // E_out below it: doubtful
+  DaylightRequirement requirement;
+  std::string orientation;          // of the windows: "S", "south-west", "200°"
+  std::optional<double> roomHeight;  // metres; length and width are the area's
+  std::string windowSizes;
+  std::string glazing;
+  std::string skyState;
+  bool overcastConfirmed = false;  // the user confirmed a fully overcast sky
+  std::string obstructions;        // outside obstructions and shading
+  std::string roomState;           // furniture, blinds, lamps off
 };
 
 // What a survey states beside its values.
@@ -86,6 +114,8 @@ struct SurveyFacts {
   // survey of a working plane. An escape route's points are laid by its
   // route layout (grid is then the free grid routeGridRequest gives).
   std::optional<EscapeFacts> escape;
+  // A daylight-factor survey: its points are E_in against E_out.
+  std::optional<DaylightFacts> daylight;
 };
 
 struct StoredSurvey {
@@ -106,6 +136,20 @@ struct Capture {
   // The meter that gave it: kept with the survey by its first capture when
   // the survey states none.
   std::optional<MeterFacts> meter;
+  // A lamps-on capture of a daylight-factor survey: E_out at takenAt, and
+  // why the pair may not be trusted. The factor is the workbook's own,
+  // from the reading's lux.
+  std::optional<double> outdoorLux;
+  uint32_t doubts = kDoubtNone;
+  bool outdoorTyped = false;  // typed by the user, not read
+};
+
+// A reading of a daylight-factor survey with its outdoor value.
+struct StoredDaylight {
+  double outdoorLux = 0.0;
+  double factor = 0.0;  // DF, percent
+  uint32_t doubts = kDoubtNone;
+  bool typed = false;
 };
 
 struct StoredReading {
@@ -115,6 +159,7 @@ struct StoredReading {
   std::string shownText;
   double lux = 0.0;
   SurveyTime takenAt{};
+  std::optional<StoredDaylight> daylight;  // lamps-on readings of daylight-factor surveys
 };
 
 struct StoredPoint {
@@ -182,6 +227,15 @@ class SurveyWorkbook {
   Checked<std::vector<StoredPoint>> points(int64_t surveyId) const;
   Checked<std::vector<StoredReading>> readings(int64_t surveyId, int pointNumber) const;
 
+  // The outdoor meter's readings of a daylight-factor survey, kept in one
+  // transaction, in time order after those kept before; meter is kept with
+  // the survey when it states none yet.
+  std::optional<SurveyError> addOutdoorReadings(int64_t surveyId, std::span<const OutdoorReading> readings,
+                                                const std::optional<MeterFacts>& meter = std::nullopt);
+  Checked<std::vector<OutdoorReading>> outdoorReadings(int64_t surveyId) const;
+  // A daylight reading judged again once the outdoor readings after it came.
+  std::optional<SurveyError> setDaylightDoubts(int64_t readingId, double outdoorLux, uint32_t doubts);
+
  private:
   SurveyWorkbook(std::string path, sqlite3* db, WorkbookWriterLock lock, int version)
       : path_(std::move(path)), db_(db), lock_(std::move(lock)), version_(version) {}
@@ -196,6 +250,9 @@ class SurveyWorkbook {
   Checked<MeasuringGrid> newSurveyGrid(const SurveyFacts& facts) const;
   bool writeEscapeFacts(int64_t surveyId, const EscapeFacts& facts);
   std::optional<SurveyError> readEscapeFacts(std::vector<StoredSurvey>& surveys) const;
+  std::optional<SurveyError> readDaylightFacts(StoredSurvey& survey) const;
+  std::optional<SurveyError> readDaylightReadings(int64_t surveyId, std::vector<StoredReading*> readings) const;
+  std::optional<SurveyError> insertDaylightFacts(int64_t surveyId, const DaylightFacts& facts);
 
   std::string path_;
   sqlite3* db_;

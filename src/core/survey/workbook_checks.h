@@ -15,6 +15,7 @@
 namespace lmv {
 
 struct SurveyFacts;
+struct DaylightFacts;
 struct StoredSurvey;
 struct StoredPoint;
 struct StoredReading;
@@ -40,6 +41,11 @@ std::optional<SurveyError> textTooLong(std::string_view text, size_t limit);
 // height beyond 0 to kMaxHeight, a calibration date that is none, and
 // gridInputFault.
 std::optional<SurveyError> surveyInputFault(const SurveyFacts& facts);
+
+// What a daylight-factor survey's facts are refused for: a text too long,
+// a dull-sky value that is no positive lux, a target or share that is no
+// percentage, a room height beyond 0 to kMaxHeight.
+std::optional<SurveyError> daylightInputFault(const DaylightFacts& facts);
 
 // The name as a message shows it: tabs and line breaks as \t, \n and \r.
 std::string visibleText(std::string_view text);

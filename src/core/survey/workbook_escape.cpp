@@ -75,6 +75,11 @@ bool SurveyWorkbook::writeEscapeFacts(int64_t surveyId, const EscapeFacts& e) {
   // In the transaction of the survey's insert: the table and the layout
   // come with the first escape survey, or not at all.
   if (!exec(db_, kEscapeSchema)) return false;
+  // Layout 3, or kept at 4 where daylight-factor surveys made it so.
+  if (version_ < kEscapeWorkbookVersion) {
+    const std::string layout = "PRAGMA user_version = " + std::to_string(kEscapeWorkbookVersion);
+    if (!exec(db_, layout.c_str())) return false;
+  }
   Statement s(db_, std::string("INSERT INTO escape_survey(survey_id, ") + kEscapeColumns +
                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   s.bind(1, surveyId)

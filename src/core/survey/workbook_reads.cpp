@@ -282,6 +282,7 @@ Checked<std::vector<StoredSurvey>> SurveyWorkbook::readSurveys(const char* where
     if (v.failed()) return invalid("survey " + std::to_string(s.integer(0)) + ": " + v.fault());
     if (const std::string fault = storedSurveyFault(survey, s.integer(kPointCount)); !fault.empty())
       return invalid(fault);
+    if (auto fault = readDaylightFacts(survey)) return *fault;
     out.push_back(std::move(survey));
   }
   if (rc != SQLITE_DONE) return readFailed();
@@ -356,6 +357,17 @@ Checked<std::vector<StoredPoint>> SurveyWorkbook::points(int64_t surveyId) const
     (r.pass == SurveyPass::LampsOn ? p.latestLampsOn : p.latestLampsOff) = std::move(r);
   }
   if (rc != SQLITE_DONE) return readFailed();
+  {
+    std::vector<StoredReading*> latest;
+    for (StoredPoint& p : out)
+      if (p.latestLampsOn) latest.push_back(&*p.latestLampsOn);
+    if (auto fault = readDaylightReadings(surveyId, std::move(latest))) return *fault;
+    // Each point of a daylight-factor survey is E_in with its E_out.
+    if (survey.facts.daylight)
+      for (const StoredPoint& p : out)
+        if (p.latestLampsOn && !p.latestLampsOn->daylight)
+          return invalid(where + std::to_string(p.place.number) + ": a reading without its E_out");
+  }
   // A point counts as measured only by a lamps-on reading of its own.
   for (const StoredPoint& p : out)
     if (p.state == PointState::Measured && !p.latestLampsOn)
@@ -377,6 +389,9 @@ Checked<std::vector<StoredReading>> SurveyWorkbook::readings(int64_t surveyId, i
     out.push_back(std::move(r));
   }
   if (rc != SQLITE_DONE) return readFailed();
+  std::vector<StoredReading*> all;
+  for (StoredReading& r : out) all.push_back(&r);
+  if (auto fault = readDaylightReadings(surveyId, std::move(all))) return *fault;
   return out;
 }
 

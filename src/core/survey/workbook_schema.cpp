@@ -30,6 +30,11 @@ constexpr std::array<std::pair<AccuracyClass, std::string_view>, 4> kAccuracyKey
     {AccuracyClass::C, "C"},
 }};
 
+constexpr std::array<std::pair<DaylightJudging, std::string_view>, 2> kDaylightJudgingKeys = {{
+    {DaylightJudging::Lg10Bands, "LG10 bands"},
+    {DaylightJudging::AreaShare, "area share"},
+}};
+
 template <class E, size_t N>
 std::string_view keyOf(const std::array<std::pair<E, std::string_view>, N>& table, E value) {
   for (const auto& [e, key] : table)
@@ -52,6 +57,11 @@ std::string_view judgingKey(Judging judging) { return keyOf(kJudgingKeys, judgin
 std::optional<Judging> judgingFromKey(std::string_view key) { return valueOf(kJudgingKeys, key); }
 std::string_view accuracyClassKey(AccuracyClass accuracy) { return keyOf(kAccuracyKeys, accuracy); }
 std::optional<AccuracyClass> accuracyClassFromKey(std::string_view key) { return valueOf(kAccuracyKeys, key); }
+
+std::string_view daylightJudgingKey(DaylightJudging judging) { return keyOf(kDaylightJudgingKeys, judging); }
+std::optional<DaylightJudging> daylightJudgingFromKey(std::string_view key) {
+  return valueOf(kDaylightJudgingKeys, key);
+}
 
 std::string surveyColumns(int version) {
   return std::string(kSurveyColumnsVersion1) + ", " +

@@ -105,6 +105,53 @@ ALTER TABLE survey ADD COLUMN utc_offset_minutes INTEGER;
 ALTER TABLE survey ADD COLUMN requirement_source_ja TEXT;
 )sql";
 
+// Layout 4 adds the daylight-factor surveys: their facts, the outdoor
+// meter's readings, and E_out, DF and the doubts of each indoor reading,
+// created with the workbook's first such survey.
+inline constexpr const char* kDaylightTables = R"sql(
+CREATE TABLE IF NOT EXISTS daylight_survey (
+  survey_id INTEGER PRIMARY KEY REFERENCES survey(id),
+  outdoor_meter TEXT NOT NULL,
+  outdoor_model TEXT NOT NULL,
+  outdoor_serial TEXT NOT NULL,
+  outdoor_firmware TEXT NOT NULL,
+  outdoor_accuracy_class TEXT NOT NULL CHECK (outdoor_accuracy_class IN ('', 'L', 'A', 'B', 'C')),
+  low_outdoor_lux REAL NOT NULL,
+  judging TEXT NOT NULL CHECK (judging IN ('LG10 bands', 'area share')),
+  target_percent REAL NOT NULL,
+  area_share_percent REAL NOT NULL,
+  own_values INTEGER NOT NULL,
+  orientation TEXT NOT NULL,
+  room_height_m REAL,
+  window_sizes TEXT NOT NULL,
+  glazing TEXT NOT NULL,
+  sky_state TEXT NOT NULL,
+  overcast_confirmed INTEGER NOT NULL,
+  obstructions TEXT NOT NULL,
+  room_state TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS outdoor_reading (
+  id INTEGER PRIMARY KEY,
+  survey_id INTEGER NOT NULL REFERENCES daylight_survey(survey_id),
+  taken_at TEXT NOT NULL,
+  lux REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS outdoor_reading_of_survey ON outdoor_reading(survey_id, id);
+CREATE TABLE IF NOT EXISTS daylight_reading (
+  reading_id INTEGER PRIMARY KEY REFERENCES reading(id),
+  outdoor_lux REAL NOT NULL,
+  factor_percent REAL NOT NULL,
+  doubts INTEGER NOT NULL,
+  outdoor_typed INTEGER NOT NULL
+);
+)sql";
+
+inline constexpr const char* kDaylightSurveyColumns =
+    "outdoor_meter, outdoor_model, outdoor_serial, outdoor_firmware, outdoor_accuracy_class, low_outdoor_lux, "
+    "judging, target_percent, area_share_percent, own_values, orientation, room_height_m, window_sizes, glazing, "
+    "sky_state, overcast_confirmed, obstructions, room_state";
+inline constexpr int kDaylightSurveyColumnCount = 18;
+
 // The survey's columns of layout 1, then those layout 2 adds: in the order
 // of the insert's placeholders, also read back in this order.
 inline constexpr const char* kSurveyColumnsVersion1 =
@@ -138,7 +185,6 @@ CREATE TABLE IF NOT EXISTS escape_survey (
   normal_survey_id INTEGER,
   route_name TEXT NOT NULL
 );
-PRAGMA user_version = 3;
 )sql";
 inline constexpr const char* kEscapeColumns =
     "kind, spacing_m, luminaires_m, band_lines, lamp, rated_duration_s, end_of_duration, normal_lux, "
@@ -153,5 +199,7 @@ std::string_view judgingKey(Judging judging);
 std::optional<Judging> judgingFromKey(std::string_view key);
 std::string_view accuracyClassKey(AccuracyClass accuracy);
 std::optional<AccuracyClass> accuracyClassFromKey(std::string_view key);
+std::string_view daylightJudgingKey(DaylightJudging judging);
+std::optional<DaylightJudging> daylightJudgingFromKey(std::string_view key);
 
 }  // namespace lmv

@@ -65,4 +65,9 @@ std::string withValues(std::string_view pattern, std::span<const std::string_vie
   return out;
 }
 
+std::string withValues(std::string_view pattern, const std::vector<std::string>& values) {
+  const std::vector<std::string_view> views(values.begin(), values.end());
+  return withValues(pattern, std::span<const std::string_view>(views));
+}
+
 }  // namespace lmv

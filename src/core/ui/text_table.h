@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lmv {
 
@@ -69,5 +70,6 @@ std::string withValue(std::string_view pattern, std::string_view value);
 // pattern with each "%1" to "%9" replaced by that value (none where values
 // has fewer).
 std::string withValues(std::string_view pattern, std::span<const std::string_view> values);
+std::string withValues(std::string_view pattern, const std::vector<std::string>& values);
 
 }  // namespace lmv

@@ -41,8 +41,13 @@
 #include "base/file_io.h"
 #include "base/preferences.h"
 #include "files/survey_points_csv.h"
+#include "analysis/lux_reading.h"
+#include "gui/survey/daylight_panel.h"
 #include "gui/survey/plan_view.h"
 #include "survey/capture_texts.h"
+#include "survey/daylight_pictures.h"
+#include "survey/daylight_texts.h"
+#include "survey/point_reading.h"
 #include "survey/report_name.h"
 #include "link/meter_identity.h"
 #include "link/meter_session.h"
@@ -141,6 +146,14 @@ SurveyWindow::SurveyWindow(MeterSession& meter, const AppSettings& settings, Pre
     });
     connect(view, &PlanView::keyPressed, this, &SurveyWindow::onKey);
   }
+  daylightPanel_ = std::make_unique<DaylightPanel>(form_, setup, static_cast<QFormLayout*>(liveGroup_->layout()),
+                                                   liveGroup_);
+  connect(daylightPanel_.get(), &DaylightPanel::kindChosen, this, [this](bool daylight) {
+    // A daylight-factor survey's plane and border unless the user gives others.
+    border_->setText(daylight ? QStringLiteral("1") : QStringLiteral("0.5"));
+    planeHeight_->setText(daylight ? QStringLiteral("0.85") : QStringLiteral("0.8"));
+    requirement_->setEnabled(!daylight);
+  });
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &SurveyWindow::onTick);
   applyTexts();
@@ -449,6 +462,7 @@ void SurveyWindow::applyTexts() {
     resultCaptions_[i]->setText(withSubscripts(t(resultCaptions[i])));
     results_[i]->setAccessibleName(t(resultNames[i]));
   }
+  if (daylightPanel_) daylightPanel_->applyTexts();
   reportButton_->setText(t(SurveyTextReport));
   csvButton_->setText(t(SurveyTextCsvButton));
   historyGroup_->setTitle(t(SurveyTextSurveyList));
@@ -494,6 +508,7 @@ void SurveyWindow::closeEvent(QCloseEvent* event) {
     reopenPath_ = q(workbook_->path());
     reopenSurvey_ = walk_ ? walk_->survey().id : 0;
   }
+  daylightPanel_->close();
   endWalk();
   workbook_.reset();
   QWidget::closeEvent(event);
@@ -521,6 +536,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
   // writable now): the window's own hold would refuse it otherwise.
   std::error_code ignored;
   if (workbook_ && std::filesystem::equivalent(workbook_->path(), file, ignored)) {
+    daylightPanel_->close();
     endWalk();
     workbook_.reset();
     refresh();
@@ -563,6 +579,7 @@ bool SurveyWindow::openWorkbookFile(const QString& path, bool create, bool quiet
     }
     return false;
   }
+  daylightPanel_->close();
   endWalk();
   workbook_ = std::move(opened.value());
   // What was said about no workbook, or another one, holds no more; a
@@ -604,6 +621,8 @@ void SurveyWindow::openSurvey(int64_t surveyId) {
     steadyCheck_->setChecked(false);
   }
   taking_->setHold(std::chrono::seconds(steadySeconds_->value()));
+  pairDaylight();
+  daylightPanel_->open(workbook_.get(), &walk_->survey());
   comparison_->setStyleSheet(QString());
   showValue(comparison_, QString());
   pass_->setCurrentIndex(0);
@@ -798,6 +817,11 @@ void SurveyWindow::startSurvey() {
     escape_->setFocus();
     return;
   }
+  if (daylightPanel_->daylightChosen() && !f.escape) {
+    // Judged by its daylight factors, by default over 80 % of the area.
+    f.daylight = daylightPanel_->facts();
+    f.requirement.reset();
+  }
   f.operatorName = operator_->text().toStdString();
   f.startedAt = std::chrono::system_clock::now();
   f.utcOffsetMinutes = localUtcOffsetMinutes(f.startedAt);
@@ -896,6 +920,28 @@ void SurveyWindow::onTick() {
   if (saying_ == SurveyTextMonitorStopped) say(nullptr);
   const HandOverValue value = meter_.handOver.take();
   if (value.sequence == 0) return;
+  {
+    // The outdoor meter's readings kept, E_out and DF beside the live value.
+    const LuxReading reading = luxOfValueCode(value.valueCode, value.rangeIndex, value.unitCode);
+    std::optional<SurveyError> error;
+    if (!daylightPanel_->tick(reading.kind == ReadingKind::Valid ? std::optional<double>(reading.lux) : std::nullopt,
+                              error) &&
+        error)
+      say([e = *error](int language) { return q(e.message(language)); });
+    if (daylightPanel_->judgedAgain() && walk_) {
+      if (const auto failed = walk_->reread()) say([e = *failed](int language) { return q(e.message(language)); });
+      refresh();
+    }
+  }
+  // A capture waiting for the outdoor reading of its moment.
+  if (taking_ && heldValue_) {
+    if (const auto result = taking_->complete()) {
+      const HandOverValue kept = *std::exchange(heldValue_, std::nullopt);
+      captured(*result, kept);
+    } else if (!taking_->holding()) {
+      heldValue_.reset();
+    }
+  }
   captureButton_->setEnabled(writing() && canTakeSelected());
   if (value.sequence == lastSeen_) return;
   lastSeen_ = value.sequence;
@@ -908,7 +954,14 @@ void SurveyWindow::onTick() {
   offered.capture.takenAt = std::chrono::system_clock::now();
   offered.capture.meter = meterFactsOf(meter_.identity());
   offered.at = value.takenAt;
-  if (const auto result = taking_->offer(offered)) captured(*result, value);
+  // A daylight-factor pair is of the moment the meter handed the reading over.
+  if (daylightPanel_->active() && walk_->pass() == SurveyPass::LampsOn)
+    offered.capture.takenAt = DaylightTime{std::chrono::milliseconds(value.utcMilliseconds)};
+  if (const auto result = taking_->offer(offered)) {
+    captured(*result, value);
+  } else if (taking_->holding() && !heldValue_) {
+    heldValue_ = value;
+  }
 }
 
 void SurveyWindow::showLive(const HandOverValue& value) {
@@ -928,16 +981,54 @@ bool SurveyWindow::canTakeSelected() const {
 }
 
 void SurveyWindow::endWalk() {
+  heldValue_.reset();
   taking_.reset();
   walk_.reset();
 }
 
+void SurveyWindow::pairDaylight() {
+  // A daylight-factor survey keeps each indoor reading with E_out of its
+  // moment: held until the outdoor reading at or after it came.
+  taking_->setCompleter([this](Capture& c) {
+    Completion done;
+    paired_.reset();
+    if (!daylightPanel_->active() || !walk_ || walk_->pass() != SurveyPass::LampsOn) return done;
+    const Checked<double> lux = readingLux(c.reading);
+    if (!lux) return done;  // over range, no sensor: the session refuses it
+    const DaylightTime at{std::chrono::duration_cast<std::chrono::milliseconds>(c.takenAt.time_since_epoch())};
+    if (!daylightPanel_->readyFor(at)) {
+      done.kind = Completion::Kind::Later;
+      return done;
+    }
+    if (auto refused = daylightPanel_->pair(c, *lux)) {
+      done.kind = Completion::Kind::Refused;
+      done.refusal = std::move(*refused);
+      return done;
+    }
+    paired_ = {*lux, c};
+    return done;
+  });
+}
+
 void SurveyWindow::captured(const CaptureResult& result, const HandOverValue& value) {
   const int number = result.number;
+  if (!result.refusal.empty()) {
+    say([text = q(result.refusal)](int) { return text; });
+    refresh();
+    return;
+  }
   if (result.error) {
     say([e = *result.error](int language) { return q(e.message(language)); });
     refresh();
     return;
+  }
+  if (paired_) {
+    // Judged again once the sky was read 10 s after it.
+    const auto& [indoorLux, c] = *paired_;
+    for (const StoredPoint& p : walk_->outcome().points)
+      if (p.place.number == number && p.latestLampsOn)
+        daylightPanel_->captured(p.latestLampsOn->id, number, c.takenAt, indoorLux, c);
+    paired_.reset();
   }
   QApplication::beep();
   say([number, reading = q(value.recordCopy.valueText + " " + value.recordCopy.unitText),
@@ -973,6 +1064,7 @@ void SurveyWindow::refresh() {
     return;
   }
   const SurveyOutcome& o = walk_->outcome();
+  if (o.daylight) return refreshDaylight();
   const bool lampsOff = walk_->pass() == SurveyPass::LampsOff;
   PlanOptions options;
   options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
@@ -985,6 +1077,14 @@ void SurveyWindow::refresh() {
   plan_->setSurvey(layout, points, options);
   map_->setSurvey(layout, points, options);
 
+  // The captions of an illuminance survey (a daylight-factor one shown
+  // before set its own).
+  const std::pair<int, int> captions[] = {{0, SurveyTextAverage}, {1, SurveyTextMinimum}, {2, SurveyTextMaximum},
+                                          {4, SurveyTextVerdict}};
+  const std::pair<int, int> names[] = {{0, SurveyTextNameAverage}, {1, SurveyTextNameMinimum},
+                                       {2, SurveyTextNameMaximum}, {4, SurveyTextVerdict}};
+  for (const auto& [i, entry] : captions) resultCaptions_[i]->setText(withSubscripts(q(text(entry))));
+  for (const auto& [i, entry] : names) results_[i]->setAccessibleName(q(text(entry)));
   // The lamps-off pass shows the artificial light, and says so above the
   // plan and in the results' title.
   const int language = surveyTexts().language().get();
@@ -1030,6 +1130,60 @@ void SurveyWindow::refresh() {
                               luxText(artificialLight(p->latestLampsOn->lux, p->latestLampsOff->lux).lux)}));
     } else if (p->latestLampsOn) {
       where += QStringLiteral(" — ") + q(luxText(p->latestLampsOn->lux)) + QStringLiteral(" lx");
+    }
+    showValue(point_, where);
+  } else {
+    showValue(point_, QStringLiteral("—"));
+  }
+  if (walk_->finished() && !said_) sayEntry(SurveyTextAllTaken);
+}
+
+// A daylight-factor survey: the plan and map in DF percent with doubtful
+// points ringed, and its results instead of the illuminances'.
+void SurveyWindow::refreshDaylight() {
+  const SurveyOutcome& o = walk_->outcome();
+  const int language = surveyTexts().language().get();
+  PlanOptions options = daylightPlanOptions(*o.survey.facts.daylight, o.points, language);
+  options.selected = walk_->selected();
+  const PlanLayout layout = planLayout(o.survey);
+  const std::vector<PlanPoint> points = daylightPlanPoints(o.points);
+  plan_->setSurvey(layout, points, options);
+  map_->setSurvey(layout, points, options);
+  const DaylightResults& r = o.daylight->results;
+  const bool any = r.measured > 0;
+  const auto d = [&](int entry, std::initializer_list<std::string_view> values = {}) {
+    return q(daylightText(entry, language, values));
+  };
+  const int captions[] = {DaylightTextAverage, DaylightTextMinimum, DaylightTextShareAtTarget, DaylightTextUniformity,
+                          DaylightTextVerdict};
+  for (int i = 0; i < 5; ++i) {
+    const QString caption = d(captions[i], {factorText(r.target)});
+    resultCaptions_[i]->setText(caption);
+    results_[i]->setAccessibleName(caption);
+  }
+  const QString none = QStringLiteral("—");
+  showValue(results_[0], any ? q(factorText(r.average)) + QStringLiteral(" %") : none);
+  showValue(results_[1], any ? q(factorText(r.minimum)) + QStringLiteral(" %") : none);
+  showValue(results_[2], any ? q(factorText(100.0 * r.shareAtTarget)) + QStringLiteral(" %") : none);
+  showValue(results_[3], r.uniformity ? q(ratioText(r.uniformity)) : none);
+  const DaylightOutcome v = o.daylight->verdict;
+  // Short as the illuminance survey's verdict; the doubtful points counted.
+  QString verdict = v == DaylightOutcome::Incomplete ? q(text(outcomeText(Outcome::Incomplete)))
+                                                     : d(daylightOutcomeText(v), {std::to_string(o.daylight->open)});
+  if (r.doubtful > 0)
+    verdict += QStringLiteral(" (") + d(DaylightTextDoubtful) + QStringLiteral(" ") + QString::number(r.doubtful) +
+               QStringLiteral(")");
+  showValue(results_[4], verdict);
+  results_[4]->setStyleSheet(v == DaylightOutcome::Fail || v == DaylightOutcome::Underlit
+                                 ? QStringLiteral("color: #c81414; font-weight: bold")
+                                 : QStringLiteral("font-weight: bold"));
+  if (const StoredPoint* p = walk_->selectedPoint()) {
+    QString where = q(surveyText(SurveyTextPointPlace, language, std::to_string(p->place.number))) +
+                    QStringLiteral(" — x %1 m, y %2 m").arg(p->place.x, 0, 'f', 3).arg(p->place.y, 0, 'f', 3);
+    if (p->latestLampsOn && p->latestLampsOn->daylight) {
+      const StoredDaylight& dl = *p->latestLampsOn->daylight;
+      where += QStringLiteral(" — DF ") + q(factorText(dl.factor)) + QStringLiteral(" %");
+      if (dl.doubts) where += QStringLiteral(" (") + q(doubtText(dl.doubts, language)) + QStringLiteral(")");
     }
     showValue(point_, where);
   } else {

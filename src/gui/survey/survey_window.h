@@ -38,6 +38,7 @@ class Preferences;
 
 namespace lmv::gui {
 
+class DaylightPanel;
 class PlanView;
 
 class SurveyWindow : public QWidget {
@@ -99,6 +100,8 @@ class SurveyWindow : public QWidget {
   bool canTakeSelected() const;
   // Lets go of the walk (and its captures).
   void endWalk();
+  // Pairs a daylight-factor survey's captures with E_out before they are kept.
+  void pairDaylight();
   void startSurvey();
   void updateGridPreview();
   // The chosen requirement's judging and values in the form (greyed for a
@@ -109,6 +112,7 @@ class SurveyWindow : public QWidget {
   bool markUndrawableTexts();
   void refresh();
   void refreshHistory();
+  void refreshDaylight();
   void act(std::optional<SurveyError> error);
   bool openWorkbookFile(const QString& path, bool create, bool quiet);
   // Says why the workbook could not be read, in a message box.
@@ -214,6 +218,11 @@ class SurveyWindow : public QWidget {
   QPushButton* openButton_ = nullptr;
   QPushButton* compareButton_ = nullptr;
   QLabel* comparison_ = nullptr;
+  // A capture of a daylight-factor survey waiting for the outdoor reading
+  // of its moment; the indoor lux and the capture paired last.
+  std::optional<HandOverValue> heldValue_;
+  std::optional<std::pair<double, Capture>> paired_;
+  std::unique_ptr<DaylightPanel> daylightPanel_;
 };
 
 }  // namespace lmv::gui
