@@ -153,6 +153,57 @@ TEST_F(EmergencyWindowGui, EscStopsATestOnlyWhenTheAnswerIsYes) {
   EXPECT_TRUE(monitoring());
 }
 
+// The report's facts block: the client and the meter's calibration typed
+// in the window are stated beside the meter, with the signature block at
+// the end; an impossible calibration date is refused before the test
+// starts, and the form is filled again for the next test after a restart.
+TEST_F(EmergencyWindowGui, TheReportStatesTheFactsTheFormGivesAndTheFormKeepsThem) {
+  ASSERT_NO_FATAL_FAILURE(startMonitoring());
+  gui::EmergencyWindow& w = openWindow();
+  const struct {
+    const char* field;
+    const char* typed;
+  } typed[] = {{"Operator", "K. Sato"},
+               {"Client / project", "Hotel Aster, wing B"},
+               {"Meter calibrated (YYYY-MM-DD)", "2026-03-31"},
+               {"Calibration certificate No.", "JCSS 0123-45"}};
+  for (const auto& f : typed) field<QLineEdit>(w, f.field)->setText(QString::fromUtf8(f.typed));
+  field<QComboBox>(w, "Accuracy class")->setCurrentIndex(3);
+  QLineEdit* calibrated = field<QLineEdit>(w, "Meter calibrated (YYYY-MM-DD)");
+  calibrated->setText(QStringLiteral("2026-02-30"));
+  const std::string file = dataDir.file("hall.lxrd");
+  field<QLineEdit>(w, "Record file")->setText(QString::fromStdString(file));
+  QTest::keyClick(field<QLineEdit>(w, "Site"), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !boxes.seen().empty(); }));
+  EXPECT_TRUE(boxes.seen().back().text.contains(QStringLiteral("2026-02-30"))) << boxes.seen().back().text.toStdString();
+  EXPECT_FALSE(w.running());
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  calibrated->setText(QStringLiteral("2026-03-31"));
+  ASSERT_NO_FATAL_FAILURE(startTest(w, "0:00:03", file));
+  cutTheSupply();
+  ASSERT_TRUE(waitFor([&] { return !w.running() && w.fileWritten(); }, std::chrono::minutes(1)));
+  const std::string pdf = dataDir.file("hall.pdf");
+  w.saveReportTo(QString::fromStdString(pdf));
+  ASSERT_TRUE(waitFor([&] { return !w.reportBusy(); }));
+  const std::string report = pdfText(pdf);
+  for (const char* text : {"Client / project", "Hotel Aster, wing B", "Operator", "K. Sato", "Calibration date",
+                           "2026-03-31", "Calibration certificate No.", "JCSS 0123-45", "Accuracy class",
+                           "B (DIN 5032-7, total error up to 10 %)", "Verified by", "Signature"})
+    EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+  // The meter's calibration follows the meter.
+  EXPECT_LT(report.find("Meter"), report.find("Calibration date")) << report;
+
+  w.close();
+  ASSERT_TRUE(exitApp());
+  stopApp();
+  startApp();
+  gui::EmergencyWindow& again = openWindow();
+  for (const auto& f : typed) EXPECT_EQ(field<QLineEdit>(again, f.field)->text(), QString::fromUtf8(f.typed)) << f.field;
+  EXPECT_EQ(field<QComboBox>(again, "Accuracy class")->currentIndex(), 3);
+  EXPECT_EQ(field<QLineEdit>(again, "Site")->text(), QString());
+}
+
 TEST_F(EmergencyWindowGui, ATestNeedsTheValuesItsRequirementTakes) {
   ASSERT_NO_FATAL_FAILURE(startMonitoring());
   gui::EmergencyWindow& w = openWindow();

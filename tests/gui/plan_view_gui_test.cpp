@@ -1,7 +1,7 @@
 // The survey window's plan and map of a long corridor: the view opens where
 // its values can be read, scrolls along the corridor to the selected point,
 // and zooms by keys, wheel and back to the whole area; a small room stays
-// whole.
+// whole. An escape route is drawn along its lines with its luminaires.
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "gui/survey/plan_view.h"
+#include "survey/escape_route.h"
 #include "survey/picture_frame.h"
 
 namespace lmv::test {
@@ -136,6 +137,71 @@ TEST_F(PlanViewGui, TheMapOfACorridorIsTallEnoughAndASmallRoomStaysWhole) {
     EXPECT_EQ(view.zoom(), 1);
     EXPECT_TRUE(view.shownPart().whole());
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+// An escape route's plan has the route's lines where its points lie (the
+// centre line solid, the central band's edges dotted), not the cells of a
+// grid of as many rows, and a mark for each luminaire listed; a point is
+// marked below the limit of its own line (0.75 lx: below the centre line's
+// 1 lx, not below the band's 0.5 lx).
+TEST_F(PlanViewGui, AnEscapeRouteIsDrawnAlongItsLines) {
+  struct Line {
+    double share;  // of the route's width, from its edge
+    bool dotted;
+    bool operator==(const Line&) const = default;
+  };
+  const struct {
+    const char* name;
+    double length, width;
+    RouteLayout route;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"centre line", 10, 1.2, {2.0, {}, false}, {{0.5, false}}},
+      {"band lines", 12, 2.0, {2.0, {}, true}, {{0.25, true}, {0.5, false}, {0.75, true}}},
+      {"under luminaires", 10, 1.5, {std::nullopt, {1, 4, 9}, true}, {{0.25, true}, {0.5, false}, {0.75, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Checked<MeasuringGrid> grid = routeGrid(c.length, c.width, c.route);
+    ASSERT_TRUE(grid);
+    const PlanLayout layout{c.length, c.width, 0, grid->columns, grid->rows, true, c.route.luminaires};
+    std::vector<PlanPoint> points;
+    for (const GridPoint& p : grid->points) points.push_back({p, {PointState::Measured, 0.75, {}}, "0.75", false});
+    Requirement route;
+    route.illuminance = 1.0;
+    route.judging = Judging::EscapeRoute;
+    PlanOptions options;
+    options.markBelowRows = routeRowMinimums(route, grid->rows);
+    gui::PlanView view(gui::PlanView::Kind::Plan, nullptr);
+    view.resize(640, 460);
+    view.show();
+    view.setSurvey(layout, points, options);
+    QTest::keyClick(&view, Qt::Key_0);  // the whole route
+    const Drawing& d = view.drawing();
+    const PictureFrame f =
+        pictureFrame(layout, points, options, false, view.viewport()->width(), view.viewport()->height());
+    // Lines along the route inside it, and lines across it.
+    std::vector<Line> along;
+    int across = 0, luminaires = 0, below = 0;
+    for (const DrawOp& op : d.ops) {
+      const bool line = op.kind == DrawKind::Line || op.kind == DrawKind::DottedLine;
+      if (line && op.y1 == op.y2 && op.y1 > f.area.top && op.y1 < f.area.bottom && op.x2 - op.x1 > 100)
+        along.push_back({(op.y1 - f.top) / f.scale / c.width, op.kind == DrawKind::DottedLine});
+      if (line && op.x1 == op.x2 && op.x1 > f.area.left && op.x1 < f.area.right && op.y1 >= f.area.top &&
+          op.y2 <= f.area.bottom)
+        ++across;
+      if (op.kind == DrawKind::Polygon && op.color == Rgb{40, 40, 40}) ++luminaires;
+      if (op.kind == DrawKind::Polygon && op.color == Rgb{215, 25, 28}) ++below;
+    }
+    ASSERT_EQ(along.size(), c.lines.size());
+    for (size_t i = 0; i < along.size(); ++i) {
+      EXPECT_NEAR(along[i].share, c.lines[i].share, 1.0 / (f.scale * c.width)) << i;
+      EXPECT_EQ(along[i].dotted, c.lines[i].dotted) << i;
+    }
+    EXPECT_EQ(across, 0);
+    EXPECT_EQ(luminaires, int(c.route.luminaires.size()));
+    EXPECT_EQ(below, grid->columns + 1);  // the centre line's points and the legend's mark
   }
 }
 

@@ -243,6 +243,10 @@ TEST(EscapeWorkbook, KeepsARouteAndItsFactsFromLayout3On) {
   EXPECT_DOUBLE_EQ(*o->verdict.items[0].measured, 0.99);
   EXPECT_TRUE(o->verdict.items[1].passed);
   EXPECT_NEAR(*o->verdict.items[2].measured, 1.3 / 0.99, 1e-12);
+  // The window's plan draws it as a route, with its luminaires.
+  const PlanLayout plan = planLayout(s);
+  EXPECT_TRUE(plan.route);
+  EXPECT_EQ(plan.luminaires, (std::vector<double>{1.5, 4.5, 7.5}));
 }
 
 // Killed at any write of the first escape survey: the workbook is still

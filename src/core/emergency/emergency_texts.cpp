@@ -135,6 +135,11 @@ constexpr std::string_view kJapanese[] = {
     "データがありません",
     "%1 ページ",
     "Lumetrevisor %1 で作成",
+    "報告書の記載事項",
+    "依頼者・案件(&C)",
+    "測定器の校正日 (YYYY-MM-DD)(&E)",
+    "校正証明書番号(&A)",
+    "精度等級(&U)",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -269,6 +274,11 @@ constexpr std::string_view kEnglish[] = {
     "No samples yet",
     "Page %1",
     "Made by Lumetrevisor %1",
+    "For the report",
+    "&Client / project",
+    "Meter calibrat&ed (YYYY-MM-DD)",
+    "Calibr&ation certificate No.",
+    "Acc&uracy class",
 };
 
 static_assert(std::size(kJapanese) == EmergencyTextCount && std::size(kEnglish) == EmergencyTextCount);

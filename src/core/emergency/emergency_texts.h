@@ -146,6 +146,12 @@ enum EmergencyText : int {
   EmergencyTextNoSamples,
   EmergencyTextPage,
   EmergencyTextMadeBy,
+  // The report's facts the window asks for beside the test's own.
+  EmergencyTextFactsGroup,
+  EmergencyTextClientField,
+  EmergencyTextCalibratedField,
+  EmergencyTextCertificateField,
+  EmergencyTextAccuracyField,
   EmergencyTextCount
 };
 

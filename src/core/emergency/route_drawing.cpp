@@ -13,14 +13,13 @@ using namespace picture;
 
 constexpr int kMargin = 14;
 constexpr int kTitleHeight = 18;
-constexpr int kLampHeight = 12;
+constexpr int kLampHeight = kLuminaireHeight + 1;
 constexpr int kStripHeight = 96;  // the route's width on the drawing
 constexpr int kGap = 16;
 constexpr int kPartHeight = kTitleHeight + kLampHeight + kStripHeight + kGap;
 constexpr int kTextPixels = 11;
 constexpr double kPointRadius = 3.0;
 constexpr Rgb kRouteGround{240, 240, 240};
-constexpr Rgb kLuminaire{40, 40, 40};
 
 std::string metresText(double v) {
   char buf[32];
@@ -72,24 +71,10 @@ Drawing drawRoute(const SurveyOutcome& o, int width) {
     d.ops.push_back(DrawOp::fill(strip, kRouteGround));
     outline(d, strip, kOutline);
     const auto py = [&](double y) { return stripTop + y / routeWidth * kStripHeight; };
-    // The centre line solid, the band's edges dotted.
-    const int centre = pixel(py(routeWidth / 2.0));
-    d.ops.push_back(DrawOp::line(strip.left, centre, strip.right, centre, kRuler));
-    if (s.rows == 3) {
-      for (const double share : {(1.0 - kCentralBandShare) / 2.0, (1.0 + kCentralBandShare) / 2.0}) {
-        const int y = pixel(py(routeWidth * share));
-        d.ops.push_back(DrawOp::dotted(strip.left, y, strip.right, y, kRuler));
-      }
-    }
+    routeLines(d, strip, routeWidth, s.rows, py);
     // Luminaires: a triangle pointing down at the route's edge.
-    for (const double x : lamps) {
-      if (x < from - 1e-9 || x > to + 1e-9) continue;
-      const double cx = px(x);
-      const std::vector<PointF> triangle{{cx - 5, double(stripTop - kLampHeight + 1)},
-                                         {cx + 5, double(stripTop - kLampHeight + 1)},
-                                         {cx, double(stripTop - 1)}};
-      d.polygon(triangle, kLuminaire);
-    }
+    for (const double x : lamps)
+      if (x >= from - 1e-9 && x <= to + 1e-9) luminaireMark(d, px(x), stripTop - 1);
     // The points with their values above them.
     for (const StoredPoint& p : o.points) {
       const int c = p.place.column - 1;

@@ -103,14 +103,17 @@ Checked<MeasuringGrid> routeGrid(double length, double width, const RouteLayout&
   g.rows = layout.bandLines ? 3 : 1;
   g.spacingX = length / g.columns;
   g.spacingY = width / g.rows;
-  const double lines[3] = {width * (1.0 - kCentralBandShare) / 2.0, width / 2.0,
-                           width * (1.0 + kCentralBandShare) / 2.0};
   for (int row = 1; row <= g.rows; ++row) {
-    const double y = g.rows == 1 ? lines[1] : lines[row - 1];
+    const double y = routeLineY(width, row, g.rows);
     for (int column = 1; column <= g.columns; ++column)
       g.points.push_back(GridPoint{(row - 1) * g.columns + column, row, column, along[size_t(column - 1)], y});
   }
   return g;
+}
+
+double routeLineY(double width, int row, int rows) {
+  if (rows != 3 || row == 2) return width / 2.0;
+  return width * (row == 1 ? 1.0 - kCentralBandShare : 1.0 + kCentralBandShare) / 2.0;
 }
 
 GridRequest routeGridRequest(double length, double width, const MeasuringGrid& route) {
@@ -135,6 +138,13 @@ std::optional<SurveyError> escapeFactsFault(const EscapeFacts& f) {
 }
 
 int routeCentreRow(int rows) { return rows == 3 ? 2 : 1; }
+
+std::vector<double> routeRowMinimums(const std::optional<Requirement>& requirement, int rows) {
+  std::vector<double> out;
+  if (!requirement || requirement->judging != Judging::EscapeRoute) return out;
+  for (int row = 1; row <= rows; ++row) out.push_back(routePointMinimum(*requirement, row, rows));
+  return out;
+}
 
 double routePointMinimum(const Requirement& requirement, int row, int rows) {
   if (requirement.judging != Judging::EscapeRoute || row == routeCentreRow(rows)) return requirement.illuminance;

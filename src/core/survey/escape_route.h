@@ -91,6 +91,11 @@ std::optional<SurveyError> escapeFactsFault(const EscapeFacts& facts);
 // The centre line's row of a route kept with rows rows (1 or 3).
 int routeCentreRow(int rows);
 
+// Where the points of a row (1-based) of a route kept with rows rows run
+// across a route width metres wide, in metres from its edge: the centre
+// line at W/2, the central band's edges at W/4 and 3W/4.
+double routeLineY(double width, int row, int rows);
+
 // A route judged line by line: E_min of the centre line against the
 // requirement's illuminance, E_min of every point of the band against
 // kCentralBandShare of it (when band lines were measured), and E_max/E_min
@@ -106,5 +111,8 @@ Verdict judgeEscapeRoute(std::span<const RoutePoint> points, int rows, const Req
 
 // The illuminance below which a point of a route fails on its own.
 double routePointMinimum(const Requirement& requirement, int row, int rows);
+// The same for each row of a route kept with rows rows (row 1 first), when
+// the requirement judges the route line by line; else none.
+std::vector<double> routeRowMinimums(const std::optional<Requirement>& requirement, int rows);
 
 }  // namespace lmv

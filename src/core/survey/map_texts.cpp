@@ -21,6 +21,7 @@ constexpr std::string_view kJapanese[] = {
     "人工照明（点灯時 − 消灯時、%1）",
     "疑わしい測定点（屋外照度）",
     "昼光率の等値線",
+    "その測定線の基準未満",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -41,6 +42,7 @@ constexpr std::string_view kEnglish[] = {
     "artificial light, lamps on − off (value in %1)",
     "doubtful point (outdoor value)",
     "line of equal daylight factor",
+    "below the limit of its line",
 };
 
 static_assert(std::size(kJapanese) == MapTextCount);

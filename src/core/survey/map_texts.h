@@ -27,6 +27,7 @@ enum MapText : int {
   MapTextMeasuredArtificial,  // "%1" = the unit the artificial light's values are in
   MapTextDoubtful,   // a daylight-factor point whose E_out is doubtful
   MapTextFactorLine, // the map's lines of equal daylight factor
+  MapTextBelowLine,  // a route's point below the limit of its line
   MapTextCount
 };
 

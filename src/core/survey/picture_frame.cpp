@@ -51,7 +51,9 @@ std::vector<LegendEntry> legendEntries(std::span<const PlanPoint> points, const 
     add(LegendMark::Open, mapText(MapTextOpenNumbered, lang));
     add(LegendMark::Skipped, mapText(MapTextSkipped, lang));
     add(LegendMark::Obstructed, mapText(MapTextObstructed, lang));
-    if (options.markBelow) {
+    if (!options.markBelowRows.empty()) {
+      add(LegendMark::Below, mapText(MapTextBelowLine, lang));
+    } else if (options.markBelow) {
       std::string limit = planLuxText(*options.markBelow) + " " + (options.valueUnit.empty() ? "lx" : unitName);
       if (options.valueUnit.empty() && unit == PlanUnit::FootCandle)
         limit += " (" + planLuxText(*options.markBelow / kLuxPerFootCandle) + " FC)";

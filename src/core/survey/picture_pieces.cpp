@@ -7,6 +7,7 @@
 
 #include "draw/text_extent.h"
 #include "monitor/shown_value.h"
+#include "survey/escape_route.h"
 #include "survey/survey_field.h"
 
 namespace lmv::picture {
@@ -102,6 +103,20 @@ void hatch(Drawing& d, const PixelRect& r, Rgb c, bool rising, int spacing) {
       if (x0 <= x1) d.ops.push_back(DrawOp::line(x0, x0 - k, x1 + 1, x1 - k + 1, c));
     }
   }
+}
+
+void routeLines(Drawing& d, const PixelRect& strip, double width, int rows, const std::function<double(double)>& y) {
+  for (int row = 1; row <= rows; ++row) {
+    const int at = pixel(y(routeLineY(width, row, rows)));
+    if (at < strip.top || at > strip.bottom) continue;
+    d.ops.push_back(row == routeCentreRow(rows) ? DrawOp::line(strip.left, at, strip.right, at, kRuler)
+                                                : DrawOp::dotted(strip.left, at, strip.right, at, kRuler));
+  }
+}
+
+void luminaireMark(Drawing& d, double x, double tipY) {
+  const std::vector<PointF> triangle{{x - 5, tipY - kLuminaireHeight + 1}, {x + 5, tipY - kLuminaireHeight + 1}, {x, tipY}};
+  d.polygon(triangle, kLuminaire);
 }
 
 double inUnit(double lux, PlanUnit unit) { return unit == PlanUnit::FootCandle ? lux / kLuxPerFootCandle : lux; }

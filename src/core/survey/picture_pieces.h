@@ -2,6 +2,7 @@
 // The pieces the survey's plan and map are drawn with: their colours, the
 // marks of a point's state, hatching, the area with its rulers and edges,
 // labels and the legend.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ inline constexpr Rgb kIsolux{35, 35, 35};
 inline constexpr Rgb kHatchOpen{190, 190, 190};
 inline constexpr Rgb kHatchSkipped{150, 150, 150};
 inline constexpr Rgb kEmptyEdge{170, 170, 170};
+inline constexpr Rgb kLuminaire{40, 40, 40};
 
 // Pixels and rectangles of them; texts in the Plain face.
 int pixel(double v);
@@ -59,6 +61,16 @@ struct Cells {
   explicit Cells(const PlanLayout& l)
       : width((l.length - 2 * l.border) / l.columns), height((l.width - 2 * l.border) / l.rows) {}
 };
+
+// An escape route's lines across strip, the part of the route drawn there,
+// y giving the pixel row of a place metres across the route (width wide,
+// kept with rows rows): the centre line solid and, where the band's points
+// were measured, the central band's edges dotted. A line outside the strip
+// is left out. And a luminaire over the route: a triangle pointing down to
+// its tip at (x, tipY).
+void routeLines(Drawing& d, const PixelRect& strip, double width, int rows, const std::function<double(double)>& y);
+void luminaireMark(Drawing& d, double x, double tipY);
+inline constexpr int kLuminaireHeight = 11;
 
 // The area's part with its border band, and rulers along the top and left
 // in metres, ticks about every 48 pixels at a round step. The measured

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "draw/text_extent.h"
+#include "survey/escape_route.h"
 #include "survey/map_texts.h"
 #include "survey/picture_pieces.h"
 
@@ -55,7 +56,10 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
   const PixelRect measured = drawArea(d, layout, f);
   const Cells cells(layout);
   const double cellW = cells.width * f.scale, cellH = cells.height * f.scale;
-  if (std::min(cellW, cellH) >= 10 && !empty(measured)) {
+  if (layout.route && !empty(measured)) {
+    // A route's lines, as its drawing in the report has them.
+    routeLines(d, measured, layout.width, layout.rows, [&](double y) { return f.py(y); });
+  } else if (std::min(cellW, cellH) >= 10 && !empty(measured)) {
     for (int c = 1; c < layout.columns; ++c) {
       const double x = layout.border + c * cells.width;
       if (x <= f.part.left || x >= f.part.right) continue;
@@ -77,11 +81,24 @@ Drawing drawSurveyPlan(const PlanLayout& layout, std::span<const PlanPoint> poin
   const std::string widestNumber = std::to_string(layout.columns * layout.rows);
   const bool numbers = fontPixels > 0 && cellH >= 2.4 * r + 12 + fontPixels + numberPixels &&
                        plainTextWidth(widestNumber, numberPixels) <= cellW - 5;
+  if (layout.route && !empty(measured) && f.part.bottom >= layout.width) {
+    // A route's luminaires at its far edge, where they cover nothing: the
+    // values stand above the points, the numbers (when shown) below.
+    const double free = (layout.width - routeLineY(layout.width, layout.rows, layout.rows)) * f.scale - 1.2 * r -
+                        (numbers ? 5 + numberPixels : 0);
+    for (const double x : layout.luminaires)
+      if (free >= kLuminaireHeight + 2 && x >= f.part.left && x <= f.part.right)
+        luminaireMark(d, f.px(x), measured.bottom - 1);
+  }
   for (const PlanPoint& p : points) {
     if (!inPart(f.part, p.place)) continue;
     const double x = f.px(p.place.x), y = f.py(p.place.y);
     const std::optional<double> lux = shownLux(p.value, options.basis);
-    const bool below = lux && options.markBelow && *lux < *options.markBelow;
+    const std::optional<double> limit =
+        p.place.row >= 1 && size_t(p.place.row) <= options.markBelowRows.size()
+            ? std::optional<double>(options.markBelowRows[size_t(p.place.row - 1)])
+            : options.markBelowRows.empty() ? options.markBelow : std::nullopt;
+    const bool below = lux && limit && *lux < *limit;
     const std::string value = planValueText(p, options.basis, unit);
     Rgb labelColour = kOpen;
     switch (p.value.state) {

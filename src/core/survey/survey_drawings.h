@@ -25,6 +25,11 @@ struct PlanLayout {
   double border = 0.0;
   int columns = 0;  // n_x
   int rows = 0;     // n_y
+  // An escape route's (1 or 3 rows of points along it): drawn with its
+  // centre line and the central band's edges instead of the grid's cells,
+  // and its luminaires' places along it (metres from its start).
+  bool route = false;
+  std::vector<double> luminaires = {};
 };
 
 struct PlanPoint {
@@ -56,6 +61,9 @@ struct PlanOptions {
   std::string valueUnit;
   std::vector<double> levels;
   std::vector<int> doubtful;
+  // An escape route's limit of each row (row 1 first) where its lines have
+  // limits of their own (routeRowMinimums): used instead of markBelow.
+  std::vector<double> markBelowRows = {};
 };
 
 enum class PlanUnit { Lux, FootCandle };

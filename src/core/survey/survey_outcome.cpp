@@ -156,6 +156,10 @@ PlanLayout planLayout(const StoredSurvey& survey) {
   layout.border = survey.facts.grid.border;
   layout.columns = survey.columns;
   layout.rows = survey.rows;
+  if (const auto& escape = survey.facts.escape; escape && escape->kind == SurveyKind::EscapeRoute) {
+    layout.route = true;
+    layout.luminaires = escape->route.luminaires;
+  }
   return layout;
 }
 

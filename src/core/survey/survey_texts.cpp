@@ -437,6 +437,14 @@ int accuracyClassPercent(AccuracyClass accuracy) {
   return 20;
 }
 
+std::vector<std::string> accuracyClassChoices(int language) {
+  std::vector<std::string> out{surveyText(SurveyTextNotStated, language)};
+  for (const AccuracyClass c : {AccuracyClass::L, AccuracyClass::A, AccuracyClass::B, AccuracyClass::C})
+    out.push_back(surveyTextWith(SurveyTextAccuracyValue, language,
+                                 {accuracyClassName(c), std::to_string(accuracyClassPercent(c))}));
+  return out;
+}
+
 int gridRuleText(GridRule rule) {
   switch (rule) {
     case GridRule::En12464_2021: return SurveyTextRuleEn2021;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "survey/survey_grid.h"
 #include "survey/survey_results.h"
@@ -207,6 +208,10 @@ const std::string& requirementSource(const Requirement& requirement, int languag
 // total error in percent: 3, 5, 10, 20.
 std::string_view accuracyClassName(AccuracyClass accuracy);
 int accuracyClassPercent(AccuracyClass accuracy);
+// The entries of a list to choose the accuracy class from: "not stated"
+// first, then each class with its total error; entry n > 0 is the class
+// AccuracyClass(n - 1).
+std::vector<std::string> accuracyClassChoices(int language);
 
 // Words for the enumerations.
 int gridRuleText(GridRule rule);

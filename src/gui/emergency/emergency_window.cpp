@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "base/file_io.h"
 #include "base/preferences.h"
@@ -29,6 +30,10 @@
 #include "gui/kit/held_file_box.h"
 #include "link/meter_session.h"
 #include "render/mains_failure_report.h"
+#include "survey/survey_error.h"
+#include "survey/survey_texts.h"
+#include "survey/workbook_checks.h"
+#include "survey/workbook_schema.h"
 
 namespace lmv::gui {
 namespace {
@@ -39,6 +44,13 @@ constexpr int kTickMilliseconds = 100;
 constexpr auto kCheckpointEvery = std::chrono::seconds(10);
 constexpr char kPlaceKey[] = "emergencyWindow";
 constexpr char kFolderKey[] = "emergencyFolder";
+// What the form keeps for the next test: the one who tests, the client and
+// the meter's calibration (the site and the file are new each time).
+constexpr char kOperatorKey[] = "emergencyOperator";
+constexpr char kClientKey[] = "emergencyClient";
+constexpr char kCalibratedKey[] = "emergencyCalibrated";
+constexpr char kCertificateKey[] = "emergencyCertificate";
+constexpr char kAccuracyKey[] = "emergencyAccuracyClass";
 // The durations a list offers; any other is typed.
 constexpr const char* kDurations[] = {"0:30:00", "1:00:00", "3:00:00"};
 
@@ -58,6 +70,8 @@ enum FormRow { RowPreset, RowLamp, RowNormal, RowCustom, RowDuration, RowSite, R
 constexpr int kFormCaptions[] = {EmergencyTextRequirementField, EmergencyTextLampField,   EmergencyTextNormalField,
                                  EmergencyTextCustomField,      EmergencyTextDurationField, EmergencyTextSiteField,
                                  EmergencyTextOperatorField,    EmergencyTextFileField};
+constexpr int kFactCaptions[] = {EmergencyTextClientField, EmergencyTextCalibratedField, EmergencyTextCertificateField,
+                                 EmergencyTextAccuracyField};
 enum Display { ShowState, ShowLive, ShowDrop, ShowHalf, ShowFull, ShowRemaining, ShowMinimum, ShowVerdict };
 constexpr int kDisplayCaptions[] = {EmergencyTextState,        EmergencyTextLive,         EmergencyTextDropField,
                                     EmergencyTextHalfField,    EmergencyTextFullField,    EmergencyTextRemainingField,
@@ -90,6 +104,9 @@ EmergencyWindow::EmergencyWindow(MeterSession& meter, Preferences* preferences, 
   formGroup_ = new QGroupBox(this);
   buildForm(formGroup_);
   side->addWidget(formGroup_);
+  factsGroup_ = new QGroupBox(this);
+  buildFacts(factsGroup_);
+  side->addWidget(factsGroup_);
   auto* buttons = new QHBoxLayout;
   startButton_ = new QPushButton(this);
   stopButton_ = new QPushButton(this);
@@ -124,6 +141,7 @@ EmergencyWindow::EmergencyWindow(MeterSession& meter, Preferences* preferences, 
   connect(timer_, &QTimer::timeout, this, &EmergencyWindow::onTick);
   file_->setText(freshFilePath());
   applyTexts();
+  restoreForm();
   presetChanged();
 }
 
@@ -162,6 +180,21 @@ void EmergencyWindow::buildForm(QGroupBox* group) {
   }
 }
 
+void EmergencyWindow::buildFacts(QGroupBox* group) {
+  factsForm_ = new QFormLayout(group);
+  client_ = new QLineEdit(group);
+  calibrated_ = new QLineEdit(group);
+  calibrated_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+  certificate_ = new QLineEdit(group);
+  accuracy_ = new QComboBox(group);
+  for (QWidget* field : {static_cast<QWidget*>(client_), static_cast<QWidget*>(calibrated_),
+                         static_cast<QWidget*>(certificate_), static_cast<QWidget*>(accuracy_)}) {
+    auto* caption = new QLabel(group);
+    caption->setBuddy(field);
+    factsForm_->addRow(caption, field);
+  }
+}
+
 void EmergencyWindow::buildStatus(QGroupBox* group) {
   statusForm_ = new QFormLayout(group);
   for (int i = 0; i < kDisplays; ++i) {
@@ -182,11 +215,16 @@ void EmergencyWindow::applyTexts() {
   setWindowTitle(t(EmergencyTextWindowTitle));
   formGroup_->setTitle(t(EmergencyTextSetupGroup));
   statusGroup_->setTitle(t(EmergencyTextStatusGroup));
-  for (int row = 0; row < int(std::size(kFormCaptions)); ++row) {
-    auto* caption = qobject_cast<QLabel*>(form_->itemAt(row, QFormLayout::LabelRole)->widget());
-    caption->setText(t(kFormCaptions[row]));
-    caption->buddy()->setAccessibleName(spoken(caption->text()));
-  }
+  factsGroup_->setTitle(t(EmergencyTextFactsGroup));
+  const auto captionRows = [this](QFormLayout* form, std::span<const int> captions) {
+    for (int row = 0; row < int(captions.size()); ++row) {
+      auto* caption = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+      caption->setText(t(captions[size_t(row)]));
+      caption->buddy()->setAccessibleName(spoken(caption->text()));
+    }
+  };
+  captionRows(form_, kFormCaptions);
+  captionRows(factsForm_, kFactCaptions);
   const auto refill = [](QComboBox* box, const QStringList& items) {
     const int at = box->currentIndex();
     const QSignalBlocker quiet(box);
@@ -200,6 +238,9 @@ void EmergencyWindow::applyTexts() {
   refill(preset_, presets);
   refill(lamp_, lamps);
   refill(view_, {t(EmergencyTextViewResponse), t(EmergencyTextViewWhole)});
+  QStringList accuracies;
+  for (const std::string& choice : accuracyClassChoices(emergencyTexts().language().get())) accuracies << q(choice);
+  refill(accuracy_, accuracies);
   viewCaption_->setText(t(EmergencyTextViewField));
   view_->setAccessibleName(spoken(viewCaption_->text()));
   browse_->setText(t(EmergencyTextBrowse));
@@ -273,6 +314,42 @@ std::optional<TestSetup> EmergencyWindow::formSetup(QString& problem) const {
   return setup;
 }
 
+std::optional<render::ReportFacts> EmergencyWindow::formFacts(QString& problem) {
+  render::ReportFacts facts;
+  facts.client = client_->text().trimmed().toStdString();
+  facts.calibrationDate = calibrated_->text().trimmed().toStdString();
+  facts.certificateNumber = certificate_->text().trimmed().toStdString();
+  if (const int at = accuracy_->currentIndex(); at > 0) facts.accuracyClass = static_cast<AccuracyClass>(at - 1);
+  if (!facts.calibrationDate.empty() && !calendarDate(facts.calibrationDate)) {
+    problem = q(SurveyError{SurveyProblem::CalibrationDateInvalid, {facts.calibrationDate}}.message(
+        emergencyTexts().language().get()));
+    calibrated_->setFocus();
+    return std::nullopt;
+  }
+  return facts;
+}
+
+void EmergencyWindow::keepForm() const {
+  if (!preferences_) return;
+  const std::pair<const char*, QString> values[] = {
+      {kOperatorKey, operator_->text().trimmed()},       {kClientKey, client_->text().trimmed()},
+      {kCalibratedKey, calibrated_->text().trimmed()},   {kCertificateKey, certificate_->text().trimmed()},
+      {kAccuracyKey, accuracy_->currentIndex() > 0
+                         ? q(std::string(accuracyClassKey(static_cast<AccuracyClass>(accuracy_->currentIndex() - 1))))
+                         : QString()}};
+  for (const auto& [key, value] : values)
+    if (preferences_->value(key) != value.toStdString()) preferences_->setValue(key, value.toStdString());
+}
+
+void EmergencyWindow::restoreForm() {
+  if (!preferences_) return;
+  const std::pair<const char*, QLineEdit*> edits[] = {
+      {kOperatorKey, operator_}, {kClientKey, client_}, {kCalibratedKey, calibrated_}, {kCertificateKey, certificate_}};
+  for (const auto& [key, edit] : edits) edit->setText(q(preferences_->value(key)));
+  const std::optional<AccuracyClass> accuracy = accuracyClassFromKey(preferences_->value(kAccuracyKey));
+  accuracy_->setCurrentIndex(accuracy ? int(*accuracy) + 1 : 0);
+}
+
 QString EmergencyWindow::freshFilePath() const {
   QString folder = preferences_ ? q(preferences_->value(kFolderKey)) : QString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
@@ -289,7 +366,8 @@ void EmergencyWindow::start() {
   }
   QString problem;
   const std::optional<TestSetup> setup = formSetup(problem);
-  if (!setup) {
+  const std::optional<render::ReportFacts> facts = setup ? formFacts(problem) : std::nullopt;
+  if (!setup || !facts) {
     QMessageBox::warning(this, windowTitle(), problem);
     return;
   }
@@ -316,6 +394,8 @@ void EmergencyWindow::start() {
     return;
   }
   test_ = std::make_unique<TestRecording>(*setup, meter_.identity(), emergencyTexts().language().get());
+  reportFacts_ = *facts;
+  keepForm();
   checkpoint_.emplace(path.toStdString());
   filePath_ = path;
   lastCheckpoint_ = Clock::now();
@@ -389,6 +469,7 @@ void EmergencyWindow::refresh() {
   const bool running = state_ == State::Running;
   const bool monitoring = meter_.meterConnected != 0;
   formGroup_->setEnabled(!running && !checkpoint_);
+  factsGroup_->setEnabled(!running && !checkpoint_);
   startButton_->setEnabled(!running && !checkpoint_);
   stopButton_->setEnabled(running);
   reportButton_->setEnabled(test_ && !test_->records().empty() && !reportThread_);
@@ -483,8 +564,8 @@ void EmergencyWindow::saveReportTo(const QString& path) {
   const MainsFailureResult result = judgeMainsFailure(*records, test_->rules());
   auto error = std::make_shared<std::optional<std::string>>();
   reportThread_ = QThread::create([setup = test_->setup(), facts, records, result, file = path.toStdString(),
-                                   language = emergencyTexts().language().get(), error] {
-    *error = render::writeMainsFailureReport(file, {setup, facts, *records, result, language});
+                                   language = emergencyTexts().language().get(), reportFacts = reportFacts_, error] {
+    *error = render::writeMainsFailureReport(file, {setup, facts, *records, result, language, reportFacts});
   });
   connect(reportThread_, &QThread::finished, this, [this, error] {
     reportThread_->deleteLater();

@@ -6,7 +6,9 @@
 // on a logarithmic axis with the marks of t0, t50 and t100, the countdown of
 // the rated duration, the running minimum and the verdict; Esc stops it
 // (asking first). The recording is kept in its record file while it grows,
-// and the test's PDF report is written on a thread of its own.
+// and the test's PDF report is written on a thread of its own, with the
+// client and the meter's calibration the form states (kept for the next
+// test, as is the operator).
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "emergency/test_recording.h"
 #include "files/held_files.h"
 #include "gui/kit/free_window.h"
+#include "render/report_facts.h"
 
 class QComboBox;
 class QFormLayout;
@@ -71,6 +74,7 @@ class EmergencyWindow : public QWidget {
   enum class State { Idle, Running, Finished, Stopped };
 
   void buildForm(QGroupBox* group);
+  void buildFacts(QGroupBox* group);
   void buildStatus(QGroupBox* group);
   void onTick();
   void start();
@@ -87,6 +91,12 @@ class EmergencyWindow : public QWidget {
   QString freshFilePath() const;
   // The test the form describes, or the reason it describes none.
   std::optional<TestSetup> formSetup(QString& problem) const;
+  // The client and the meter's calibration the report states, or the
+  // reason they cannot be (with the field it is about focused).
+  std::optional<render::ReportFacts> formFacts(QString& problem);
+  // What the form said, kept for the next test (and the next run).
+  void keepForm() const;
+  void restoreForm();
   Drawing drawCurve(int width, int height) const;
   QString t(int entry) const;
 
@@ -95,6 +105,7 @@ class EmergencyWindow : public QWidget {
   WindowPlace place_;
   State state_ = State::Idle;
   std::unique_ptr<TestRecording> test_;
+  render::ReportFacts reportFacts_;  // of the test shown, as the form stated them at its start
   std::optional<FileCheckpoint> checkpoint_;
   std::chrono::steady_clock::time_point lastCheckpoint_;
   QString filePath_;  // of the test shown
@@ -113,6 +124,12 @@ class EmergencyWindow : public QWidget {
   QLineEdit* operator_ = nullptr;
   QLineEdit* file_ = nullptr;
   QPushButton* browse_ = nullptr;
+  QGroupBox* factsGroup_ = nullptr;
+  QFormLayout* factsForm_ = nullptr;
+  QLineEdit* client_ = nullptr;
+  QLineEdit* calibrated_ = nullptr;
+  QLineEdit* certificate_ = nullptr;
+  QComboBox* accuracy_ = nullptr;
   QPushButton* startButton_ = nullptr;
   QPushButton* stopButton_ = nullptr;
   QPushButton* reportButton_ = nullptr;

@@ -55,6 +55,7 @@
 #include "monitor/shown_value.h"
 #include "render/survey_report.h"
 #include "render/text_coverage.h"
+#include "survey/escape_route.h"
 #include "survey/survey_texts.h"
 #include "ui/window_placement.h"
 
@@ -411,10 +412,8 @@ void SurveyWindow::applyTexts() {
   {
     const int at = accuracyClass_->currentIndex();
     accuracyClass_->clear();
-    accuracyClass_->addItem(t(SurveyTextNotStated));
-    for (const AccuracyClass c : {AccuracyClass::L, AccuracyClass::A, AccuracyClass::B, AccuracyClass::C})
-      accuracyClass_->addItem(q(surveyTextWith(SurveyTextAccuracyValue, surveyTexts().language().get(),
-                                               {accuracyClassName(c), std::to_string(accuracyClassPercent(c))})));
+    for (const std::string& choice : accuracyClassChoices(surveyTexts().language().get()))
+      accuracyClass_->addItem(q(choice));
     accuracyClass_->setCurrentIndex(at < 0 ? 0 : at);
   }
   start_->setText(t(SurveyTextStartSurvey));
@@ -1088,6 +1087,7 @@ void SurveyWindow::refresh() {
   options.basis = lampsOff ? LightBasis::Artificial : LightBasis::Total;
   options.selected = walk_->selected();
   options.markBelow = pointMinimum(o.survey.facts.requirement);
+  options.markBelowRows = routeRowMinimums(o.survey.facts.requirement, o.survey.rows);
   options.language = surveyTexts().language().get();
   const PlanLayout layout = planLayout(o.survey);
   const std::vector<PlanPoint> points = planPoints(o.points);
