@@ -16,6 +16,7 @@
 #include "base/preferences.h"
 #include "base/utc_time.h"
 #include "gui/alarms/desktop_alert.h"
+#include "gui/alarms/logging_alarms_panel.h"
 #include "link/meter_session.h"
 
 namespace lmv::gui {
@@ -39,7 +40,7 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
     : QWidget(mainWindow, Qt::Window),
       meter_(meter),
       preferences_(preferences),
-      place_(this, preferences, kPlaceKey, QSize(640, 480)) {
+      place_(this, preferences, kPlaceKey, QSize(720, 800)) {
   setObjectName(QStringLiteral("alarmsWindow"));
   auto* top = new QVBoxLayout(this);
 
@@ -80,6 +81,9 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
   activeBox->addWidget(acknowledgeButton_, 0, Qt::AlignTop);
   top->addWidget(activeGroup_, 1);
 
+  logging_ = new LoggingAlarmsPanel(preferences, this);
+  top->addWidget(logging_, 2);
+
   note_ = new QLabel(this);
   note_->setWordWrap(true);
   note_->setFocusPolicy(Qt::TabFocus);
@@ -112,7 +116,8 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
   setTabOrder(defined_, removeButton_);
   setTabOrder(removeButton_, active_);
   setTabOrder(active_, acknowledgeButton_);
-  setTabOrder(acknowledgeButton_, closeButton_);
+  setTabOrder(acknowledgeButton_, logging_->firstControl());
+  setTabOrder(logging_->lastControl(), closeButton_);
   loadSpecs();
   applyTexts();
 }
@@ -145,6 +150,7 @@ void AlarmsWindow::startWatching() {
 void AlarmsWindow::showWindow() {
   place_.show();
   startWatching();
+  logging_->setWatching(true);
   spec_->setFocus();
 }
 
@@ -163,6 +169,7 @@ void AlarmsWindow::applyTexts() {
   defined_->setAccessibleName(t(AlarmTextDefinedList));
   activeGroup_->setTitle(t(AlarmTextActiveGroup));
   active_->setAccessibleName(t(AlarmTextActiveList));
+  logging_->applyTexts();
   refresh();
 }
 
@@ -307,6 +314,7 @@ void AlarmsWindow::refresh() {
 
 void AlarmsWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
+  logging_->setWatching(false);
   // The alarms go on: the timer keeps watching while the window is closed.
   QWidget::closeEvent(event);
 }

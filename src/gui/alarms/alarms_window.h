@@ -7,7 +7,8 @@
 // Acknowledge acknowledges the one selected, or all of them. An alarm that
 // sets or repeats is a desktop notification, and a sound plays every few
 // seconds until every alarm is acknowledged; where neither exists, a note
-// in the window says so.
+// in the window says so. Below, the alarms of the logging meters (see
+// LoggingAlarmsPanel).
 #include <QWidget>
 
 #include "alarms/alarm_watch.h"
@@ -28,6 +29,7 @@ class Preferences;
 namespace lmv::gui {
 
 class DesktopAlert;
+class LoggingAlarmsPanel;
 
 class AlarmsWindow : public QWidget {
   Q_OBJECT
@@ -47,6 +49,7 @@ class AlarmsWindow : public QWidget {
   QListWidget* activeList() { return active_; }
   QListWidget* definedList() { return defined_; }
   QLabel* noteLabel() { return note_; }
+  LoggingAlarmsPanel* loggingPanel() { return logging_; }
   void lookNow() { onTick(); }
 
  protected:
@@ -87,6 +90,7 @@ class AlarmsWindow : public QWidget {
   QPushButton* acknowledgeButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
   QLabel* note_ = nullptr;
+  LoggingAlarmsPanel* logging_ = nullptr;
 };
 
 }  // namespace lmv::gui
