@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <signal.h>
@@ -115,6 +117,9 @@ TEST_F(AlarmsWindowGui, AnAlarmOfARunningLogIsWrittenShownAndAcknowledged) {
 
   gui::AlarmsWindow& w = openWindow();
   gui::LoggingAlarmsPanel& panel = *w.loggingPanel();
+  ASSERT_TRUE(waitFor([&] { return w.specEdit()->hasFocus(); }));
+  QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+  ASSERT_TRUE(waitFor([&] { return panel.isVisible(); }));
   panel.openConfig(QString::fromStdString(conf));
   EXPECT_EQ(app->preferences().value("alarmsLogConfig"), conf) << "kept for the next start";
   ASSERT_TRUE(waitFor([&] { panel.lookNow(); return items(panel.activeList()) == QStringList{"No alarm is active."}; }))
@@ -154,6 +159,36 @@ TEST_F(AlarmsWindowGui, AnAlarmOfARunningLogIsWrittenShownAndAcknowledged) {
   panel.lookNow();
   EXPECT_EQ(items(panel.activeList()), QStringList{"The log is not running."});
   EXPECT_FALSE(panel.acknowledgeButton()->isEnabled());
+}
+
+// Both parts of the window fit a screen of 800 by 500 of its own units (1600
+// by 1000 at a scale of 2) in either language, with no caption cut.
+TEST_F(AlarmsWindowGui, TheWindowFitsInBothLanguages) {
+  writeSettings(false);
+  startApp();
+  gui::AlarmsWindow& w = openWindow();
+  for (int menu : {kMenuJapanese, kMenuEnglish}) {
+    app->host().action(menu)->trigger();
+    QApplication::processEvents();
+    EXPECT_LE(w.minimumSizeHint().width(), 800) << menu;
+    EXPECT_LE(w.minimumSizeHint().height(), 500) << menu;
+    w.resize(w.minimumSizeHint().expandedTo(QSize(640, 480)));
+    ASSERT_TRUE(waitFor([&] { return w.width() <= 800; }));
+    QApplication::processEvents();
+    // Captions get the room they ask for; wrapped notes their height.
+    for (int tab : {0, 1}) {
+    w.tabs()->setCurrentIndex(tab);
+    QApplication::processEvents();
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(&w)) continue;
+      auto* label = qobject_cast<QLabel*>(c);
+      if (!qobject_cast<QPushButton*>(c) && !label) continue;
+      const QString text = label ? label->text() : static_cast<QPushButton*>(c)->text();
+      if (label && label->wordWrap()) EXPECT_GE(c->height(), c->heightForWidth(c->width())) << text.toStdString();
+      else EXPECT_GE(c->width(), c->sizeHint().width()) << menu << ": " << text.toStdString();
+    }
+    }
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ constexpr std::string_view kJapanese[] = {
     "ファイルに保存しました（実行中のロギングには未反映）: %1",
     "実行中のロギングに確認を送りました。",
     "照度計が複数あります。警報の前に「照度計名:」を書いてください。",
+    "モニタ中の照度計(&M)",
+    "ロギング中の照度計(&I)",
 };
 
 constexpr std::string_view kEnglish[] = {
@@ -101,6 +103,8 @@ constexpr std::string_view kEnglish[] = {
     "Written to the file; the running log did not take it: %1",
     "Acknowledge sent to the running log.",
     "The log has several meters: write METER: before the alarm's condition.",
+    "&Monitored meter",
+    "Logg&ing meters",
 };
 
 static_assert(std::size(kJapanese) == AlarmTextCount && std::size(kEnglish) == AlarmTextCount);

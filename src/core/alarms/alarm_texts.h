@@ -60,6 +60,8 @@ enum AlarmText : int {
   AlarmTextLogWrittenNotTaken,  // %1: why the log did not take it
   AlarmTextLogAcknowledgeSent,
   AlarmTextLogNeedsMeter,
+  AlarmTextMonitoredTab,
+  AlarmTextLoggingTab,
   AlarmTextCount
 };
 

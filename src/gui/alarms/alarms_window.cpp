@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,9 +41,17 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
     : QWidget(mainWindow, Qt::Window),
       meter_(meter),
       preferences_(preferences),
-      place_(this, preferences, kPlaceKey, QSize(720, 800)) {
+      place_(this, preferences, kPlaceKey, QSize(640, 480)) {
   setObjectName(QStringLiteral("alarmsWindow"));
-  auto* top = new QVBoxLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  // The monitored meter's alarms and the logging meters' on tabs of their
+  // own, so that the window fits a small screen at a large scale.
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("alarmsTabs"));
+  outer->addWidget(tabs_, 1);
+  auto* monitored = new QWidget(tabs_);
+  auto* top = new QVBoxLayout(monitored);
+  tabs_->addTab(monitored, QString());
 
   definedGroup_ = new QGroupBox(this);
   auto* defined = new QVBoxLayout(definedGroup_);
@@ -81,8 +90,9 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
   activeBox->addWidget(acknowledgeButton_, 0, Qt::AlignTop);
   top->addWidget(activeGroup_, 1);
 
-  logging_ = new LoggingAlarmsPanel(preferences, this);
-  top->addWidget(logging_, 2);
+  logging_ = new LoggingAlarmsPanel(preferences, tabs_);
+  tabs_->addTab(logging_, QString());
+  top = outer;
 
   note_ = new QLabel(this);
   note_->setWordWrap(true);
@@ -116,8 +126,7 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
   setTabOrder(defined_, removeButton_);
   setTabOrder(removeButton_, active_);
   setTabOrder(active_, acknowledgeButton_);
-  setTabOrder(acknowledgeButton_, logging_->firstControl());
-  setTabOrder(logging_->lastControl(), closeButton_);
+  setTabOrder(acknowledgeButton_, closeButton_);
   loadSpecs();
   applyTexts();
 }
@@ -170,6 +179,8 @@ void AlarmsWindow::applyTexts() {
   activeGroup_->setTitle(t(AlarmTextActiveGroup));
   active_->setAccessibleName(t(AlarmTextActiveList));
   logging_->applyTexts();
+  tabs_->setTabText(0, t(AlarmTextMonitoredTab));
+  tabs_->setTabText(1, t(AlarmTextLoggingTab));
   refresh();
 }
 

@@ -7,8 +7,8 @@
 // Acknowledge acknowledges the one selected, or all of them. An alarm that
 // sets or repeats is a desktop notification, and a sound plays every few
 // seconds until every alarm is acknowledged; where neither exists, a note
-// in the window says so. Below, the alarms of the logging meters (see
-// LoggingAlarmsPanel).
+// in the window says so. A second tab holds the alarms of the logging
+// meters (see LoggingAlarmsPanel).
 #include <QWidget>
 
 #include "alarms/alarm_watch.h"
@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 
 namespace lmv {
@@ -50,6 +51,7 @@ class AlarmsWindow : public QWidget {
   QListWidget* definedList() { return defined_; }
   QLabel* noteLabel() { return note_; }
   LoggingAlarmsPanel* loggingPanel() { return logging_; }
+  QTabWidget* tabs() { return tabs_; }
   void lookNow() { onTick(); }
 
  protected:
@@ -90,6 +92,7 @@ class AlarmsWindow : public QWidget {
   QPushButton* acknowledgeButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
   QLabel* note_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
   LoggingAlarmsPanel* logging_ = nullptr;
 };
 
