@@ -72,16 +72,22 @@ LoggingAlarmsPanel::LoggingAlarmsPanel(Preferences* preferences, QWidget* parent
   top->addLayout(specRow);
 
   auto* lists = new QGridLayout;
+  definedCaption_ = new QLabel(this);
+  activeCaption_ = new QLabel(this);
   defined_ = new QListWidget(this);
   defined_->setObjectName(QStringLiteral("logAlarmsDefined"));
   removeButton_ = new QPushButton(this);
   active_ = new QListWidget(this);
   active_->setObjectName(QStringLiteral("logAlarmsActive"));
   acknowledgeButton_ = new QPushButton(this);
-  lists->addWidget(defined_, 0, 0);
-  lists->addWidget(removeButton_, 0, 1, Qt::AlignTop);
-  lists->addWidget(active_, 1, 0);
-  lists->addWidget(acknowledgeButton_, 1, 1, Qt::AlignTop);
+  definedCaption_->setBuddy(defined_);
+  activeCaption_->setBuddy(active_);
+  lists->addWidget(definedCaption_, 0, 0);
+  lists->addWidget(defined_, 1, 0);
+  lists->addWidget(removeButton_, 1, 1, Qt::AlignTop);
+  lists->addWidget(activeCaption_, 2, 0);
+  lists->addWidget(active_, 3, 0);
+  lists->addWidget(acknowledgeButton_, 3, 1, Qt::AlignTop);
   top->addLayout(lists, 1);
   note_ = new QLabel(this);
   note_->setWordWrap(true);
@@ -97,7 +103,8 @@ LoggingAlarmsPanel::LoggingAlarmsPanel(Preferences* preferences, QWidget* parent
   connect(acknowledgeButton_, &QPushButton::clicked, this, &LoggingAlarmsPanel::acknowledge);
   // An alarm chosen in the list is put in the field, to be changed.
   connect(defined_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (config_ && row >= 0 && row < static_cast<int>(config_->alarms.size()))
+    // Only the user's choice: the field keeps what is being typed.
+    if (defined_->hasFocus() && config_ && row >= 0 && row < static_cast<int>(config_->alarms.size()))
       spec_->setText(q(alarmSpecText(config_->alarms[static_cast<size_t>(row)])));
     changeButton_->setEnabled(row >= 0 && config_ && row < static_cast<int>(config_->alarms.size()));
     removeButton_->setEnabled(changeButton_->isEnabled());
@@ -137,6 +144,8 @@ void LoggingAlarmsPanel::applyTexts() {
     b->setAccessibleName(spoken(b->text()));
   defined_->setAccessibleName(t(AlarmTextLogDefinedList));
   active_->setAccessibleName(t(AlarmTextLogActiveList));
+  definedCaption_->setText(t(AlarmTextLogDefinedList));
+  activeCaption_->setText(t(AlarmTextLogActiveList));
   fillDefined();
   refreshActive();
 }
@@ -151,10 +160,15 @@ void LoggingAlarmsPanel::setWatching(bool on) {
 }
 
 void LoggingAlarmsPanel::choose() {
-  const QString start = config_ ? QFileInfo(q(config_->path)).absolutePath() : QDir::homePath() + "/.config/lumetrevisor/log";
+  // Where the log's systemd unit takes its settings from, when it is there.
+  QString start = QDir::homePath() + QStringLiteral("/.config/lumetrevisor/log");
+  if (config_) start = QFileInfo(q(config_->path)).absolutePath();
+  else if (!QFileInfo(start).isDir()) start = QDir::homePath();
   const QString path =
       QFileDialog::getOpenFileName(this, spoken(t(AlarmTextLogConfigField)), start, t(AlarmTextLogFileFilter));
-  if (!path.isEmpty()) openConfig(path);
+  if (path.isEmpty()) return;
+  openConfig(path);
+  spec_->setFocus();
 }
 
 void LoggingAlarmsPanel::openConfig(const QString& path) {
@@ -162,8 +176,9 @@ void LoggingAlarmsPanel::openConfig(const QString& path) {
   config_ = readLogConfigAlarms(u(path), error);
   if (preferences_ && config_) preferences_->setValue(kConfigKey, u(path));
   configPath_->setText(path);
-  said_ = config_ ? QString() : t(AlarmTextLogProblem, error);
-  if (config_ && !config_->problems.empty()) said_ = t(AlarmTextLogProblem, config_->problems.front());
+  said_.reset();
+  if (!config_) said_ = {AlarmTextLogProblem, error};
+  else if (!config_->problems.empty()) said_ = {AlarmTextLogProblem, config_->problems.front()};
   fillDefined();
   refreshActive();
 }
@@ -192,20 +207,20 @@ void LoggingAlarmsPanel::fillDefined() {
   for (QWidget* w : std::initializer_list<QWidget*>{spec_, addButton_}) w->setEnabled(config_.has_value());
   changeButton_->setEnabled(any && defined_->currentRow() >= 0);
   removeButton_->setEnabled(changeButton_->isEnabled());
-  say(said_);
+  showSaid();
 }
 
 std::optional<AlarmSpec> LoggingAlarmsPanel::typedSpec() {
   std::string error;
   auto spec = parseAlarmSpec(u(spec_->text().trimmed()), error);
   if (!spec) {
-    say(t(AlarmTextSpecInvalid, error));
+    say(AlarmTextSpecInvalid, error);
     spec_->setFocus();
     spec_->selectAll();
     return std::nullopt;
   }
   if (spec->meter.empty() && config_->meters.size() != 1) {
-    say(t(AlarmTextLogNeedsMeter));
+    say(AlarmTextLogNeedsMeter);
     spec_->setFocus();
     return std::nullopt;
   }
@@ -218,7 +233,7 @@ void LoggingAlarmsPanel::add() {
   if (!spec) return;
   std::vector<AlarmSpec> alarms = config_->alarms;
   for (const AlarmSpec& other : alarms)
-    if (other.name == spec->name) return say(t(AlarmTextSpecInvalid, "'" + spec->name + "'"));
+    if (other.name == spec->name) return say(AlarmTextSpecInvalid, "'" + spec->name + "'");
   alarms.push_back(std::move(*spec));
   write(alarms);
   defined_->setCurrentRow(defined_->count() - 1);
@@ -232,7 +247,7 @@ void LoggingAlarmsPanel::changeSelected() {
   std::vector<AlarmSpec> alarms = config_->alarms;
   for (size_t k = 0; k < alarms.size(); ++k)
     if (static_cast<int>(k) != row && alarms[k].name == spec->name)
-      return say(t(AlarmTextSpecInvalid, "'" + spec->name + "'"));
+      return say(AlarmTextSpecInvalid, "'" + spec->name + "'");
   alarms[static_cast<size_t>(row)] = std::move(*spec);
   write(alarms);
   defined_->setCurrentRow(row);
@@ -250,8 +265,7 @@ void LoggingAlarmsPanel::removeSelected() {
 void LoggingAlarmsPanel::write(const std::vector<AlarmSpec>& alarms) {
   if (auto refused = writeLogConfigAlarms(*config_, alarms)) {
     // The file stays as it was; what the window shows is read again.
-    said_ = t(AlarmTextLogProblem, *refused);
-    say(said_);
+    say(AlarmTextLogProblem, *refused);
     return;
   }
   const QString path = q(config_->path);
@@ -260,8 +274,8 @@ void LoggingAlarmsPanel::write(const std::vector<AlarmSpec>& alarms) {
   const std::string logbook = logbookPath();
   const auto notTaken = logbook.empty() ? std::optional<std::string>(u(t(AlarmTextLogNotRunning)))
                                         : signalLogbookLog(logbook, SIGHUP, u(path));
-  said_ = notTaken ? t(AlarmTextLogWrittenNotTaken, *notTaken) : t(AlarmTextLogWrittenTaken, u(path));
-  if (!config_) said_ = t(AlarmTextLogProblem, error);
+  said_ = notTaken ? Said{AlarmTextLogWrittenNotTaken, *notTaken} : Said{AlarmTextLogWrittenTaken, u(path)};
+  if (!config_) said_ = {AlarmTextLogProblem, error};
   spec_->clear();
   fillDefined();
 }
@@ -270,8 +284,8 @@ void LoggingAlarmsPanel::acknowledge() {
   const std::string logbook = logbookPath();
   if (logbook.empty()) return;
   const auto refused = signalLogbookLog(logbook, SIGUSR1);
-  said_ = refused ? t(AlarmTextLogProblem, *refused) : t(AlarmTextLogAcknowledgeSent);
-  say(said_);
+  if (refused) say(AlarmTextLogProblem, *refused);
+  else say(AlarmTextLogAcknowledgeSent);
 }
 
 void LoggingAlarmsPanel::refreshActive() {
@@ -301,7 +315,13 @@ void LoggingAlarmsPanel::refreshActive() {
   acknowledgeButton_->setEnabled(acknowledgeable);
 }
 
-void LoggingAlarmsPanel::say(const QString& text) {
+void LoggingAlarmsPanel::say(int entry, const std::string& value) {
+  said_ = {entry, value};
+  showSaid();
+}
+
+void LoggingAlarmsPanel::showSaid() {
+  const QString text = said_ ? t(said_->entry, said_->value) : QString();
   note_->setText(text);
   note_->setAccessibleName(text);
   note_->setVisible(!text.isEmpty());

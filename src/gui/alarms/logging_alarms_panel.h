@@ -8,6 +8,7 @@
 #include <QGroupBox>
 
 #include <optional>
+#include <string>
 
 #include "alarms/log_config_alarms.h"
 
@@ -58,13 +59,19 @@ class LoggingAlarmsPanel : public QGroupBox {
   std::optional<AlarmSpec> typedSpec();
   void fillDefined();
   void refreshActive();
-  void say(const QString& text);
+  // A note below the lists, in the language of the moment.
+  void say(int entry, const std::string& value = {});
+  void showSaid();
   std::string logbookPath() const;
 
   Preferences* preferences_;
   std::optional<LogConfigAlarms> config_;
   QTimer* timer_ = nullptr;
-  QString said_;
+  struct Said {
+    int entry;
+    std::string value;
+  };
+  std::optional<Said> said_;
 
   QLabel* configCaption_ = nullptr;
   QLineEdit* configPath_ = nullptr;
@@ -74,6 +81,8 @@ class LoggingAlarmsPanel : public QGroupBox {
   QLineEdit* spec_ = nullptr;
   QPushButton* addButton_ = nullptr;
   QPushButton* changeButton_ = nullptr;
+  QLabel* definedCaption_ = nullptr;
+  QLabel* activeCaption_ = nullptr;
   QListWidget* defined_ = nullptr;
   QPushButton* removeButton_ = nullptr;
   QListWidget* active_ = nullptr;
