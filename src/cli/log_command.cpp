@@ -207,9 +207,10 @@ void reloadAlarms(const Command& command, const std::vector<std::string>& args, 
     printMessage("lumetrevisor-cli log: " + o.config + " was not taken: the alarms stay as they were");
     return;
   }
-  const bool others = fresh.logbook != o.logbook || !sameMeters(fresh.meters, o.meters) || fresh.interval != o.interval ||
-                      fresh.fastTenths != o.fastTenths || fresh.language != o.language || fresh.onAlarm != o.onAlarm ||
-                      fresh.mqtt != o.mqtt || fresh.mqttPrefix != o.mqttPrefix || fresh.mqttUser != o.mqttUser ||
+  const bool others = fresh.logbook != o.logbook || !sameMeters(fresh.meters, o.meters) ||
+                      fresh.interval != o.interval || fresh.fastTenths != o.fastTenths ||
+                      fresh.language != o.language || fresh.onAlarm != o.onAlarm || fresh.mqtt != o.mqtt ||
+                      fresh.mqttPrefix != o.mqttPrefix || fresh.mqttUser != o.mqttUser ||
                       fresh.mqttPasswordFile != o.mqttPasswordFile || fresh.mqttTls != o.mqttTls ||
                       fresh.influx != o.influx;
   if (others)

@@ -136,6 +136,7 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
   test::CliProcess log({"log", "--config", conf});
   ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(logbook); }));
+  EXPECT_TRUE(logbookLogRunning(logbook));
 
   EXPECT_NE(signalLogbookLog(logbook, SIGHUP, dir.file("other.conf")), std::nullopt) << "not its settings file";
   const auto reload = [&](const std::string& text, const std::string& said) {
@@ -155,6 +156,7 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
   log.signal(SIGINT);
   ASSERT_EQ(log.wait(), 0) << log.errorText();
   EXPECT_EQ(signalLogbookLog(logbook, SIGUSR1), "no log is writing " + logbook);
+  EXPECT_FALSE(logbookLogRunning(logbook));
 }
 
 TEST(AlarmLog, RefusesAlarmsItCannotKeep) {

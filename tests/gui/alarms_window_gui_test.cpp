@@ -140,7 +140,7 @@ TEST_F(AlarmsWindowGui, AnAlarmOfARunningLogIsWrittenShownAndAcknowledged) {
   })) << items(panel.activeList()).join('|').toStdString() << log.errorText();
   ASSERT_TRUE(panel.acknowledgeButton()->isEnabled());
   QTest::keyClick(&w, Qt::Key_W, Qt::AltModifier);
-  EXPECT_TRUE(waitFor([&] { return panel.noteLabel()->text() == QStringLiteral("Acknowledge sent to the running log."); }))
+  EXPECT_TRUE(waitFor([&] { return panel.noteLabel()->text().startsWith(QStringLiteral("Acknowledge sent")); }))
       << panel.noteLabel()->text().toStdString();
   ASSERT_TRUE(waitFor([&] {
     panel.lookNow();

@@ -68,6 +68,11 @@ bool readsConfig(const std::string& pid, const std::string& config) {
 
 }  // namespace
 
+bool logbookLogRunning(const std::string& logbook) {
+  struct stat st {};
+  return ::stat(logbook.c_str(), &st) == 0 && !socketInodes(writerLockName(st.st_dev, st.st_ino)).empty();
+}
+
 std::optional<std::string> signalLogbookLog(const std::string& logbook, int signal, const std::string& config) {
   struct stat st {};
   if (::stat(logbook.c_str(), &st) != 0) return logbook + ": " + std::strerror(errno);

@@ -13,6 +13,10 @@ namespace lmv {
 // Sends signal to the log writing logbook. With config, only to a log that
 // was started with `--config` naming that file. The reason when nothing was
 // sent.
+// Whether a log holds the logbook's writer lock now (a log that was killed
+// holds none, though its logbook says it started and never stopped).
+bool logbookLogRunning(const std::string& logbook);
+
 std::optional<std::string> signalLogbookLog(const std::string& logbook, int signal, const std::string& config = {});
 
 }  // namespace lmv

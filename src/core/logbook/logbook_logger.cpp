@@ -108,7 +108,8 @@ void LogbookLogger::takeNewAlarms() {
   if (!next) return;
   std::vector<AlarmLog> taken;
   for (const AlarmSpec& spec : *next) {
-    auto same = std::find_if(alarms_.begin(), alarms_.end(), [&](const AlarmLog& a) { return a.machine.spec() == spec; });
+    auto same =
+        std::find_if(alarms_.begin(), alarms_.end(), [&](const AlarmLog& a) { return a.machine.spec() == spec; });
     if (same != alarms_.end()) {
       taken.push_back(std::move(*same));
       alarms_.erase(same);

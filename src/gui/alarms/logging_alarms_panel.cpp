@@ -296,7 +296,7 @@ void LoggingAlarmsPanel::refreshActive() {
     rows << (config_ ? t(AlarmTextLogNotRunning) : t(AlarmTextLogNoFile));
   } else if (auto states = readLogAlarmStates(logbook); !states) {
     rows << t(AlarmTextLogProblem, states.error().message(alarmTexts().language().get()));
-  } else if (!states.value().running) {
+  } else if (!states.value().running || !logbookLogRunning(logbook)) {
     rows << t(AlarmTextLogNotRunning);
   } else {
     for (const LogAlarmState& a : states.value().alarms) {
