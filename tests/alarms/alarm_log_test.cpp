@@ -12,6 +12,7 @@
 
 #include "cli_process.h"
 #include "logbook/logbook.h"
+#include "logbook/log_alarm_states.h"
 #include "logbook/logbook_log_process.h"
 #include "sim_fixture.h"
 #include "test_files.h"
@@ -153,6 +154,18 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
 
   ASSERT_EQ(signalLogbookLog(logbook, SIGUSR1), std::nullopt);
   EXPECT_EQ(nextAlarm(log), "light on: acknowledged (acknowledged); 50 lx");
+  // Read from the logbook while the log writes it: active until removed.
+  const auto active = [&] {
+    auto states = readLogAlarmStates(logbook);
+    return states && states.value().running && states.value().alarms.size() == 1 &&
+           states.value().alarms[0].name == "light on" && states.value().alarms[0].state == AlarmState::Acknowledged;
+  };
+  ASSERT_TRUE(eventually(active));
+  reload(head, "taken again: 0 alarms");
+  ASSERT_TRUE(eventually([&] {
+    auto states = readLogAlarmStates(logbook);
+    return states && states.value().running && states.value().alarms.empty();
+  })) << "a removed alarm is no longer active";
   log.signal(SIGINT);
   ASSERT_EQ(log.wait(), 0) << log.errorText();
   EXPECT_EQ(signalLogbookLog(logbook, SIGUSR1), "no log is writing " + logbook);
