@@ -138,6 +138,7 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
   ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(logbook); }));
   EXPECT_TRUE(logbookLogRunning(logbook));
+  EXPECT_EQ(logFolderOfConfig(conf), std::filesystem::current_path().string()) << "where a relative logbook is";
 
   EXPECT_NE(signalLogbookLog(logbook, SIGHUP, dir.file("other.conf")), std::nullopt) << "not its settings file";
   const auto reload = [&](const std::string& text, const std::string& said) {
@@ -170,6 +171,7 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
   ASSERT_EQ(log.wait(), 0) << log.errorText();
   EXPECT_EQ(signalLogbookLog(logbook, SIGUSR1), "no log is writing " + logbook);
   EXPECT_FALSE(logbookLogRunning(logbook));
+  EXPECT_EQ(logFolderOfConfig(conf), std::nullopt);
 }
 
 TEST(AlarmLog, RefusesAlarmsItCannotKeep) {

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -45,11 +46,23 @@ bool holdsSocket(const std::string& pid, const std::vector<std::string>& inodes)
   return false;
 }
 
-// Whether the process was started with --config naming the file.
-bool readsConfig(const std::string& pid, const std::string& config) {
+std::vector<std::string> argumentsOf(const std::string& pid) {
   std::ifstream in("/proc/" + pid + "/cmdline", std::ios::binary);
   std::vector<std::string> args;
   for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+  return args;
+}
+
+// lumetrevisor-cli log, as far as its command line tells.
+bool isLog(const std::string& pid) {
+  const auto args = argumentsOf(pid);
+  return args.size() > 1 && fs::path(args[0]).filename().string().starts_with("lumetrevisor-cli") &&
+         std::find(args.begin() + 1, args.end(), "log") != args.end();
+}
+
+// Whether the process was started with --config naming the file.
+bool readsConfig(const std::string& pid, const std::string& config) {
+  const auto args = argumentsOf(pid);
   std::error_code ec;
   const fs::path cwd = fs::read_symlink("/proc/" + pid + "/cwd", ec);
   const fs::path wanted = fs::weakly_canonical(config, ec);
@@ -67,6 +80,18 @@ bool readsConfig(const std::string& pid, const std::string& config) {
 }
 
 }  // namespace
+
+std::optional<std::string> logFolderOfConfig(const std::string& config) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string pid = it->path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || !isLog(pid) || !readsConfig(pid, config)) continue;
+    std::error_code e;
+    const fs::path cwd = fs::read_symlink("/proc/" + pid + "/cwd", e);
+    if (!e) return cwd.string();
+  }
+  return std::nullopt;
+}
 
 bool logbookLogRunning(const std::string& logbook) {
   struct stat st {};

@@ -13,6 +13,11 @@ namespace lmv {
 // Sends signal to the log writing logbook. With config, only to a log that
 // was started with `--config` naming that file. The reason when nothing was
 // sent.
+// The working folder of a running log started with `--config` naming the
+// file, where a logbook the file gives by a relative path is; nothing when
+// no such log runs.
+std::optional<std::string> logFolderOfConfig(const std::string& config);
+
 // Whether a log holds the logbook's writer lock now (a log that was killed
 // holds none, though its logbook says it started and never stopped).
 bool logbookLogRunning(const std::string& logbook);

@@ -185,9 +185,11 @@ void LoggingAlarmsPanel::openConfig(const QString& path) {
 
 std::string LoggingAlarmsPanel::logbookPath() const {
   if (!config_ || config_->logbook.empty()) return {};
-  // A relative logbook is of the folder the log runs in: that of the file.
+  // A relative logbook is of the folder the log runs in (the home folder
+  // for its systemd unit); while no log of the file runs, the file's own.
   const QString logbook = q(config_->logbook);
   if (QFileInfo(logbook).isAbsolute()) return config_->logbook;
+  if (auto folder = logFolderOfConfig(config_->path)) return u(QDir(q(*folder)).filePath(logbook));
   return u(QFileInfo(q(config_->path)).absoluteDir().filePath(logbook));
 }
 
