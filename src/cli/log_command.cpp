@@ -52,6 +52,9 @@ struct LogOptions {
 // SIGUSR1 acknowledges every alarm.
 std::atomic<bool> acknowledgeRequested{false};
 void onAcknowledgeSignal(int) { acknowledgeRequested = true; }
+// With a configuration file, SIGHUP reads its alarms again.
+std::atomic<bool> reloadRequested{false};
+void onReloadSignal(int) { reloadRequested = true; }
 
 // One option, from the command line or as a "key = value" line of the
 // configuration file; ExitOk or the usage error's code (reported).
@@ -189,6 +192,48 @@ int parse(const Command& command, const std::vector<std::string>& args, LogOptio
   return ExitOk;
 }
 
+bool sameMeters(const std::vector<MeterSpec>& a, const std::vector<MeterSpec>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MeterSpec& x, const MeterSpec& y) {
+    return x.device == y.device && x.name == y.name && x.serial == y.serial;
+  });
+}
+
+// The settings read again on SIGHUP: the alarms are taken; a change of any
+// other setting waits for the log to start again, and is said so.
+void reloadAlarms(const Command& command, const std::vector<std::string>& args, LogOptions& o,
+                  const LoggerSettings& settings, LogbookLogger& logger, bool publishing) {
+  LogOptions fresh;
+  if (parse(command, args, fresh) != ExitOk) {
+    printMessage("lumetrevisor-cli log: " + o.config + " was not taken: the alarms stay as they were");
+    return;
+  }
+  const bool others = fresh.logbook != o.logbook || !sameMeters(fresh.meters, o.meters) ||
+                      fresh.interval != o.interval || fresh.fastTenths != o.fastTenths ||
+                      fresh.language != o.language || fresh.onAlarm != o.onAlarm || fresh.mqtt != o.mqtt ||
+                      fresh.mqttPrefix != o.mqttPrefix || fresh.mqttUser != o.mqttUser ||
+                      fresh.mqttPasswordFile != o.mqttPasswordFile || fresh.mqttTls != o.mqttTls ||
+                      fresh.influx != o.influx;
+  if (others)
+    printMessage("lumetrevisor-cli log: " + o.config +
+                 ": settings other than the alarms changed; they are taken when the log starts again");
+  if (fresh.alarms == o.alarms) return;
+  if (publishing) {
+    printMessage("lumetrevisor-cli log: " + o.config +
+                 ": the alarms changed but are published over MQTT; they are taken when the log starts again");
+    return;
+  }
+  LoggerSettings check = settings;
+  check.alarms = fresh.alarms;
+  if (auto refused = LogbookLogger::alarmsRefused(check)) {
+    printMessage("lumetrevisor-cli log: " + o.config + ": " + *refused + "; the alarms stay as they were");
+    return;
+  }
+  o.alarms = fresh.alarms;
+  logger.replaceAlarms(fresh.alarms);
+  printMessage("lumetrevisor-cli log: the alarms of " + o.config + " taken again: " + std::to_string(o.alarms.size()) +
+               (o.alarms.size() == 1 ? " alarm" : " alarms"));
+}
+
 int runLog(const Command& command, const std::vector<std::string>& args, CommandFiles& files) {
   // The configuration file is read with the arguments: declared before.
   for (size_t i = 0; i < args.size(); ++i) {
@@ -287,6 +332,10 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
   action.sa_handler = onAcknowledgeSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGUSR1, &action, nullptr);
+  if (!o.config.empty()) {
+    action.sa_handler = onReloadSignal;
+    sigaction(SIGHUP, &action, nullptr);
+  }
   {
     std::lock_guard lock(outputMutex);
     info << (writer.value()->created() ? "Logging into the new logbook " : "Logging on in the logbook ")
@@ -332,6 +381,7 @@ int runLog(const Command& command, const std::vector<std::string>& args, Command
   };
   for (int turn = 0; !stopRequested(); ++turn) {
     if (acknowledgeRequested.exchange(false)) logger.acknowledgeAlarms();
+    if (reloadRequested.exchange(false)) reloadAlarms(command, args, o, settings, logger, publisher != nullptr);
     if (turn % 20 == 0) lookAtPublishing(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -362,7 +412,8 @@ const Command kLogCommand{
     "       lumetrevisor-cli log --config FILE\n"
     "\n"
     "Logs every meter into the logbook until interrupted (SIGINT, SIGTERM,\n"
-    "SIGHUP), for days or a year: at each interval, each meter's newest reading\n"
+    "SIGHUP; with --config, SIGHUP reads the file's alarms again instead), for\n"
+    "days or a year: at each interval, each meter's newest reading\n"
     "becomes a sample with the PC's time it was read (UTC, milliseconds).\n"
     "Samples are committed at least once a second, so a power cut or a killed\n"
     "log loses at most the last second; a logbook that is there is continued\n"
@@ -405,7 +456,10 @@ const Command kLogCommand{
     "                        with the keys logbook, port (repeatable), interval,\n"
     "                        fast, lang, alarm (repeatable), on-alarm, mqtt,\n"
     "                        mqtt-prefix, mqtt-user, mqtt-password-file, mqtt-tls\n"
-    "                        (yes or no) and influx; '#' starts a comment line\n"
+    "                        (yes or no) and influx; '#' starts a comment line.\n"
+    "                        SIGHUP reads the file again and takes its alarms\n"
+    "                        (an unchanged alarm keeps its state); other\n"
+    "                        settings changed are taken at the next start\n"
     "  --help                show this help\n"
     "\n"
     "Exit status: 0 stopped by an interrupt, 1 the logbook was refused (not a\n"

@@ -12,6 +12,8 @@
 
 #include "cli_process.h"
 #include "logbook/logbook.h"
+#include "logbook/log_alarm_states.h"
+#include "logbook/logbook_log_process.h"
 #include "sim_fixture.h"
 #include "test_files.h"
 
@@ -116,6 +118,60 @@ TEST(AlarmLog, SetsLatchesRepeatsAndIsAcknowledged) {
     const std::string change = events[k].substr(name.size() + 2, events[k].find(" (") - name.size() - 2);
     EXPECT_TRUE(ran[k].starts_with(name + "|" + change + "|")) << k << ": " << ran[k] << " for " << events[k];
   }
+}
+
+// A log of a settings file takes the file's alarms again on SIGHUP (sent
+// to the log that writes the logbook, as the desktop program sends it):
+// an alarm added sets, a bad file or another setting changed is said and
+// changes nothing; SIGUSR1 reaches the same log.
+TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
+  test::TempDir dir;
+  sim::MeterConfig config;
+  config.range = 3;
+  config.source = *sim::IlluminanceSource::parse("50", nullptr);
+  test::SimulatedMeter meter(config);
+  const std::string conf = dir.file("gallery.conf");
+  const std::string logbook = dir.file("gallery.lxlg");
+  const std::string head = "# the gallery\nlogbook = " + logbook + "\nport = " + meter.path() + "=hall\nfast = 2\n";
+  std::ofstream(conf) << head;
+  test::CliProcess log({"log", "--config", conf});
+  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(logbook); }));
+  EXPECT_TRUE(logbookLogRunning(logbook));
+  EXPECT_EQ(logFolderOfConfig(conf), std::filesystem::current_path().string()) << "where a relative logbook is";
+
+  EXPECT_NE(signalLogbookLog(logbook, SIGHUP, dir.file("other.conf")), std::nullopt) << "not its settings file";
+  const auto reload = [&](const std::string& text, const std::string& said) {
+    std::ofstream(conf, std::ios::trunc) << text;
+    ASSERT_EQ(signalLogbookLog(logbook, SIGHUP, conf), std::nullopt);
+    ASSERT_TRUE(eventually([&] { return log.errorText().find(said) != std::string::npos; }))
+        << said << "\n" << log.errorText();
+  };
+  reload(head + "alarm = hall:above=\n", "was not taken: the alarms stay as they were");
+  reload(head + "alarm = nobody:above=1\n", "which no --port names; the alarms stay as they were");
+  reload(head + "alarm = hall:above=10,latch,name=light on\nfast = 3\n", "taken again: 1 alarm");
+  EXPECT_NE(log.errorText().find("settings other than the alarms changed"), std::string::npos) << log.errorText();
+  EXPECT_EQ(nextAlarm(log), "light on: set (active); 50 lx");
+
+  ASSERT_EQ(signalLogbookLog(logbook, SIGUSR1), std::nullopt);
+  EXPECT_EQ(nextAlarm(log), "light on: acknowledged (acknowledged); 50 lx");
+  // Read from the logbook while the log writes it: active until removed.
+  const auto active = [&] {
+    auto states = readLogAlarmStates(logbook);
+    return states && states.value().running && states.value().alarms.size() == 1 &&
+           states.value().alarms[0].name == "light on" && states.value().alarms[0].state == AlarmState::Acknowledged;
+  };
+  ASSERT_TRUE(eventually(active));
+  reload(head, "taken again: 0 alarms");
+  ASSERT_TRUE(eventually([&] {
+    auto states = readLogAlarmStates(logbook);
+    return states && states.value().running && states.value().alarms.empty();
+  })) << "a removed alarm is no longer active";
+  log.signal(SIGINT);
+  ASSERT_EQ(log.wait(), 0) << log.errorText();
+  EXPECT_EQ(signalLogbookLog(logbook, SIGUSR1), "no log is writing " + logbook);
+  EXPECT_FALSE(logbookLogRunning(logbook));
+  EXPECT_EQ(logFolderOfConfig(conf), std::nullopt);
 }
 
 TEST(AlarmLog, RefusesAlarmsItCannotKeep) {

@@ -40,6 +40,28 @@ enum AlarmText : int {
   AlarmTextNotificationRepeat,
   AlarmTextNotificationLost,
   AlarmTextSpecInvalid,  // %1: what is wrong
+  // The alarms of the logging meters.
+  AlarmTextLogGroup,
+  AlarmTextLogConfigField,
+  AlarmTextLogChoose,
+  AlarmTextLogFileFilter,
+  AlarmTextLogMeters,  // %1: the meters' names
+  AlarmTextLogSpecField,
+  AlarmTextLogAdd,
+  AlarmTextLogChange,
+  AlarmTextLogRemove,
+  AlarmTextLogDefinedList,
+  AlarmTextLogActiveList,
+  AlarmTextLogAcknowledge,
+  AlarmTextLogNoFile,
+  AlarmTextLogNotRunning,
+  AlarmTextLogProblem,       // %1: what, where
+  AlarmTextLogWrittenTaken,  // %1: the file
+  AlarmTextLogWrittenNotTaken,  // %1: why the log did not take it
+  AlarmTextLogAcknowledgeSent,
+  AlarmTextLogNeedsMeter,
+  AlarmTextMonitoredTab,
+  AlarmTextLoggingTab,
   AlarmTextCount
 };
 

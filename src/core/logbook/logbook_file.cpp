@@ -148,8 +148,7 @@ int lockForWriting(const std::string& path, bool& inUse) {
   if (fd < 0) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string name = "lumetrevisor-logbook-" + std::to_string(static_cast<unsigned long long>(st.st_dev)) +
-                           "-" + std::to_string(static_cast<unsigned long long>(st.st_ino));
+  const std::string name = writerLockName(st.st_dev, st.st_ino);
   std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
@@ -161,6 +160,10 @@ int lockForWriting(const std::string& path, bool& inUse) {
 }
 
 }  // namespace
+
+std::string writerLockName(uint64_t device, uint64_t inode) {
+  return "lumetrevisor-logbook-" + std::to_string(device) + "-" + std::to_string(inode);
+}
 
 bool isLogbookFile(const std::string& path) {
   struct stat st {};

@@ -3,6 +3,7 @@
 // read by any number of readers (also while a log writes it). A file that is
 // not a logbook, of a newer layout, damaged, read-only (for writing) or
 // written by another log is refused and left exactly as it is.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace lmv {
 // the logbook's application id): how the commands that take a record file
 // or a logbook tell them apart. Read before any connection to it is made.
 bool isLogbookFile(const std::string& path);
+
+// The name of the abstract local socket that the log writing the logbook of
+// that device and inode holds as its lock.
+std::string writerLockName(uint64_t device, uint64_t inode);
 
 class LogbookFile {
  public:

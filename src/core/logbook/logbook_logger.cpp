@@ -1,5 +1,6 @@
 #include "logbook/logbook_logger.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "alarms/alarm_text.h"
@@ -87,6 +88,52 @@ void LogbookLogger::addEvent(LogEvent event) {
   }
   std::lock_guard lock(wakeMutex_);
   wake_.notify_all();
+}
+
+void LogbookLogger::replaceAlarms(std::vector<AlarmSpec> alarms) {
+  {
+    std::lock_guard lock(newAlarmsMutex_);
+    newAlarms_ = std::move(alarms);
+  }
+  std::lock_guard lock(wakeMutex_);
+  wake_.notify_all();
+}
+
+void LogbookLogger::takeNewAlarms() {
+  std::optional<std::vector<AlarmSpec>> next;
+  {
+    std::lock_guard lock(newAlarmsMutex_);
+    next.swap(newAlarms_);
+  }
+  if (!next) return;
+  std::vector<AlarmLog> taken;
+  for (const AlarmSpec& spec : *next) {
+    auto same =
+        std::find_if(alarms_.begin(), alarms_.end(), [&](const AlarmLog& a) { return a.machine.spec() == spec; });
+    if (same != alarms_.end()) {
+      taken.push_back(std::move(*same));
+      alarms_.erase(same);
+      continue;
+    }
+    AlarmLog a{AlarmMachine(spec), alarmMeter(settings_, spec)};
+    for (size_t m = 0; !a.meter && m < logs_.size(); ++m)
+      if (!spec.meter.empty() && logs_[m].identity.serialNumberText == spec.meter) a.meter = m;
+    taken.push_back(std::move(a));
+  }
+  // What is left goes: an alarm that was not normal says so, so that
+  // readers of the logbook do not keep it as active.
+  for (const AlarmLog& gone : alarms_) {
+    if (gone.machine.state() == AlarmState::Normal) continue;
+    LogEvent event;
+    event.kind = std::string(log_event::kAlarm);
+    event.atMilliseconds = utcMillisecondsNow();
+    event.text = gone.machine.spec().name + ": removed (" + std::string(alarmStateWord(AlarmState::Normal)) + ")";
+    if (gone.meter) event.meterId = logs_[*gone.meter].meterId;
+    writer_.addEvent(event);
+    alarmsChanged_ = true;
+  }
+  alarms_ = std::move(taken);
+  settings_.alarms = std::move(*next);
 }
 
 template <class F>
@@ -330,6 +377,7 @@ void LogbookLogger::step(int64_t now) {
     nextTick_ = nextTick_.value_or(now) + interval;
     if (*nextTick_ <= now) nextTick_ = now + interval - (now - *nextTick_) % interval;
   }
+  takeNewAlarms();
   if (!alarms_.empty()) {
     const AlarmTime t = alarmTimeOf(utcMillisecondsNow());
     const bool acknowledge = acknowledge_.exchange(false);

@@ -90,6 +90,10 @@ class LogbookLogger {
   // An event of someone else's, added at the logger's next turn; from any
   // thread.
   void addEvent(LogEvent event);
+  // Another set of alarms (the log's settings read again), taken at the
+  // logger's next turn; from any thread. An alarm defined as before keeps
+  // its state; one that goes while not normal is an event ("removed").
+  void replaceAlarms(std::vector<AlarmSpec> alarms);
 
   uint64_t samplesTaken() const { return samplesTaken_.load(); }
   uint64_t commits() const { return commits_.load(); }
@@ -120,6 +124,7 @@ class LogbookLogger {
   void alarmChanged(size_t alarm, const std::optional<AlarmChange>& change);
   template <class F>
   void forAlarmsOf(size_t meter, F&& f);
+  void takeNewAlarms();
 
   LogbookWriter& writer_;
   LoggerSettings settings_;
@@ -128,6 +133,8 @@ class LogbookLogger {
   std::vector<MeterLog> logs_;
   std::vector<AlarmLog> alarms_;
   std::atomic<bool> acknowledge_{false};
+  std::mutex newAlarmsMutex_;
+  std::optional<std::vector<AlarmSpec>> newAlarms_;
   bool alarmsChanged_ = false;  // events to commit at once
   std::mutex outsideMutex_;
   std::vector<LogEvent> outsideEvents_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "base/preferences.h"
 #include "base/utc_time.h"
 #include "gui/alarms/desktop_alert.h"
+#include "gui/alarms/logging_alarms_panel.h"
 #include "link/meter_session.h"
 
 namespace lmv::gui {
@@ -41,7 +43,15 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
       preferences_(preferences),
       place_(this, preferences, kPlaceKey, QSize(640, 480)) {
   setObjectName(QStringLiteral("alarmsWindow"));
-  auto* top = new QVBoxLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  // The monitored meter's alarms and the logging meters' on tabs of their
+  // own, so that the window fits a small screen at a large scale.
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("alarmsTabs"));
+  outer->addWidget(tabs_, 1);
+  auto* monitored = new QWidget(tabs_);
+  auto* top = new QVBoxLayout(monitored);
+  tabs_->addTab(monitored, QString());
 
   definedGroup_ = new QGroupBox(this);
   auto* defined = new QVBoxLayout(definedGroup_);
@@ -79,6 +89,10 @@ AlarmsWindow::AlarmsWindow(MeterSession& meter, Preferences* preferences, QWidge
   activeBox->addWidget(active_, 1);
   activeBox->addWidget(acknowledgeButton_, 0, Qt::AlignTop);
   top->addWidget(activeGroup_, 1);
+
+  logging_ = new LoggingAlarmsPanel(preferences, tabs_);
+  tabs_->addTab(logging_, QString());
+  top = outer;
 
   note_ = new QLabel(this);
   note_->setWordWrap(true);
@@ -145,6 +159,7 @@ void AlarmsWindow::startWatching() {
 void AlarmsWindow::showWindow() {
   place_.show();
   startWatching();
+  logging_->setWatching(true);
   spec_->setFocus();
 }
 
@@ -163,6 +178,9 @@ void AlarmsWindow::applyTexts() {
   defined_->setAccessibleName(t(AlarmTextDefinedList));
   activeGroup_->setTitle(t(AlarmTextActiveGroup));
   active_->setAccessibleName(t(AlarmTextActiveList));
+  logging_->applyTexts();
+  tabs_->setTabText(0, t(AlarmTextMonitoredTab));
+  tabs_->setTabText(1, t(AlarmTextLoggingTab));
   refresh();
 }
 
@@ -307,6 +325,7 @@ void AlarmsWindow::refresh() {
 
 void AlarmsWindow::closeEvent(QCloseEvent* event) {
   place_.keep();
+  logging_->setWatching(false);
   // The alarms go on: the timer keeps watching while the window is closed.
   QWidget::closeEvent(event);
 }

@@ -7,7 +7,8 @@
 // Acknowledge acknowledges the one selected, or all of them. An alarm that
 // sets or repeats is a desktop notification, and a sound plays every few
 // seconds until every alarm is acknowledged; where neither exists, a note
-// in the window says so.
+// in the window says so. A second tab holds the alarms of the logging
+// meters (see LoggingAlarmsPanel).
 #include <QWidget>
 
 #include "alarms/alarm_watch.h"
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 
 namespace lmv {
@@ -28,6 +30,7 @@ class Preferences;
 namespace lmv::gui {
 
 class DesktopAlert;
+class LoggingAlarmsPanel;
 
 class AlarmsWindow : public QWidget {
   Q_OBJECT
@@ -47,6 +50,8 @@ class AlarmsWindow : public QWidget {
   QListWidget* activeList() { return active_; }
   QListWidget* definedList() { return defined_; }
   QLabel* noteLabel() { return note_; }
+  LoggingAlarmsPanel* loggingPanel() { return logging_; }
+  QTabWidget* tabs() { return tabs_; }
   void lookNow() { onTick(); }
 
  protected:
@@ -87,6 +92,8 @@ class AlarmsWindow : public QWidget {
   QPushButton* acknowledgeButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
   QLabel* note_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  LoggingAlarmsPanel* logging_ = nullptr;
 };
 
 }  // namespace lmv::gui
