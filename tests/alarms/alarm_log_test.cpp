@@ -65,7 +65,7 @@ TEST(AlarmLog, SetsLatchesRepeatsAndIsAcknowledged) {
                         "printf '%s|%s|%s|%s|%s\\n' \"$LMV_ALARM_NAME\" \"$LMV_ALARM_CHANGE\" \"$LMV_ALARM_STATE\" "
                         "\"$LMV_ALARM_METER\" \"$LMV_ALARM_SERIAL\" >> '" +
                             said + "'"});
-  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
+  ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
   const std::string name = "light on $(touch pwned)";
   // The light goes on and off faster than anyone reads the lines: whatever
   // the order of repeats, the alarm sets, latches as the light goes off and
@@ -135,7 +135,7 @@ TEST(AlarmLog, TakesTheAlarmsOfItsSettingsFileAgain) {
   const std::string head = "# the gallery\nlogbook = " + logbook + "\nport = " + meter.path() + "=hall\nfast = 2\n";
   std::ofstream(conf) << head;
   test::CliProcess log({"log", "--config", conf});
-  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
+  ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(logbook); }));
   EXPECT_TRUE(logbookLogRunning(logbook));
   EXPECT_EQ(logFolderOfConfig(conf), std::filesystem::current_path().string()) << "where a relative logbook is";

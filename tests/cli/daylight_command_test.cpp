@@ -20,28 +20,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct CliResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-CliResult run(const Strings& args) {
-  CliProcess cli(args);
-  CliResult r;
-  while (auto line = cli.readLine()) r.out += *line + "\n";
-  r.exitCode = cli.wait().value_or(-1);
-  r.err = cli.errorText();
-  return r;
-}
-
-std::string valueOf(const std::string& report, const std::string& key) {
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  return "(missing)";
-}
-
 std::string lineStarting(CliProcess& cli, const std::string& prefix) {
   while (auto line = cli.readLine())
     if (line->rfind(prefix, 0) == 0) return *line;
@@ -80,13 +58,13 @@ class DaylightSurvey : public testing::Test {
   // The points CSV of the survey, with the symbols of settings.
   std::string pointsCsv(const AppSettings& settings = {}) {
     EXPECT_EQ(writeSettings(dir_.file("csv.ini"), settings).outcome, SettingsWriteOutcome::Written);
-    const CliResult r = run({"survey", "report", workbook(), "--area", "Classroom 3", "--csv", dir_.file("points.csv"),
+    const CliResult r = runToEnd({"survey", "report", workbook(), "--area", "Classroom 3", "--csv", dir_.file("points.csv"),
                              "--settings", dir_.file("csv.ini")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return wholeFile(dir_.file("points.csv"));
   }
   std::string report() {
-    const CliResult r = run({"survey", "report", workbook(), "--area", "Classroom 3"});
+    const CliResult r = runToEnd({"survey", "report", workbook(), "--area", "Classroom 3"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
   }
@@ -115,7 +93,7 @@ class DaylightSurvey : public testing::Test {
 };
 
 TEST_F(DaylightSurvey, TwoMetersAtOnceASlowSkyThenAStepThenMeasuredAgain) {
-  const CliResult made = run({"survey", "new", workbook(), "--area", "Classroom 3", "--length", "6", "--width", "4",
+  const CliResult made = runToEnd({"survey", "new", workbook(), "--area", "Classroom 3", "--length", "6", "--width", "4",
                         "--rule", "free", "--points", "2x2", "--kind", "daylight", "--outdoor", "roof", "--overcast",
                         "--orientation", "S", "--glazing", "double, clear"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -127,10 +105,10 @@ TEST_F(DaylightSurvey, TwoMetersAtOnceASlowSkyThenAStepThenMeasuredAgain) {
       EXPECT_NE(line.find("DF 2.50 %\tnot doubtful"), std::string::npos) << line;
   }
   std::string r = report();
-  EXPECT_EQ(valueOf(r, "measured"), "2");
-  EXPECT_EQ(valueOf(r, "df_avg"), "2.50");
-  EXPECT_EQ(valueOf(r, "doubtful"), "0");
-  EXPECT_EQ(valueOf(r, "verdict"), "incomplete");
+  EXPECT_EQ(reportValue(r, "measured"), "2");
+  EXPECT_EQ(reportValue(r, "df_avg"), "2.50");
+  EXPECT_EQ(reportValue(r, "doubtful"), "0");
+  EXPECT_EQ(reportValue(r, "verdict"), "incomplete");
   {
     // The same outdoor meter under clouds: 20,000 and 26,000 lx in turn,
     // 15 s each, so that every moment lies within 10 s of a step.
@@ -139,9 +117,9 @@ TEST_F(DaylightSurvey, TwoMetersAtOnceASlowSkyThenAStepThenMeasuredAgain) {
       EXPECT_NE(line.find("doubtful: E_out changing"), std::string::npos) << line;
   }
   r = report();
-  EXPECT_EQ(valueOf(r, "measured"), "4");
-  EXPECT_EQ(valueOf(r, "doubtful"), "2");
-  EXPECT_EQ(valueOf(r, "outdoor"), "meter");
+  EXPECT_EQ(reportValue(r, "measured"), "4");
+  EXPECT_EQ(reportValue(r, "doubtful"), "2");
+  EXPECT_EQ(reportValue(r, "outdoor"), "meter");
   // The CSV says which points are doubtful and why, E_out read by the meter.
   const std::vector<Strings> rows = csvRows(pointsCsv(), ',');
   ASSERT_EQ(rows.size(), 5u);
@@ -156,16 +134,16 @@ TEST_F(DaylightSurvey, TwoMetersAtOnceASlowSkyThenAStepThenMeasuredAgain) {
     capture(indoor, slowSky, {"3", "4"}, true);
   }
   r = report();
-  EXPECT_EQ(valueOf(r, "doubtful"), "0");
-  EXPECT_EQ(valueOf(r, "df_avg"), "2.50");
-  EXPECT_EQ(valueOf(r, "df_min"), "2.50");
-  EXPECT_EQ(valueOf(r, "df_uniformity"), "1.000");
-  EXPECT_EQ(valueOf(r, "share_at_target"), "100.00");
-  EXPECT_EQ(valueOf(r, "verdict"), "pass");
+  EXPECT_EQ(reportValue(r, "doubtful"), "0");
+  EXPECT_EQ(reportValue(r, "df_avg"), "2.50");
+  EXPECT_EQ(reportValue(r, "df_min"), "2.50");
+  EXPECT_EQ(reportValue(r, "df_uniformity"), "1.000");
+  EXPECT_EQ(reportValue(r, "share_at_target"), "100.00");
+  EXPECT_EQ(reportValue(r, "verdict"), "pass");
 }
 
 TEST_F(DaylightSurvey, WithoutAnOutdoorMeterEOutIsTyped) {
-  const CliResult made = run({"survey", "new", workbook(), "--area", "Classroom 3", "--length", "6", "--width", "4",
+  const CliResult made = runToEnd({"survey", "new", workbook(), "--area", "Classroom 3", "--length", "6", "--width", "4",
                         "--rule", "free", "--points", "2x1", "--kind", "daylight", "--df-judge", "lg10"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   SimulatedMeter indoor(meter("300", "11110001"));
@@ -180,9 +158,9 @@ TEST_F(DaylightSurvey, WithoutAnOutdoorMeterEOutIsTyped) {
             "captured 2\tE_in 300.00 lx\tE_out 800.00 lx\tDF 37.50 %\tdf_avg 20.25 %\tdoubtful: dull sky");
   ASSERT_EQ(cli.wait(), 0) << cli.errorText();
   const std::string r = report();
-  EXPECT_EQ(valueOf(r, "outdoor"), "typed");
-  EXPECT_EQ(valueOf(r, "doubtful"), "1");
-  EXPECT_EQ(valueOf(r, "verdict"), "well daylit");
+  EXPECT_EQ(reportValue(r, "outdoor"), "typed");
+  EXPECT_EQ(reportValue(r, "doubtful"), "1");
+  EXPECT_EQ(reportValue(r, "verdict"), "well daylit");
   // The points CSV goes on with E_out, DF, the doubts and E_out's source,
   // in the decimal comma and semicolons of the settings.
   AppSettings commas;
@@ -223,19 +201,19 @@ TEST_F(DaylightSurvey, RefusesOptionsThatDoNotGoTogether) {
   for (const Case& c : cases) {
     Strings args = base;
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const CliResult r = run(args);
+    const CliResult r = runToEnd(args);
     EXPECT_NE(r.exitCode, 0) << c.what;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
   }
-  ASSERT_EQ(run({"survey", "new", workbook(), "--area", "A", "--length", "6", "--width", "4", "--kind", "daylight",
+  ASSERT_EQ(runToEnd({"survey", "new", workbook(), "--area", "A", "--length", "6", "--width", "4", "--kind", "daylight",
                  "--outdoor", "roof"})
                 .exitCode,
             0);
   SimulatedMeter indoor(meter("300", "11110001"));
-  const CliResult noOutdoorPort = run({"survey", "capture", workbook(), "--area", "A", "--port", indoor.path()});
+  const CliResult noOutdoorPort = runToEnd({"survey", "capture", workbook(), "--area", "A", "--port", indoor.path()});
   EXPECT_EQ(noOutdoorPort.exitCode, 2);
   EXPECT_NE(noOutdoorPort.err.find("give its port with --outdoor-port"), std::string::npos) << noOutdoorPort.err;
-  const CliResult samePort = run({"survey", "capture", workbook(), "--area", "A", "--port", indoor.path(),
+  const CliResult samePort = runToEnd({"survey", "capture", workbook(), "--area", "A", "--port", indoor.path(),
                             "--outdoor-port", indoor.path()});
   EXPECT_NE(samePort.err.find("are the same meter"), std::string::npos) << samePort.err;
 }

@@ -137,12 +137,6 @@ TEST(SurveyPresets, ListEveryPresetWithItsValuesAndSource) {
   EXPECT_EQ(linesOf(run.out).size(), 16u);  // and the 4 emergency presets
 }
 
-std::string valueOf(const std::string& report, const std::string& key) {
-  for (const std::string& line : linesOf(report))
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  return "(missing)";
-}
-
 // The first value of a query on the workbook, by SQLite alone.
 std::string queryOne(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
@@ -227,16 +221,16 @@ TEST_F(SurveyCapture, KeysWalkThePointsAndTheReportGivesTheResults) {
   ASSERT_EQ(cli.wait(), 0) << cli.errorText();
 
   const std::string r = report();
-  EXPECT_EQ(valueOf(r, "points"), "6");
-  EXPECT_EQ(valueOf(r, "measured"), "4");
-  EXPECT_EQ(valueOf(r, "skipped"), "1");
-  EXPECT_EQ(valueOf(r, "obstructed"), "1");
+  EXPECT_EQ(reportValue(r, "points"), "6");
+  EXPECT_EQ(reportValue(r, "measured"), "4");
+  EXPECT_EQ(reportValue(r, "skipped"), "1");
+  EXPECT_EQ(reportValue(r, "obstructed"), "1");
   char mean[32], minimum[32];
   std::snprintf(mean, sizeof mean, "%.2f", (values[0] + values[1] + values[2] + values[3]) / 4);
   std::snprintf(minimum, sizeof minimum, "%.2f", *std::min_element(values.begin(), values.end()));
-  EXPECT_EQ(valueOf(r, "e_avg"), mean);
-  EXPECT_EQ(valueOf(r, "e_min"), minimum);
-  EXPECT_NE(valueOf(r, "verdict"), "none");
+  EXPECT_EQ(reportValue(r, "e_avg"), mean);
+  EXPECT_EQ(reportValue(r, "e_min"), minimum);
+  EXPECT_NE(reportValue(r, "verdict"), "none");
   // The survey was made without a meter: its first capture kept the one
   // that gave the readings.
   EXPECT_EQ(queryOne(workbook(), "SELECT meter_model || '/' || meter_serial || '/' || meter_firmware FROM survey"),
@@ -263,7 +257,7 @@ TEST_F(SurveyCapture, AKillLosesNoPointShownAsCapturedAndALaterRunGoesOn) {
     cli.signal(SIGKILL);
     cli.wait();
   }
-  EXPECT_EQ(valueOf(report(), "measured"), "3");
+  EXPECT_EQ(reportValue(report(), "measured"), "3");
   CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
                  CliProcess::WithInput{});
   EXPECT_EQ(lineStarting(cli, "point "), "point 4\trow 2\tcolumn 1\tx 1.000\ty 2.000");
@@ -346,7 +340,7 @@ TEST_F(SurveyCapture, LampsOffPrintsTheArtificialLightAndWarnsOfDoubtfulPoints) 
       {"light", "artificial"}, {"measured", "5"},        {"without_lamps_off", "1"}, {"lamps_off_above_on", "1"},
       {"daylight_high", "2"},  {"e_avg", "381.00"},      {"e_min", "0.00"},          {"e_max", "540.00"},
       {"verdict", "incomplete"}};
-  for (const auto& [key, value] : expected) EXPECT_EQ(valueOf(run.out, key), value) << key << "\n" << run.out;
+  for (const auto& [key, value] : expected) EXPECT_EQ(reportValue(run.out, key), value) << key << "\n" << run.out;
   const Strings warnings = linesOf(run.err);
   ASSERT_EQ(warnings.size(), 2u) << run.err;
   EXPECT_EQ(warnings[0],
@@ -355,7 +349,7 @@ TEST_F(SurveyCapture, LampsOffPrintsTheArtificialLightAndWarnsOfDoubtfulPoints) 
   EXPECT_EQ(warnings[1], "warning: point 4: daylight is 30 % of the light, more than 20 % (lamps off 180.00 lx, "
                          "lamps on 600.00 lx)");
   // The lamps-on results stay as they were; the points CSV gives both.
-  EXPECT_EQ(valueOf(report(), "e_min"), "500.00");
+  EXPECT_EQ(reportValue(report(), "e_min"), "500.00");
   const CliRun csv = runCli({"survey", "report", workbook(), "--csv", dir_.file("points.csv"), "--settings",
                              dir_.file("none.ini")},
                             dir_.path());
@@ -373,7 +367,7 @@ TEST_F(SurveyCapture, ListAndCsvShowTheSurvey) {
   const Strings lines = linesOf(list.out);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 9), "Office\t1\t");
-  EXPECT_EQ(valueOf(report(), "verdict"), "incomplete");
+  EXPECT_EQ(reportValue(report(), "verdict"), "incomplete");
   // Nothing measured yet against a requirement: incomplete, no verdict.
   EXPECT_EQ(lines[0].substr(lines[0].size() - 13), "\t\t\tincomplete");
   const CliRun csv = runCli(
@@ -409,7 +403,7 @@ TEST_F(SurveyCapture, AReadOnlyWorkbookIsListedAndReportedAndCaptureSaysWhyNot) 
   const CliRun list = runCli({"survey", "list", workbook()}, dir_.path());
   EXPECT_EQ(list.exitCode, 0) << list.err;
   EXPECT_EQ(list.out.substr(0, 9), "Office\t1\t");
-  EXPECT_EQ(valueOf(report(), "points"), "6");
+  EXPECT_EQ(reportValue(report(), "points"), "6");
   const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
   EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
   const Strings capture{"survey", "capture", workbook(), "--area", "Office", "--port", "/dev/null"};
@@ -436,7 +430,7 @@ TEST_F(SurveyCapture, ReportsReadWhileACaptureWritesAndASecondCaptureIsRefused) 
   CliProcess cli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
                  CliProcess::WithInput{});
   ASSERT_EQ(captureAt(cli).rfind("captured 1\t", 0), 0u) << cli.errorText();
-  EXPECT_EQ(valueOf(report(), "measured"), "1");
+  EXPECT_EQ(reportValue(report(), "measured"), "1");
   const CliRun pdf = runCli({"survey", "report", workbook(), "--pdf", dir_.file("r.pdf"), "--lang", "en"}, dir_.path());
   EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
   const CliRun second = runCli({"survey", "capture", workbook(), "--area", "Office", "--port", meter.path()},
@@ -446,7 +440,7 @@ TEST_F(SurveyCapture, ReportsReadWhileACaptureWritesAndASecondCaptureIsRefused) 
   ASSERT_EQ(captureAt(cli).rfind("captured 2\t", 0), 0u) << cli.errorText();
   cli.input("q\n");
   EXPECT_EQ(cli.wait(), 0);
-  EXPECT_EQ(valueOf(report(), "measured"), "2");
+  EXPECT_EQ(reportValue(report(), "measured"), "2");
 }
 
 // Values no capture gives, put in by another program: refused with the

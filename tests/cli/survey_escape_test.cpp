@@ -18,30 +18,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct CliResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-CliResult run(const Strings& args) {
-  CliProcess cli(args);
-  CliResult r;
-  while (auto line = cli.readLine()) r.out += *line + "\n";
-  r.exitCode = cli.wait().value_or(-1);
-  r.err = cli.errorText();
-  return r;
-}
-
-std::string valueOf(const std::string& report, const std::string& key) {
-  std::istringstream in(report);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  return "(missing)";
-}
-
 TEST(SurveyEscape, PresetsListTheEmergencyPresetsWithTheirSources) {
-  const CliResult en = run({"survey", "presets"});
+  const CliResult en = runToEnd({"survey", "presets"});
   ASSERT_EQ(en.exitCode, 0) << en.err;
   for (const char* line :
        {"en1838-escape-route\tEN 1838 escape route (centre line)\tcentre line >= 1 lx, central band >= 0.5 lx, "
@@ -53,7 +31,7 @@ TEST(SurveyEscape, PresetsListTheEmergencyPresetsWithTheirSources) {
         "kokuji1830\tJapan: Notification No. 1830 (emergency lighting)\tevery point >= 1 lx (2 lx with fluorescent "
         "or LED lamps)\tBuilding Standards Act Order Art. 126-5, MOC Notification No. 1830 (1970)\n"})
     EXPECT_NE(en.out.find(line), std::string::npos) << line;
-  const CliResult ja = run({"survey", "presets", "--lang", "ja"});
+  const CliResult ja = runToEnd({"survey", "presets", "--lang", "ja"});
   ASSERT_EQ(ja.exitCode, 0) << ja.err;
   EXPECT_NE(ja.out.find("kokuji1830\t建築基準法 告示第1830号（非常用の照明装置）\t全測定点 ≥ 1 lx（蛍光灯・LED では 2 "
                         "lx）\t建築基準法施行令 第126条の5、昭和45年建設省告示第1830号"),
@@ -102,7 +80,7 @@ TEST(SurveyEscape, NewRefusesWhatDoesNotGoTogetherAndMakesNothing) {
   for (const auto& c : cases) {
     Strings args{"survey", "new", dir.file("site.lxsv"), "--area", "Corridor", "--length", "12"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const CliResult r = run(args);
+    const CliResult r = runToEnd(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.named << ": " << r.err;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.named;
@@ -131,32 +109,32 @@ TEST(SurveyEscape, ARouteAndAnOpenAreaAreCapturedAndJudged) {
   config.source = *sim::IlluminanceSource::parse("constant:0.8", &error);
   SimulatedMeter meter(config);
 
-  const CliResult route = run({"survey", "new", book, "--area", "Corridor B", "--length", "6", "--width", "1.6", "--kind",
+  const CliResult route = runToEnd({"survey", "new", book, "--area", "Corridor B", "--length", "6", "--width", "1.6", "--kind",
                          "escape-route", "--luminaires", "1.5,4.5", "--band", "--requirement", "en1838-escape-route",
                          "--lamp", "led", "--duration", "1h", "--end-of-duration"});
   ASSERT_EQ(route.exitCode, 0) << route.err;
   EXPECT_EQ(route.out, "survey=1 points=9\n");  // 3 along, on 3 lines
   ASSERT_NO_FATAL_FAILURE(captureAll(book, "Corridor B", meter.path(), 9));
-  const CliResult r = run({"survey", "report", book, "--area", "Corridor B"});
+  const CliResult r = runToEnd({"survey", "report", book, "--area", "Corridor B"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // 0.8 lx: short of the centre line's 1 lx, enough for the band's 0.5 lx.
-  EXPECT_EQ(valueOf(r.out, "verdict"), "fail");
-  EXPECT_EQ(valueOf(r.out, "e_min_centre"), "0.80");
-  EXPECT_EQ(valueOf(r.out, "e_min_band"), "0.80");
-  EXPECT_EQ(valueOf(r.out, "ratio_centre"), "1.000");
-  EXPECT_EQ(valueOf(r.out, "kind"), "escape-route");
-  EXPECT_EQ(valueOf(r.out, "lamp"), "led");
-  EXPECT_EQ(valueOf(r.out, "rated_duration"), "1:00:00");
-  EXPECT_EQ(valueOf(r.out, "end_of_duration"), "yes");
+  EXPECT_EQ(reportValue(r.out, "verdict"), "fail");
+  EXPECT_EQ(reportValue(r.out, "e_min_centre"), "0.80");
+  EXPECT_EQ(reportValue(r.out, "e_min_band"), "0.80");
+  EXPECT_EQ(reportValue(r.out, "ratio_centre"), "1.000");
+  EXPECT_EQ(reportValue(r.out, "kind"), "escape-route");
+  EXPECT_EQ(reportValue(r.out, "lamp"), "led");
+  EXPECT_EQ(reportValue(r.out, "rated_duration"), "1:00:00");
+  EXPECT_EQ(reportValue(r.out, "end_of_duration"), "yes");
 
-  const CliResult area = run({"survey", "new", book, "--area", "Lobby", "--length", "3", "--width", "2", "--kind",
+  const CliResult area = runToEnd({"survey", "new", book, "--area", "Lobby", "--length", "3", "--width", "2", "--kind",
                         "open-area", "--requirement", "en1838-open-area", "--rule", "free", "--points", "2x1"});
   ASSERT_EQ(area.exitCode, 0) << area.err;
   ASSERT_NO_FATAL_FAILURE(captureAll(book, "Lobby", meter.path(), 2));
-  const CliResult a = run({"survey", "report", book, "--area", "Lobby"});
-  EXPECT_EQ(valueOf(a.out, "verdict"), "pass");
-  EXPECT_EQ(valueOf(a.out, "end_of_duration"), "no");
-  EXPECT_EQ(valueOf(a.out, "ratio"), "1.000");
+  const CliResult a = runToEnd({"survey", "report", book, "--area", "Lobby"});
+  EXPECT_EQ(reportValue(a.out, "verdict"), "pass");
+  EXPECT_EQ(reportValue(a.out, "end_of_duration"), "no");
+  EXPECT_EQ(reportValue(a.out, "ratio"), "1.000");
 }
 
 }  // namespace

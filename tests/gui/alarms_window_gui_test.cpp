@@ -113,7 +113,7 @@ TEST_F(AlarmsWindowGui, AnAlarmOfARunningLogIsWrittenShownAndAcknowledged) {
                            "=hall\nfast = 2\n";
   std::ofstream(conf) << head;
   CliProcess log({"log", "--config", conf});
-  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
+  ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
 
   gui::AlarmsWindow& w = openWindow();
   gui::LoggingAlarmsPanel& panel = *w.loggingPanel();

@@ -199,7 +199,7 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
   std::string said;
   {
     test::CliProcess log(args);
-    ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
+    ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
     ASSERT_TRUE(eventually([&] { return (seen = committed()).first >= 20; }));
     log.signal(SIGKILL);
     ASSERT_EQ(log.wait(), -1 - SIGKILL);
@@ -209,11 +209,11 @@ TEST(LogCli, KilledAndStartedAgainLosesNothingButTheLastSecond) {
   EXPECT_GE(afterKill.second, seen.second);
   {
     test::CliProcess log(args);
-    ASSERT_TRUE(log.readLine()->starts_with("Logging on in the logbook"));
+    ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging on in the logbook")) << log.errorText();
     ASSERT_TRUE(eventually([&] { return committed().first >= afterKill.first + 20; }));
     log.signal(SIGINT);
     ASSERT_EQ(log.wait(), 0) << log.errorText();
-    EXPECT_TRUE(log.readLine()->starts_with("Stopped after"));
+    EXPECT_TRUE(log.readLine().value_or("(no line)").starts_with("Stopped after")) << log.errorText();
     said = log.errorText();
   }
   EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << "a stopped log leaves one file";
@@ -253,7 +253,7 @@ TEST(LogCli, RunsFromItsConfigurationFile) {
         << "=gallery 3 ☀\r\nfast = 3\nlang = ja\n";
   }
   test::CliProcess log({"log", "--config", config});
-  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
+  ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
   ASSERT_TRUE(eventually([&] {
     auto book = Logbook::open(path);
     return book && book.value()->meterCount() == 1 && book.value()->series(0).sampleCount() >= 5;

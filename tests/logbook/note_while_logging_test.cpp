@@ -84,7 +84,7 @@ TEST(NoteCli, NotesTypedWhileALogRunsAreKeptAndTheLogLosesNoSample) {
   std::string logSaid;
   {
     test::CliProcess log({"log", path, "--port", meter.path() + "=west", "--fast", "2"});
-    ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook"));
+    ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
     ASSERT_TRUE(eventually([&] { return (before = committed()) >= 10; }));
     for (const auto& c : cases) {
       std::vector<std::string> args = {"note", path, c.text};

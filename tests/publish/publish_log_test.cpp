@@ -53,7 +53,7 @@ TEST(PublishLog, TwoMetersToABrokerThatGoesAwayAndComesBack) {
   test::CliProcess log({"log", path, "--port", east.path() + "=east", "--port", west.path() + "=west", "--fast", "2",
                         "--alarm", "east:above=10,name=east light", "--mqtt", broker.url(), "--mqtt-prefix", "site",
                         "--influx", lines});
-  ASSERT_TRUE(log.readLine()->starts_with("Logging into the new logbook")) << log.errorText();
+  ASSERT_TRUE(log.readLine().value_or("(no line)").starts_with("Logging into the new logbook")) << log.errorText();
 
   const std::string eastSensor = "homeassistant/sensor/lumetrevisor_p0000001/illuminance/config";
   const std::string westSensor = "homeassistant/sensor/lumetrevisor_p0000002/illuminance/config";

@@ -18,6 +18,22 @@ extern char** environ;
 
 namespace lmv::test {
 
+CliResult runToEnd(const std::vector<std::string>& args) {
+  CliProcess cli(args);
+  CliResult r;
+  while (auto line = cli.readLine()) r.out += *line + "\n";
+  r.exitCode = cli.wait().value_or(-1);
+  r.err = cli.errorText();
+  return r;
+}
+
+std::string reportValue(const std::string& report, const std::string& key) {
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "(missing)";
+}
+
 CliProcess::CliProcess(const std::vector<std::string>& args) { start(args, false); }
 
 CliProcess::CliProcess(const std::vector<std::string>& args, WithInput) { start(args, true); }

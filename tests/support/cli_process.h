@@ -47,4 +47,16 @@ class CliProcess {
   std::optional<int> status_;
 };
 
+// A run of lumetrevisor-cli to its end: exit status, output and errors.
+struct CliResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+CliResult runToEnd(const std::vector<std::string>& args);
+
+// The value of "key=value" in a report printed as such lines; "(missing)"
+// where it has none.
+std::string reportValue(const std::string& report, const std::string& key);
+
 }  // namespace lmv::test
