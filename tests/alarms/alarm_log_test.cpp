@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli_process.h"
+#include "eventually.h"
 #include "logbook/logbook.h"
 #include "logbook/log_alarm_states.h"
 #include "logbook/logbook_log_process.h"
@@ -22,15 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Pred>
-bool eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + 2min;  // a failure guard only
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using test::eventually;
 
 std::vector<std::string> linesOf(const std::string& path) {
   std::ifstream in(path);

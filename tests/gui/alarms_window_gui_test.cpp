@@ -34,13 +34,6 @@ namespace {
 
 class AlarmsWindowGui : public GuiTest {
  protected:
-  void startMonitoring() {
-    startMeter();
-    writeSettings(false, meter->portNumber());
-    startApp();
-    QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return monitoring() && app->session().handOver.take().sequence > 0; }));
-  }
   gui::AlarmsWindow& openWindow() {
     app->host().action(kMenuAlarms)->trigger();
     EXPECT_TRUE(waitFor([&] { return app->alarmsWindow() && app->alarmsWindow()->isVisible(); }));

@@ -28,13 +28,6 @@ namespace {
 
 class EmergencyWindowGui : public GuiTest {
  protected:
-  void startMonitoring() {
-    startMeter();
-    writeSettings(false, meter->portNumber());
-    startApp();
-    QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return monitoring() && app->session().handOver.take().sequence > 0; }));
-  }
   gui::EmergencyWindow& openWindow() {
     app->host().action(kMenuEmergencyTest)->trigger();
     EXPECT_TRUE(waitFor([&] { return app->emergencyWindow() && app->emergencyWindow()->isVisible(); }));

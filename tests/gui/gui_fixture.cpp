@@ -123,6 +123,14 @@ QStringList GuiTest::pictures(int id) {
 
 bool GuiTest::monitoring() { return app->session().meterConnected == 1 && !text(kValueText).isEmpty(); }
 
+void GuiTest::startMonitoring() {
+  startMeter();
+  writeSettings(false, meter->portNumber());
+  startApp();
+  QTest::mouseClick(control(kMainDialog, kMonitorButton), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return monitoring() && app->session().handOver.take().sequence > 0; }));
+}
+
 bool GuiTest::monitorUntilRunning(int attempts) {
   QWidget* button = control(kMainDialog, kMonitorButton);
   for (int i = 0; i < attempts; ++i) {

@@ -79,6 +79,9 @@ class GuiTest : public ::testing::Test {
   // ends a connect step without the meter, as it would for a user, who
   // clicks again); each attempt waits for the connect step to end.
   bool monitorUntilRunning(int attempts = 5);
+  // A simulated meter, the program started on it and its monitor running
+  // with a reading handed over (use with ASSERT_NO_FATAL_FAILURE).
+  void startMonitoring();
 
   TempDir programDir;
   TempDir dataDir;

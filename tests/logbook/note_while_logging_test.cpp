@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cli_process.h"
+#include "eventually.h"
 #include "logbook/logbook.h"
 #include "logbook/logbook_notes.h"
 #include "sim_fixture.h"
@@ -19,15 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Pred>
-bool eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + 2min;  // a failure guard only
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using test::eventually;
 
 struct Ran {
   int exitCode = -1;

@@ -18,20 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
+
 namespace lmv::test {
 
 using namespace std::chrono_literals;
-
-// Waits, as a failure guard only, for a condition another thread makes true.
-template <class Pred>
-bool eventually(Pred pred, std::chrono::seconds guard = std::chrono::seconds(120)) {
-  const auto end = std::chrono::steady_clock::now() + guard;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 inline int freePort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
