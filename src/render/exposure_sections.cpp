@@ -1,4 +1,5 @@
 #include "render/exposure_sections.h"
+#include "render/text_coverage.h"
 
 #include "analysis/analysis_texts.h"
 #include "analysis/daily_chart.h"
@@ -15,7 +16,9 @@ const QColor kUnsureColour(160, 80, 0);
 constexpr int kChartWidth = 680;
 constexpr int kDailyChartHeight = 240;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// Texts from files and options: a character the faces lack is written as
+// its code, never as an empty box.
+QString q(const std::string& s) { return drawableText(QString::fromStdString(s)); }
 
 }  // namespace
 

@@ -24,7 +24,9 @@ constexpr size_t kNotesListed = 1000;
 // this many characters and says how many more the logbook holds.
 constexpr qsizetype kNoteCharactersShown = 800;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// Texts from files and options: a character the faces lack is written as
+// its code, never as an empty box.
+QString q(const std::string& s) { return drawableText(QString::fromStdString(s)); }
 
 std::string timeText(int64_t ms) { return localTimeText(ms, ' ').substr(0, 19); }
 

@@ -5,6 +5,7 @@
 #include "emergency/emergency_texts.h"
 #include "render/fonts.h"
 #include "render/report_pages.h"
+#include "render/text_coverage.h"
 
 namespace lmv::render {
 namespace {
@@ -18,7 +19,9 @@ const QColor kOpenColour(150, 90, 0);
 constexpr int kCurveWidth = 680;
 constexpr int kCurveHeight = 330;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// Texts from files and options: a character the faces lack is written as
+// its code, never as an empty box.
+QString q(const std::string& s) { return drawableText(QString::fromStdString(s)); }
 
 QColor verdictColour(TestVerdict verdict) {
   switch (verdict) {

@@ -7,6 +7,7 @@
 #include "render/exposure_sections.h"
 #include "render/fonts.h"
 #include "render/report_pages.h"
+#include "render/text_coverage.h"
 
 namespace lmv::render {
 namespace {
@@ -16,7 +17,9 @@ namespace {
 constexpr int kGraphWidth = 680;
 constexpr int kGraphHeight = 360;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// Texts from files and options: a character the faces lack is written as
+// its code, never as an empty box.
+QString q(const std::string& s) { return drawableText(QString::fromStdString(s)); }
 
 class RecordingReport {
  public:

@@ -80,11 +80,13 @@ TEST(MainsFailureReport, SpeaksJapaneseForAJapaneseTest) {
       test::recordingOf(test::lightOf({{0, 500}, {10000, 0.3}, {10500, 1.2}, {11000, 2.4}}, 1815000));
   const MainsFailureResult result = judgeMainsFailure(records, testRules(setup));
   ASSERT_EQ(result.verdict, TestVerdict::Pass);
-  const test::Pdf pdf =
-      readBack(render::mainsFailureReportPdf({setup, factsOf(records), records, result, kLanguageJapanese}));
+  // A site typed with a character the faces lack is written with its code.
+  TestFacts facts = factsOf(records);
+  facts.site = "階段 B 🚪";
+  const test::Pdf pdf = readBack(render::mainsFailureReportPdf({setup, facts, records, result, kLanguageJapanese}));
   const QString& t = pdf.text;
   for (const char* expected :
-       {"測定者 K. Ito", "照度計 LX5811 / SN0042 / 2.10", "光源の種類 LED", "基準照度 2.00 lx", "定格時間 0:30:00",
+       {"測定場所 階段 B <U+1F6AA>", "測定者 K. Ito", "照度計 LX5811 / SN0042 / 2.10", "光源の種類 LED", "基準照度 2.00 lx", "定格時間 0:30:00",
         "判定: 適合", "基準照度に到達 (t100) ≤ 60.00 s t0 の 1.10 s 後 適合"})
     EXPECT_EQ(line(t, expected), read(expected)) << t.toStdString();
   for (const char* words : {"非常用照明 停電試験報告書", "昭和45年建設省告示第1830号", "消灯直後の応答", "照度 (lx、対数目盛)"})
